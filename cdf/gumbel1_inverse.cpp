@@ -1,0 +1,124 @@
+/* gumbel1_inverse.cpp
+ *
+ * Quantiles of the type-1 Gumbel (extreme-value type I) distribution
+ *
+ *   P(x) = exp(-b * exp(-a * x)),    Q(x) = 1 - P(x),
+ *
+ * where a is the exponent coefficient (1 / scale) and b the multiplier
+ * (exp(location / scale)).  The law is proper for a > 0 and b > 0; nothing
+ * here checks that.
+ *
+ * Method:
+ *   1. The end point whose quantile is +inf (P == 1, Q == 0) is tested
+ *      first, then the one whose quantile is -inf (P == 0, Q == 1).  The
+ *      tests are quiet equality comparisons: -0 equals 0, NaN equals nothing.
+ *   2. t = ln P, as log(P) for the lower tail and as log1p(-Q) for the upper
+ *      tail.  1 - Q is never formed: for Q below 2^-53 it would round to 1
+ *      and lose Q entirely, while log1p(-Q) keeps full relative accuracy.
+ *   3. Solving P = exp(-b * exp(-a * x)) gives x = ln(u) / a, u = -b / t,
+ *      evaluated in exactly that order: one division, one logarithm, one
+ *      division.  Rearrangements such as -ln(-t / b) / a or ln(u) * (1 / a)
+ *      round differently and are not used.
+ *   4. The quotient u can leave the range of normal doubles although the
+ *      quantile is an ordinary number: Q near the smallest subnormal makes
+ *      |t| tiny and u overflow; b near DBL_MAX overflows too; a tiny b
+ *      makes u subnormal (digits lost) or zero.  When u is zero, subnormal
+ *      or infinite while b is positive and finite and t is finite, the
+ *      logarithm is split as ln(u) = ln(b) - ln(-t).  Both terms are then
+ *      finite and |ln(b) - ln(-t)| > 708 with terms below 745 in magnitude,
+ *      so the subtraction cannot cancel badly.  For t > 0 (P > 1, Q < 0)
+ *      the split gives NaN through ln(-t), as ln of the negative u would,
+ *      also where -b / t underflows to -0 and ln(u) would claim -inf.
+ *      Every other u, including
+ *      the zero from b = 0, the -0 from t = +inf and NaN, goes through
+ *      log(u) unchanged.  The range test uses classification only, which
+ *      raises no flag.
+ *
+ * Special cases (Pinv | Qinv):
+ *   P == 1          | Q == +-0          -> +inf, for any a and b, no flag
+ *   P == +-0        | Q == 1            -> -inf, for any a and b, no flag
+ *   P or Q NaN                          -> NaN (invalid only for a
+ *                                          signalling NaN)
+ *   P < 0           | Q > 1             -> NaN, invalid
+ *   finite P > 1    | finite Q < 0      -> NaN for b > 0, invalid
+ *   P == +inf       | Q == -inf         -> -inf for a > 0, finite b > 0
+ *                                          (u = -0), divide-by-zero
+ *   b == +-0, probability in (0, 1)     -> -inf for a > 0, +inf for a < 0,
+ *                                          divide-by-zero
+ *   b < 0, probability in (0, 1)        -> NaN, invalid
+ *   a == +-0                            -> +-inf or NaN by IEEE division
+ *   a -> -a                             -> result negated exactly
+ *
+ * Accuracy:
+ *   With correctly rounded logarithms each of the four steps contributes at
+ *   most half an ulp, and the error of t and u reaches the result only as
+ *   an absolute error in ln(u), so
+ *       |x_computed - x| <= c * 2^-53 * (|x| + 1/|a|)
+ *   with c a small constant that depends on the platform's log and log1p
+ *   (c = 3 for correctly rounded ones).  Far from x = 0 this is a few ulps;
+ *   near x = 0 (u close to 1) the quantile itself is ill-conditioned and
+ *   only the absolute bound of order 2^-53 / |a| holds.  docs/accuracy.md
+ *   has the measured figures for this platform.
+ *
+ * The functions keep no state, allocate nothing, and leave errno and the
+ * floating-point status flags exactly as the arithmetic leaves them.
+ */
+
+#include "kvt_cdf.h"
+
+#include <cmath>
+
+// These flags let the compiler assume away infinities and NaN, turn the
+// divisions into products with reciprocals, ignore signed zeros or move
+// operations across the exception flags: all of which the results here
+// document.  Refuse them rather than return something else.
+// clang-format off
+#if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
+#error "kvt: built with -ffast-math or -ffinite-math-only; the quantiles return and test infinities and NaN"
+#endif
+#if defined(__RECIPROCAL_MATH__) || defined(__NO_SIGNED_ZEROS__) || defined(__NO_TRAPPING_MATH__) || defined(__ASSOCIATIVE_MATH__)
+#error "kvt: built with unsafe floating-point optimisations; they rewrite its divisions, signed zeros and flags"
+#endif
+// clang-format on
+
+namespace {
+
+/* True when u = -b / t has left the normal range (zero, subnormal or
+ * infinite) although b is positive and finite and t is finite: ln(u) is
+ * then taken as ln(b) - ln(-t).  Classification and quiet comparison only. */
+inline bool quotient_out_of_range(double u, double t, double b) noexcept
+{
+    return !std::isnormal(u) && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);
+}
+
+/* Shared tail step of both quantiles: ln(-b / t) / a, for t = ln P. */
+inline double quantile_from_log(double t, double a, double b) noexcept
+{
+    const double u = (-b) / t;
+    const double v = quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : std::log(u);
+    return v / a;
+}
+
+} // namespace
+
+extern "C" double kvt_cdf_gumbel1_Pinv(double P, double a, double b) noexcept
+{
+    if (P == 1.0) {
+        return HUGE_VAL; /* upper end point */
+    }
+    if (P == 0.0) {
+        return -HUGE_VAL; /* lower end point */
+    }
+    return quantile_from_log(std::log(P), a, b);
+}
+
+extern "C" double kvt_cdf_gumbel1_Qinv(double Q, double a, double b) noexcept
+{
+    if (Q == 0.0) {
+        return HUGE_VAL; /* upper end point */
+    }
+    if (Q == 1.0) {
+        return -HUGE_VAL; /* lower end point */
+    }
+    return quantile_from_log(std::log1p(-Q), a, b);
+}

@@ -1,0 +1,44 @@
+/*
+ * Return levels of annual-maximum river flow.
+ *
+ * A Gumbel law fitted to a series of annual maximum flows is usually
+ * reported by its location mu and scale beta.  kvt takes a = 1 / beta and
+ * b = exp(mu / beta).  The T-year return level is the flow exceeded with
+ * probability 1 / T in any one year: the upper-tail quantile at Q = 1 / T,
+ * or equally the lower-tail quantile at the non-exceedance probability
+ * P = 1 - 1 / T.  The two agree while 1 - 1 / T holds the digits of 1 / T;
+ * for very long return periods only the upper tail can, because 1 - Q
+ * rounds to 1 once Q is below 2^-53.
+ */
+#include <kvt_cdf.h>
+
+#include <math.h>
+#include <stdio.h>
+
+int main(void)
+{
+    const double mu = 1200.0;  /* location, m^3/s */
+    const double beta = 350.0; /* scale, m^3/s */
+    const double a = 1.0 / beta;
+    const double b = exp(mu / beta);
+
+    static const double periods[] = {2, 5, 10, 20, 50, 100, 200, 500, 1e3, 1e4, 1e5, 1e6};
+    const size_t count = sizeof periods / sizeof periods[0];
+
+    printf("Annual-maximum flow, Gumbel fit: location %.1f m^3/s, scale %.1f m^3/s\n", mu, beta);
+    printf("%14s %14s %14s %14s\n", "return period", "exceedance", "level, Qinv", "level, Pinv");
+    printf("%14s %14s %14s %14s\n", "(years)", "per year", "(m^3/s)", "(m^3/s)");
+    for (size_t i = 0; i < count; ++i) {
+        const double T = periods[i];
+        const double q = 1.0 / T;
+        printf("%14.0f %14.3g %14.2f %14.2f\n", T, q, kvt_cdf_gumbel1_Qinv(q, a, b),
+               kvt_cdf_gumbel1_Pinv(1.0 - q, a, b));
+    }
+
+    /* Beyond the table: a one-in-10^18-years flow.  1 - 1e-18 is 1 in double
+     * precision, so the lower tail sees its end point. */
+    const double q = 1e-18;
+    printf("\nQ = %g: Qinv gives %.2f m^3/s; Pinv(1 - Q) gives %.2f (1 - Q rounds to 1)\n", q,
+           kvt_cdf_gumbel1_Qinv(q, a, b), kvt_cdf_gumbel1_Pinv(1.0 - q, a, b));
+    return 0;
+}

@@ -1,0 +1,134 @@
+/*
+ * kvt_cdf.h - cumulative distribution functions of the kvt numerical library.
+ *
+ * This header is plain C99 and C++11; it declares functions with C linkage.
+ *
+ * ---------------------------------------------------------------------------
+ * Type-1 Gumbel (extreme-value type I, "maximum" form) quantiles
+ * ---------------------------------------------------------------------------
+ *
+ *   lower tail   P(x) = exp(-b * exp(-a * x))
+ *   upper tail   Q(x) = 1 - P(x)
+ *
+ * for any real x.  The distribution is proper for a > 0 and b > 0; the
+ * functions do not check this.  In the usual location/scale form
+ *
+ *   P(x) = exp(-exp(-(x - mu) / beta))
+ *
+ * the parameters convert as
+ *
+ *   a = 1 / beta,      b = exp(mu / beta)
+ *   beta = 1 / a,      mu = ln(b) / a
+ *
+ * Both functions return x such that the tail probability equals the given
+ * one:
+ *
+ *   kvt_cdf_gumbel1_Pinv(P, a, b) = ln(-b / ln(P))     / a
+ *   kvt_cdf_gumbel1_Qinv(Q, a, b) = ln(-b / ln(1 - Q)) / a
+ *
+ * where ln(1 - Q) is evaluated as log1p(-Q), so a tiny Q keeps all its
+ * digits.  Where the quotient -b / ln(.) would overflow or underflow (Q near
+ * the smallest subnormal, b near DBL_MAX or subnormal) the logarithm is
+ * taken as ln(b) - ln(-ln(.)) instead, so such valid inputs still get their
+ * finite, accurate quantile.  Which one to call: 1 - P cannot be represented for P near 1
+ * (every P above 1 - 2^-53 rounds to 1), so for exceedance probabilities,
+ * return periods and the far upper tail in general pass the small upper-tail
+ * probability Q to kvt_cdf_gumbel1_Qinv; a return level for a return period
+ * of T years is kvt_cdf_gumbel1_Qinv(1 / T, a, b).
+ *
+ * Special values (the end points win over everything else, including zero,
+ * negative, infinite and NaN a and b; only these exact values are special):
+ *
+ *   Pinv(1, a, b)  = +inf        Qinv(+-0, a, b) = +inf
+ *   Pinv(+-0, a, b) = -inf       Qinv(1, a, b)   = -inf
+ *
+ * Every other input goes through the formula and gets what IEEE 754
+ * arithmetic gives; nothing is validated and nothing is reported:
+ *
+ *   - a NaN probability or parameter gives NaN;
+ *   - P < 0, P > 1 (finite), Q < 0 (finite) or Q > 1 give NaN for b > 0;
+ *   - Pinv(+inf, a, b) and Qinv(-inf, a, b) give -inf for a > 0 and finite
+ *     b > 0;
+ *   - for a probability strictly inside (0, 1): b < 0 gives NaN; b = +-0
+ *     gives -inf for a > 0 and +inf for a < 0; a = +-0 gives +-inf or NaN by
+ *     IEEE division;
+ *   - the result can be infinite only through the division by a (|a| tiny),
+ *     an infinite b, or the cases above: for positive, finite, normal a and b
+ *     and a probability strictly inside (0, 1) it is finite.
+ *
+ * Negating a negates the result exactly.
+ *
+ * Accuracy: with a and b positive, the result x is within a few units of
+ * 2^-53 * (|x| + 1/|a|) of the exact quantile of the given arguments, i.e.
+ * a few ulps where |x| is large against 1/a, and an absolute error of a few
+ * 2^-53 / a near x = 0, where the quantile is ill-conditioned.  See
+ * docs/accuracy.md in the source distribution for the measured figures.
+ *
+ * Floating-point environment: the functions neither read nor clear the
+ * floating-point status flags or errno.  The end points raise no flag, even
+ * for quiet-NaN a or b.  Elsewhere the flags (invalid, divide-by-zero,
+ * overflow, underflow, inexact) and errno are whatever the two logarithm
+ * calls and the divisions leave; for example, b = 0 raises divide-by-zero
+ * through log(0), and a negative P raises invalid.  Results follow the
+ * current rounding mode as the arithmetic does.
+ *
+ * Thread safety: both functions are pure and reentrant; they hold no state,
+ * allocate nothing and may be called from any number of threads at once.
+ */
+#ifndef KVT_CDF_H
+#define KVT_CDF_H
+
+/* KVT_API marks the exported functions.  On ELF and Mach-O it gives them
+ * default visibility (everything else in the library is hidden).  On
+ * Windows, define KVT_STATIC when linking the static library. */
+#if defined(_WIN32) || defined(__CYGWIN__)
+#if defined(KVT_STATIC)
+#define KVT_API
+#elif defined(KVT_BUILDING_LIBRARY)
+#define KVT_API __declspec(dllexport)
+#else
+#define KVT_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__) && __GNUC__ >= 4
+#define KVT_API __attribute__((visibility("default")))
+#else
+#define KVT_API
+#endif
+
+#if defined(__cplusplus)
+#define KVT_NOEXCEPT noexcept
+extern "C" {
+#else
+#define KVT_NOEXCEPT
+#endif
+
+/*
+ * Lower-tail quantile: the x with P(x) = exp(-b * exp(-a * x)) = P.
+ *
+ *   P  lower-tail (non-exceedance) probability, in [0, 1]
+ *   a  exponent coefficient, 1 / scale           (a > 0 for a proper law)
+ *   b  multiplier, exp(location / scale)          (b > 0 for a proper law)
+ *
+ * Returns ln(-b / ln(P)) / a; +inf for P == 1, -inf for P == +-0.
+ * For P close to 1 prefer kvt_cdf_gumbel1_Qinv(1 - P, a, b) with the upper
+ * tail probability computed directly.
+ */
+KVT_API double kvt_cdf_gumbel1_Pinv(double P, double a, double b) KVT_NOEXCEPT;
+
+/*
+ * Upper-tail quantile: the x with Q(x) = 1 - exp(-b * exp(-a * x)) = Q.
+ *
+ *   Q  upper-tail (exceedance) probability, in [0, 1]
+ *   a  exponent coefficient, 1 / scale           (a > 0 for a proper law)
+ *   b  multiplier, exp(location / scale)          (b > 0 for a proper law)
+ *
+ * Returns ln(-b / log1p(-Q)) / a; +inf for Q == +-0, -inf for Q == 1.
+ * Accurate for Q down to the smallest subnormal double.
+ */
+KVT_API double kvt_cdf_gumbel1_Qinv(double Q, double a, double b) KVT_NOEXCEPT;
+
+#if defined(__cplusplus)
+}
+#endif
+
+#endif /* KVT_CDF_H */

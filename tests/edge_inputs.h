@@ -1,0 +1,45 @@
+// Edge inputs shared by the unit tests and the fuzz target: every class of
+// double that the quantiles treat differently, for the probability and for
+// the parameters alike.
+#ifndef KVT_TESTS_EDGE_INPUTS_H
+#define KVT_TESTS_EDGE_INPUTS_H
+
+#include <cfloat>
+#include <limits>
+
+namespace kvt_test {
+
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kTrueMin = std::numeric_limits<double>::denorm_min();
+
+inline constexpr double kEdgeInputs[] = {
+    0.0,
+    -0.0,
+    kTrueMin, // smallest subnormal
+    -kTrueMin,
+    0x1p-1060, // a subnormal well inside the range
+    DBL_MIN,   // smallest normal
+    -DBL_MIN,
+    0x1p-53, // 1 - 2^-53 is the largest double below 1;
+             // 1 - Q rounds to 1 from Q = 2^-54 down
+    0.25,
+    0.5,
+    0x1.78b56362cef38p-2, // double nearest to e^-1
+    1.0 - 0x1p-53,        // largest double below 1
+    1.0,
+    1.0 + 0x1p-52, // smallest double above 1
+    -1.0,
+    2.0,
+    1e300,
+    DBL_MAX,
+    -DBL_MAX,
+    kInf,
+    -kInf,
+    kNaN,
+    -kNaN,
+};
+
+} // namespace kvt_test
+
+#endif

@@ -1,0 +1,9 @@
+// The public header as a C++11 translation unit (compiled with -std=c++11
+// -pedantic -Werror; building it is the check).
+#include <kvt_cdf.h>
+
+static_assert(noexcept(kvt_cdf_gumbel1_Pinv(0.5, 1.0, 1.0)), "Pinv is declared noexcept");
+static_assert(noexcept(kvt_cdf_gumbel1_Qinv(0.5, 1.0, 1.0)), "Qinv is declared noexcept");
+
+extern "C" double (*const kvt_header_cxx11_pinv)(double, double, double);
+double (*const kvt_header_cxx11_pinv)(double, double, double) = kvt_cdf_gumbel1_Pinv;

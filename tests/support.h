@@ -1,0 +1,67 @@
+// Comparison helpers for the quantile tests.
+#ifndef KVT_TESTS_SUPPORT_H
+#define KVT_TESTS_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace kvt_test {
+
+using Quantile = double (*)(double, double, double);
+
+// Identity of doubles as results: bit equality, except that any NaN equals
+// any NaN.  +0 and -0 differ.
+inline bool same_double(double x, double y)
+{
+    if (std::isnan(x) || std::isnan(y)) {
+        return std::isnan(x) && std::isnan(y);
+    }
+    std::uint64_t bx, by;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    return bx == by;
+}
+
+inline std::string hex(double x)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%a (%.17g)", x, x);
+    return buf;
+}
+
+// For EXPECT_PRED_FORMAT2(SameDouble, got, want).
+inline testing::AssertionResult SameDouble(const char* got_expr, const char* want_expr, double got,
+                                           double want)
+{
+    if (same_double(got, want)) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << got_expr << " is " << hex(got) << ", want " << want_expr << " = " << hex(want);
+}
+
+// The documented accuracy: |x_computed - x| <= c * 2^-53 * (|x| + 1/|a|).
+inline double quantile_tolerance(double x, double a, double c = 4.0)
+{
+    return c * 0x1p-53 * (std::fabs(x) + 1.0 / std::fabs(a));
+}
+
+inline testing::AssertionResult NearQuantile(const char* got_expr, const char* want_expr,
+                                             const char*, double got, double want, double a)
+{
+    const double tol = quantile_tolerance(want, a);
+    if (std::isfinite(got) && std::fabs(got - want) <= tol) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << got_expr << " is " << hex(got) << ", want " << want_expr
+                                       << " = " << hex(want) << " within " << tol;
+}
+
+} // namespace kvt_test
+
+#endif

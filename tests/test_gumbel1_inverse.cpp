@@ -1,0 +1,257 @@
+// Behaviour of the type-1 Gumbel quantiles: end points, out-of-domain
+// results, the out-of-range quotient, and the properties that tie the two
+// tails and the sign of a together.
+//
+// Reference quantiles written as decimal strings were computed with 1200
+// significant digits (Python's decimal module) from the exact double
+// arguments.
+
+#include "edge_inputs.h"
+#include "support.h"
+
+#include <kvt_cdf.h>
+
+#include <cfloat>
+#include <cmath>
+
+namespace kvt_test {
+namespace {
+
+const Quantile Pinv = kvt_cdf_gumbel1_Pinv;
+const Quantile Qinv = kvt_cdf_gumbel1_Qinv;
+
+// ---------------------------------------------------------------------------
+// End points: exact, tested before anything looks at a or b.
+
+TEST(EndPoints, ReturnTheirInfinityForEveryKindOfParameter)
+{
+    struct EndPoint {
+        const char* name;
+        Quantile f;
+        double p;
+        double want;
+    };
+    const EndPoint end_points[] = {
+        {"Pinv(1)", Pinv, 1.0, kInf},    {"Pinv(+0)", Pinv, 0.0, -kInf},
+        {"Pinv(-0)", Pinv, -0.0, -kInf}, {"Qinv(+0)", Qinv, 0.0, kInf},
+        {"Qinv(-0)", Qinv, -0.0, kInf},  {"Qinv(1)", Qinv, 1.0, -kInf},
+    };
+    for (const EndPoint& e : end_points) {
+        for (double a : kEdgeInputs) {
+            for (double b : kEdgeInputs) {
+                EXPECT_PRED_FORMAT2(SameDouble, e.f(e.p, a, b), e.want)
+                    << e.name << " a=" << hex(a) << " b=" << hex(b);
+            }
+        }
+    }
+}
+
+TEST(EndPoints, NeighboursGoThroughTheFormula)
+{
+    // Only the exact end points are special: the doubles next to them give
+    // finite quantiles (the values are ln(2^53 * ...) and friends).
+    EXPECT_PRED_FORMAT3(NearQuantile, Pinv(1.0 - 0x1p-53, 1, 1), 36.7368005696771013436021, 1.0);
+    EXPECT_PRED_FORMAT3(NearQuantile, Qinv(0x1p-53, 1, 1), 36.7368005696771013436021, 1.0);
+    EXPECT_PRED_FORMAT3(NearQuantile, Pinv(kTrueMin, 1, 1), -6.61263235448714566997784, 1.0);
+    EXPECT_PRED_FORMAT3(NearQuantile, Qinv(1.0 - 0x1p-53, 1, 1), -3.60377899297045750713203, 1.0);
+}
+
+// ---------------------------------------------------------------------------
+// Everything else is the IEEE result of the formula.
+
+struct FormulaCase {
+    const char* name;
+    Quantile f;
+    double p, a, b;
+    double want;
+};
+
+TEST(Formula, OutOfDomainAndDegenerateInputs)
+{
+    const FormulaCase cases[] = {
+        {"NaN P", Pinv, kNaN, 1, 1, kNaN},
+        {"NaN Q", Qinv, kNaN, 1, 1, kNaN},
+        {"NaN a", Pinv, 0.5, kNaN, 1, kNaN},
+        {"NaN b", Qinv, 0.5, 1, kNaN, kNaN},
+        {"P < 0", Pinv, -0.5, 1, 1, kNaN},
+        {"P = -DBL_MIN", Pinv, -DBL_MIN, 1, 1, kNaN},
+        {"P = -inf", Pinv, -kInf, 1, 1, kNaN},
+        {"P just above 1", Pinv, 1.0 + 0x1p-52, 1, 1, kNaN},
+        {"P = 2", Pinv, 2.0, 1, 1, kNaN},
+        {"P = 1e300, u underflows to -0", Pinv, 1e300, 1, kTrueMin, kNaN},
+        {"Q just above 1", Qinv, 1.0 + 0x1p-52, 1, 1, kNaN},
+        {"Q = 2", Qinv, 2.0, 1, 1, kNaN},
+        {"Q = +inf", Qinv, kInf, 1, 1, kNaN},
+        {"Q < 0", Qinv, -0.5, 1, 1, kNaN},
+        {"Q = -smallest subnormal", Qinv, -kTrueMin, 1, 1, kNaN},
+        {"P = +inf", Pinv, kInf, 1, 1, -kInf},
+        {"P = +inf, b = DBL_MAX", Pinv, kInf, 2, DBL_MAX, -kInf},
+        {"Q = -inf", Qinv, -kInf, 1, 1, -kInf},
+        {"b < 0", Pinv, 0.5, 1, -1, kNaN},
+        {"b < 0, upper", Qinv, 0.5, 1, -1, kNaN},
+        {"b = +0", Pinv, 0.5, 1, 0.0, -kInf},
+        {"b = -0", Qinv, 0.5, 1, -0.0, -kInf},
+        {"b = 0, a < 0", Pinv, 0.5, -1, 0.0, kInf},
+        {"b = +inf", Pinv, 0.5, 1, kInf, kInf},
+        {"b = +inf, a < 0", Qinv, 0.5, -1, kInf, -kInf},
+        {"a = +0", Pinv, 0.5, 0.0, 1, kInf},
+        {"a = -0", Qinv, 0.5, -0.0, 1, -kInf},
+        {"a = 0 at the root of the logarithm", Pinv, 0x1.78b56362cef38p-2, 0.0, 1, kNaN},
+        {"a = inf", Pinv, 0.5, kInf, 1, 0.0},
+        {"a = -inf", Pinv, 0.5, -kInf, 1, -0.0},
+    };
+    for (const FormulaCase& c : cases) {
+        EXPECT_PRED_FORMAT2(SameDouble, c.f(c.p, c.a, c.b), c.want) << c.name;
+    }
+}
+
+TEST(Formula, SpotValues)
+{
+    // P nearest e^-1 has ln P = -1 after rounding, so the quantile is 0; 1 - P
+    // is exact and the upper tail sees the same point.
+    const double p = 0x1.78b56362cef38p-2;
+    EXPECT_PRED_FORMAT2(SameDouble, Pinv(p, 1, 1), 0.0);
+    EXPECT_PRED_FORMAT2(SameDouble, Qinv(1.0 - p, 1, 1), 0.0);
+    // log1p keeps a probability far below 2^-53; 1 - Q would be 1.
+    EXPECT_PRED_FORMAT3(NearQuantile, Qinv(1e-20, 1, 1), 46.0517018598809137352015, 1.0);
+    EXPECT_PRED_FORMAT3(NearQuantile, Qinv(1e-300, 1, 1), 690.775527898213705180338, 1.0);
+    // Location/scale: mu = 10, beta = 2 -> a = 1/2, b = e^5; median mu - beta ln ln 2.
+    EXPECT_PRED_FORMAT3(NearQuantile, Pinv(0.5, 0.5, std::exp(5.0)), 10.7330258411633286070432,
+                        0.5);
+}
+
+// ---------------------------------------------------------------------------
+// The quotient u = -b / t outside the normal range: split logarithm.
+
+TEST(OutOfRangeQuotient, GivesTheTrueQuantile)
+{
+    struct Case {
+        const char* name;
+        Quantile f;
+        double p, a, b;
+        double want;
+    };
+    const Case cases[] = {
+        // u overflows
+        {"Q smallest subnormal", Qinv, kTrueMin, 1, 1, 744.440071921381262314107},
+        {"Q smallest subnormal, a = 1/2", Qinv, kTrueMin, 0.5, 1, 1488.88014384276252462821},
+        {"Q smallest subnormal, a = -2", Qinv, kTrueMin, -2, 1, -372.220035960690631157050},
+        {"Q = 1e-310", Qinv, 1e-310, 1, 1, 713.801378828154165100644},
+        {"b = DBL_MAX", Pinv, 0.9, 1, DBL_MAX, 712.033080220696442252712},
+        {"b = DBL_MAX, P below 1", Pinv, 1.0 - 0x1p-53, 1, DBL_MAX, 746.519513463061098075825},
+        // u underflows to zero or to a subnormal
+        {"b smallest subnormal", Pinv, 1e-300, 1, kTrueMin, -750.977886841285419173300},
+        {"b = 1e-310", Pinv, 0.5, 1, 1e-310, -713.434865907572500773630},
+        {"b = DBL_MIN, u just subnormal", Pinv, 0.5, 1, DBL_MIN, -708.029905611682441897390},
+    };
+    for (const Case& c : cases) {
+        EXPECT_PRED_FORMAT3(NearQuantile, c.f(c.p, c.a, c.b), c.want, c.a) << c.name;
+    }
+}
+
+TEST(OutOfRangeQuotient, MonotoneAcrossBothSeams)
+{
+    // The quantile grows with b.  Walking b across the point where u leaves
+    // the normal range, at the bottom and at the top, must never step back.
+    struct Seam {
+        Quantile f;
+        double p;
+        double b;
+    };
+    const Seam seams[] = {
+        {Pinv, 0.5, DBL_MIN * std::log(2.0)},  // u crosses DBL_MIN
+        {Pinv, 0.25, DBL_MIN * std::log(4.0)}, // same, other rounding of t
+        {Pinv, 0.9, DBL_MAX * -std::log(0.9)}, // u crosses DBL_MAX
+        {Qinv, 0x1p-60, DBL_MAX * 0x1p-60},    // same, upper tail
+    };
+    for (const Seam& s : seams) {
+        double b = s.b;
+        for (int i = 0; i < 64; ++i) {
+            b = std::nextafter(b, 0.0);
+        }
+        double prev = s.f(s.p, 1, b);
+        for (int i = 0; i < 128 && b < DBL_MAX; ++i) {
+            b = std::nextafter(b, kInf);
+            const double x = s.f(s.p, 1, b);
+            ASSERT_TRUE(std::isfinite(x)) << "b=" << hex(b);
+            ASSERT_GE(x, prev) << "p=" << hex(s.p) << " b=" << hex(b);
+            prev = x;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Properties over grids of ordinary values.
+
+const double kProbabilities[] = {0.1, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7, 0.75, 0.8, 0.9};
+const double kCoefficients[] = {0.01, 0.5, 1.0, 3.7, 250.0};
+const double kMultipliers[] = {1e-3, 0.3, 1.0, 42.0, 1e5};
+
+TEST(Properties, RoundTripThroughTheDistributionFunction)
+{
+    for (double a : kCoefficients) {
+        for (double b : kMultipliers) {
+            for (double p : kProbabilities) {
+                const double x = Pinv(p, a, b);
+                const double p_back = std::exp(-b * std::exp(-a * x));
+                EXPECT_NEAR(p_back / p, 1.0, 1e-14) << "Pinv p=" << p << " a=" << a << " b=" << b;
+
+                const double y = Qinv(p, a, b);
+                const double q_back = -std::expm1(-b * std::exp(-a * y));
+                EXPECT_NEAR(q_back / p, 1.0, 1e-14) << "Qinv q=" << p << " a=" << a << " b=" << b;
+            }
+        }
+    }
+}
+
+TEST(Properties, TailsAgreeWhereTheComplementIsExact)
+{
+    for (double a : kCoefficients) {
+        for (double b : kMultipliers) {
+            for (double p : {0.25, 0.5, 0.75, 0.125, 0.875}) {
+                const double x = Pinv(p, a, b);
+                EXPECT_NEAR(Qinv(1.0 - p, a, b), x, 2 * quantile_tolerance(x, a))
+                    << "p=" << p << " a=" << a << " b=" << b;
+            }
+        }
+    }
+}
+
+TEST(Properties, NegatingANegatesTheResultExactly)
+{
+    const double probabilities[] = {
+        kTrueMin, 1e-300, DBL_MIN, 1e-20, 0.1, 0.5, 0x1.78b56362cef38p-2, 0.9, 1.0 - 0x1p-53};
+    const double multipliers[] = {kTrueMin, 1e-310, 1e-3, 1.0, 42.0, DBL_MAX};
+    for (Quantile f : {Pinv, Qinv}) {
+        for (double p : probabilities) {
+            for (double a : kCoefficients) {
+                for (double b : multipliers) {
+                    EXPECT_PRED_FORMAT2(SameDouble, f(p, -a, b), -f(p, a, b))
+                        << "p=" << hex(p) << " a=" << a << " b=" << hex(b);
+                }
+            }
+        }
+    }
+}
+
+TEST(Properties, MonotoneInTheProbability)
+{
+    // Neighbouring doubles around a few points, including both ends.
+    for (double start : {kTrueMin, 1e-300, 0.5, 1.0 - 0x1p-45}) {
+        double p = start;
+        double prev_p = Pinv(p, 1, 1);
+        double prev_q = Qinv(p, 1, 1);
+        for (int i = 0; i < 256 && p < 1.0; ++i) {
+            p = std::nextafter(p, 1.0);
+            const double xp = Pinv(p, 1, 1);
+            const double xq = Qinv(p, 1, 1);
+            ASSERT_GE(xp, prev_p) << "Pinv p=" << hex(p);
+            ASSERT_LE(xq, prev_q) << "Qinv q=" << hex(p);
+            prev_p = xp;
+            prev_q = xq;
+        }
+    }
+}
+
+} // namespace
+} // namespace kvt_test
