@@ -2,6 +2,8 @@
 #ifndef KVT_TESTS_SUPPORT_H
 #define KVT_TESTS_SUPPORT_H
 
+#include "accuracy.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,16 +47,10 @@ inline testing::AssertionResult SameDouble(const char* got_expr, const char* wan
            << got_expr << " is " << hex(got) << ", want " << want_expr << " = " << hex(want);
 }
 
-// The documented accuracy: |x_computed - x| <= c * 2^-53 * (|x| + 1/|a|).
-inline double quantile_tolerance(double x, double a, double c = 4.0)
-{
-    return c * 0x1p-53 * (std::fabs(x) + 1.0 / std::fabs(a));
-}
-
 inline testing::AssertionResult NearQuantile(const char* got_expr, const char* want_expr,
                                              const char*, double got, double want, double a)
 {
-    const double tol = quantile_tolerance(want, a);
+    const double tol = quantile_tolerance(want, a, kBoundSplit);
     if (std::isfinite(got) && std::fabs(got - want) <= tol) {
         return testing::AssertionSuccess();
     }

@@ -1,0 +1,24 @@
+// Reader for data/hard_inputs.txt: one call per line,
+//   Pinv|Qinv  p  a  b   # comment
+// with C hex floats (or inf / nan).  Blank lines and '#' comments are skipped.
+#ifndef KVT_TESTS_HARD_INPUTS_H
+#define KVT_TESTS_HARD_INPUTS_H
+
+#include <string>
+#include <vector>
+
+namespace kvt_test {
+
+struct HardInput {
+    bool upper; // Qinv if true, Pinv otherwise
+    double p, a, b;
+    std::string comment;
+    int line;
+};
+
+// Throws std::runtime_error on a missing file or a malformed line.
+std::vector<HardInput> read_hard_inputs(const std::string& path);
+
+} // namespace kvt_test
+
+#endif

@@ -1,0 +1,283 @@
+// MPFR reference for the type-1 Gumbel quantiles; see oracle.h.
+
+#include "oracle.h"
+
+#include <kvt_cdf.h>
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace kvt_oracle {
+namespace {
+
+class Mp {
+  public:
+    explicit Mp(mpfr_prec_t prec)
+    {
+        mpfr_init2(v, prec);
+    }
+    Mp(mpfr_prec_t prec, double x)
+    {
+        mpfr_init2(v, prec);
+        mpfr_set_d(v, x, MPFR_RNDN); // exact: prec >= 53
+    }
+    ~Mp()
+    {
+        mpfr_clear(v);
+    }
+    Mp(const Mp&) = delete;
+    Mp& operator=(const Mp&) = delete;
+    mpfr_t v;
+};
+
+bool same_double(double x, double y)
+{
+    if (std::isnan(x) || std::isnan(y)) {
+        return std::isnan(x) && std::isnan(y);
+    }
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+// Evaluates op into a binary64-shaped MPFR number: 53 bits, the exponent
+// range of double, gradual underflow, round to nearest.  The result is the
+// correctly rounded double of the exact operation.
+template <class Op> double rounded(Op op)
+{
+    const mpfr_exp_t emin = mpfr_get_emin();
+    const mpfr_exp_t emax = mpfr_get_emax();
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    double d;
+    {
+        Mp r(53);
+        int inex = op(r.v);
+        inex = mpfr_check_range(r.v, inex, MPFR_RNDN);
+        mpfr_subnormalize(r.v, inex, MPFR_RNDN);
+        d = mpfr_get_d(r.v, MPFR_RNDN);
+    }
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return d;
+}
+
+double cr_log(double x)
+{
+    Mp mx(53, x);
+    return rounded([&](mpfr_ptr r) { return mpfr_log(r, mx.v, MPFR_RNDN); });
+}
+
+double cr_log1p(double x)
+{
+    Mp mx(53, x);
+    return rounded([&](mpfr_ptr r) { return mpfr_log1p(r, mx.v, MPFR_RNDN); });
+}
+
+double cr_div(double x, double y)
+{
+    Mp mx(53, x), my(53, y);
+    return rounded([&](mpfr_ptr r) { return mpfr_div(r, mx.v, my.v, MPFR_RNDN); });
+}
+
+double cr_sub(double x, double y)
+{
+    Mp mx(53, x), my(53, y);
+    return rounded([&](mpfr_ptr r) { return mpfr_sub(r, mx.v, my.v, MPFR_RNDN); });
+}
+
+// Error of a platform result in ulps of the correctly rounded one; 0 when
+// the results are not finite.
+double ulps(double got, double x, bool upper_tail_log1p)
+{
+    if (!std::isfinite(got)) {
+        return 0.0;
+    }
+    Mp mx(53, x), exact(kExactBits), diff(kExactBits);
+    if (upper_tail_log1p) {
+        mpfr_log1p(exact.v, mx.v, MPFR_RNDN);
+    } else {
+        mpfr_log(exact.v, mx.v, MPFR_RNDN);
+    }
+    const double nearest = mpfr_get_d(exact.v, MPFR_RNDN);
+    int e;
+    std::frexp(nearest, &e);
+    const double ulp = std::ldexp(1.0, e - 53 < -1074 ? -1074 : e - 53);
+    mpfr_sub_d(diff.v, exact.v, got, MPFR_RNDN);
+    return std::fabs(mpfr_get_d(diff.v, MPFR_RNDN)) / ulp;
+}
+
+// One logarithm of the documented algorithm: the correctly rounded value,
+// with the platform's own result checked against it.
+double step_log(double x, bool log1p_step, Stepwise& s)
+{
+    const double want = log1p_step ? cr_log1p(x) : cr_log(x);
+    const double got = log1p_step ? std::log1p(x) : std::log(x);
+    if (!same_double(got, want)) {
+        // Only a misrounded result can be more than half an ulp off.
+        s.platform_cr = false;
+        double& worst = log1p_step ? s.worst_log1p_ulps : s.worst_log_ulps;
+        worst = std::max(worst, ulps(got, x, log1p_step));
+    }
+    return want;
+}
+
+double log_uniform(std::mt19937_64& rng, double lo, double hi)
+{
+    std::uniform_real_distribution<double> u(std::log(lo), std::log(hi));
+    return std::exp(u(rng));
+}
+
+double unit_open(std::mt19937_64& rng)
+{
+    // (0, 1) with every bit of the significand random
+    for (;;) {
+        const double p = std::ldexp(static_cast<double>(rng() >> 11), -53);
+        if (p > 0.0) {
+            return p;
+        }
+    }
+}
+
+// 2^-k * m, m in [1, 2): log-uniform down to the smallest subnormal.
+double log_uniform_probability(std::mt19937_64& rng, int kmin, int kmax)
+{
+    for (;;) {
+        std::uniform_int_distribution<int> k(kmin, kmax);
+        const double m = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
+        const double p = std::ldexp(m, -k(rng));
+        if (p > 0.0 && p < 1.0) {
+            return p;
+        }
+    }
+}
+
+double random_sign(std::mt19937_64& rng, double x)
+{
+    return (rng() & 1) ? -x : x;
+}
+
+Sample draw_uniform(std::mt19937_64& rng)
+{
+    return {unit_open(rng), log_uniform(rng, 0.1, 10.0), log_uniform(rng, 0.1, 10.0)};
+}
+
+Sample draw_log_uniform(std::mt19937_64& rng)
+{
+    return {log_uniform_probability(rng, 1, 1074), log_uniform(rng, 0.1, 10.0),
+            log_uniform(rng, 0.1, 10.0)};
+}
+
+Sample draw_near_one(std::mt19937_64& rng)
+{
+    std::uniform_int_distribution<int> k(1, 4096);
+    return {1.0 - k(rng) * 0x1p-53, log_uniform(rng, 0.1, 10.0), log_uniform(rng, 0.1, 10.0)};
+}
+
+Sample draw_wide_parameters(std::mt19937_64& rng)
+{
+    const double a = random_sign(rng, log_uniform(rng, 1e-300, 1e300));
+    double b = log_uniform(rng, 1e-300, 1e300);
+    if (rng() % 10 == 0) {
+        b = -b; // outside the domain: NaN, still checked bit for bit
+    }
+    return {unit_open(rng), a, b};
+}
+
+Sample draw_out_of_range(std::mt19937_64& rng)
+{
+    const double a = random_sign(rng, log_uniform(rng, 0.1, 10.0));
+    switch (rng() % 3) {
+    case 0: // subnormal probability: Qinv's quotient overflows
+        return {log_uniform_probability(rng, 1023, 1074), a, log_uniform(rng, 1e-5, 1e5)};
+    case 1: // tiny b: the quotient underflows
+        return {log_uniform_probability(rng, 1, 1000), a, log_uniform(rng, 0x1p-1074, 0x1p-1010)};
+    default: // huge b: the quotient overflows
+        return {log_uniform_probability(rng, 1, 70), a, log_uniform(rng, 0x1p1000, DBL_MAX)};
+    }
+}
+
+} // namespace
+
+Quantile function_of(Tail tail)
+{
+    return tail == Tail::lower ? kvt_cdf_gumbel1_Pinv : kvt_cdf_gumbel1_Qinv;
+}
+
+const char* name_of(Tail tail)
+{
+    return tail == Tail::lower ? "Pinv" : "Qinv";
+}
+
+Stepwise stepwise(Tail tail, double p, double a, double b)
+{
+    Stepwise s{0.0, false, true, 0.0, 0.0};
+    const double plus_end = tail == Tail::lower ? 1.0 : 0.0;
+    const double minus_end = tail == Tail::lower ? 0.0 : 1.0;
+    if (p == plus_end) {
+        s.x = HUGE_VAL;
+        return s;
+    }
+    if (p == minus_end) {
+        s.x = -HUGE_VAL;
+        return s;
+    }
+    const double t = tail == Tail::lower ? step_log(p, false, s) : step_log(-p, true, s);
+    const double u = cr_div(-b, t);
+    s.split = !std::isnormal(u) && b > 0.0 && std::isfinite(b) && std::isfinite(t);
+    const double v =
+        s.split ? cr_sub(step_log(b, false, s), step_log(-t, false, s)) : step_log(u, false, s);
+    s.x = cr_div(v, a);
+    return s;
+}
+
+double error_units(Tail tail, double p, double a, double b, double got)
+{
+    Mp mp(53, p), ma(53, a), mb(53, b), x(kExactBits), scale(kExactBits);
+    if (tail == Tail::lower) {
+        mpfr_log(x.v, mp.v, MPFR_RNDN);
+    } else {
+        mpfr_neg(mp.v, mp.v, MPFR_RNDN);
+        mpfr_log1p(x.v, mp.v, MPFR_RNDN);
+    }
+    mpfr_neg(mb.v, mb.v, MPFR_RNDN);
+    mpfr_div(x.v, mb.v, x.v, MPFR_RNDN); // u = -b / t
+    mpfr_log(x.v, x.v, MPFR_RNDN);       // v
+    mpfr_div(x.v, x.v, ma.v, MPFR_RNDN); // x
+    if (!mpfr_number_p(x.v) || std::fabs(mpfr_get_d(x.v, MPFR_RNDN)) > DBL_MAX) {
+        return NAN;
+    }
+    if (!std::isfinite(got)) {
+        return HUGE_VAL;
+    }
+    // scale = 2^-53 * (|x| + 1/|a|)
+    mpfr_abs(ma.v, ma.v, MPFR_RNDN);
+    mpfr_ui_div(scale.v, 1, ma.v, MPFR_RNDN);
+    Mp absx(kExactBits);
+    mpfr_abs(absx.v, x.v, MPFR_RNDN);
+    mpfr_add(scale.v, scale.v, absx.v, MPFR_RNDN);
+    mpfr_mul_2si(scale.v, scale.v, -53, MPFR_RNDN);
+    mpfr_sub_d(x.v, x.v, got, MPFR_RNDN);
+    mpfr_abs(x.v, x.v, MPFR_RNDN);
+    mpfr_div(x.v, x.v, scale.v, MPFR_RNDN);
+    return mpfr_get_d(x.v, MPFR_RNDU);
+}
+
+const std::vector<Regime>& regimes()
+{
+    static const std::vector<Regime> all = {
+        {"uniform", "P uniform in (0, 1); a, b log-uniform in [0.1, 10]", draw_uniform},
+        {"log_uniform", "P log-uniform down to 2^-1074; a, b in [0.1, 10]", draw_log_uniform},
+        {"near_one", "P = 1 - k 2^-53, k in [1, 4096]; a, b in [0.1, 10]", draw_near_one},
+        {"wide_parameters", "P uniform; |a|, |b| log-uniform in [1e-300, 1e300], a of both signs",
+         draw_wide_parameters},
+        {"out_of_range",
+         "subnormal P, b below 2^-1010 or b above 2^1000: -b / t leaves the normal range",
+         draw_out_of_range},
+    };
+    return all;
+}
+
+} // namespace kvt_oracle

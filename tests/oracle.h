@@ -1,0 +1,58 @@
+// High-precision reference for the type-1 Gumbel quantiles, built on MPFR.
+//
+// Two references:
+//   - stepwise(): the documented algorithm step by step, each step computed
+//     exactly and rounded correctly to double (with IEEE subnormals and
+//     overflow).  A module that performs exactly the documented steps with
+//     correctly rounded logarithms returns this value bit for bit.
+//   - error_units(): the distance of a result from the exact quantile of the
+//     given double arguments, computed at kExactBits, in units of
+//     2^-53 * (|x| + 1/|a|).
+#ifndef KVT_TESTS_ORACLE_H
+#define KVT_TESTS_ORACLE_H
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace kvt_oracle {
+
+enum class Tail { lower, upper }; // Pinv, Qinv
+
+using Quantile = double (*)(double, double, double);
+Quantile function_of(Tail tail);
+const char* name_of(Tail tail);
+
+inline constexpr int kExactBits = 320;
+
+struct Stepwise {
+    double x;                // the correctly rounded stepwise result
+    bool split;              // the logarithm of the quotient was split as ln(b) - ln(-t)
+    bool platform_cr;        // every log/log1p of the platform on this path was correctly rounded
+    double worst_log_ulps;   // largest error of a misrounded platform log on this path, in ulps
+    double worst_log1p_ulps; // same for log1p
+};
+
+Stepwise stepwise(Tail tail, double p, double a, double b);
+
+// |got - x| / (2^-53 * (|x| + 1/|a|)) for the exact quantile x of (p, a, b).
+// +inf when got is not finite; NaN when the exact quantile is not a finite
+// real number representable as a double.
+double error_units(Tail tail, double p, double a, double b, double got);
+
+// Input regimes for sampling.
+struct Sample {
+    double p, a, b;
+};
+
+struct Regime {
+    const char* name;
+    const char* description;
+    Sample (*draw)(std::mt19937_64& rng);
+};
+
+const std::vector<Regime>& regimes();
+
+} // namespace kvt_oracle
+
+#endif

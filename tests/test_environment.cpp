@@ -1,0 +1,178 @@
+// The floating-point environment and errno: each call raises exactly the
+// exceptions of the arithmetic it documents, clears nothing, and touches
+// errno only through the math library's own logarithms.
+
+#include "edge_inputs.h"
+#include "support.h"
+
+#include <kvt_cdf.h>
+
+#include <cerrno>
+#include <cfenv>
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+namespace kvt_test {
+namespace {
+
+const Quantile Pinv = kvt_cdf_gumbel1_Pinv;
+const Quantile Qinv = kvt_cdf_gumbel1_Qinv;
+
+constexpr int kNone = 0;
+constexpr int kInv = FE_INVALID;
+constexpr int kDiv = FE_DIVBYZERO;
+constexpr int kOvf = FE_OVERFLOW;
+constexpr int kUnf = FE_UNDERFLOW;
+// Inexact accompanies almost every rounded result and is compared only where
+// no arithmetic happens at all (the end points).
+constexpr int kExceptional = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW;
+
+std::string flag_names(int f)
+{
+    std::string s;
+    s += (f & FE_INVALID) ? "invalid " : "";
+    s += (f & FE_DIVBYZERO) ? "divbyzero " : "";
+    s += (f & FE_OVERFLOW) ? "overflow " : "";
+    s += (f & FE_UNDERFLOW) ? "underflow " : "";
+    s += (f & FE_INEXACT) ? "inexact " : "";
+    return s.empty() ? "none" : s;
+}
+
+// Inputs are read through volatile so that the calls happen at run time,
+// between the flag operations.
+int flags_of_call(Quantile f, double p, double a, double b)
+{
+    volatile double vp = p, va = a, vb = b;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile double r = f(vp, va, vb);
+    (void)r;
+    return std::fetestexcept(FE_ALL_EXCEPT);
+}
+
+struct FlagCase {
+    const char* name;
+    Quantile f;
+    double p, a, b;
+    int flags;                // exactly these of kExceptional
+    double (*errno_source)(); // the math-library call that sets errno here, or null
+};
+
+double log_of_negative()
+{
+    return std::log(-0.5);
+}
+double log_of_zero()
+{
+    return std::log(0.0);
+}
+double log1p_below_minus_one()
+{
+    return std::log1p(-2.0);
+}
+
+const FlagCase kFlagCases[] = {
+    {"ordinary P", Pinv, 0.5, 1, 1, kNone, nullptr},
+    {"ordinary Q", Qinv, 0.5, 1, 1, kNone, nullptr},
+    {"quiet NaN P", Pinv, kNaN, 1, 1, kNone, nullptr},
+    {"quiet NaN Q", Qinv, kNaN, 1, 1, kNone, nullptr},
+    {"quiet NaN a", Pinv, 0.5, kNaN, 1, kNone, nullptr},
+    {"quiet NaN b", Qinv, 0.5, 1, kNaN, kNone, nullptr},
+    {"P < 0", Pinv, -0.5, 1, 1, kInv, log_of_negative},
+    {"P > 1", Pinv, 2.0, 1, 1, kInv, log_of_negative},
+    {"Q > 1", Qinv, 2.0, 1, 1, kInv, log1p_below_minus_one},
+    {"Q < 0", Qinv, -0.5, 1, 1, kInv, log_of_negative},
+    {"b < 0", Pinv, 0.5, 1, -1, kInv, log_of_negative},
+    {"b = 0", Pinv, 0.5, 1, 0.0, kDiv, log_of_zero},
+    {"b = -0, upper", Qinv, 0.5, 1, -0.0, kDiv, log_of_zero},
+    {"P = +inf", Pinv, kInf, 1, 1, kDiv, log_of_zero},
+    {"a = 0", Pinv, 0.5, 0.0, 1, kDiv, nullptr},
+    {"a = 0 at x = 0", Pinv, 0x1.78b56362cef38p-2, 0.0, 1, kInv, nullptr},
+    {"result overflows, a tiny", Pinv, 0.5, 1e-310, 1, kOvf, nullptr},
+    {"result underflows, a huge", Pinv, 0.3, 1e308, 1, kUnf, nullptr},
+    // The quotient leaves the normal range: the division's own flags, and
+    // log1p's underflow for a subnormal argument.
+    {"subnormal Q", Qinv, kTrueMin, 1, 1, kOvf | kUnf, nullptr},
+    {"b = DBL_MAX", Pinv, 0.9, 1, DBL_MAX, kOvf, nullptr},
+    {"b = 1e-310", Pinv, 0.5, 1, 1e-310, kUnf, nullptr},
+    {"quotient underflows to -0, P > 1", Pinv, 1e300, 1, kTrueMin, kInv | kUnf, log_of_negative},
+};
+
+TEST(Environment, EndPointsRaiseNothingAtAll)
+{
+    const double parameters[] = {kNaN, -kNaN, 0.0, -0.0, kInf, -kInf, -1.0, kTrueMin, DBL_MAX};
+    for (double a : parameters) {
+        for (double b : parameters) {
+            EXPECT_EQ(flags_of_call(Pinv, 1.0, a, b), 0) << "Pinv(1) a=" << a << " b=" << b;
+            EXPECT_EQ(flags_of_call(Pinv, 0.0, a, b), 0) << "Pinv(0) a=" << a << " b=" << b;
+            EXPECT_EQ(flags_of_call(Qinv, -0.0, a, b), 0) << "Qinv(-0) a=" << a << " b=" << b;
+            EXPECT_EQ(flags_of_call(Qinv, 1.0, a, b), 0) << "Qinv(1) a=" << a << " b=" << b;
+        }
+    }
+}
+
+TEST(Environment, CallsRaiseExactlyTheFlagsOfTheirArithmetic)
+{
+    for (const FlagCase& c : kFlagCases) {
+        const int raised = flags_of_call(c.f, c.p, c.a, c.b) & kExceptional;
+        EXPECT_EQ(raised, c.flags)
+            << c.name << ": raised " << flag_names(raised) << ", want " << flag_names(c.flags);
+    }
+}
+
+TEST(Environment, FlagsRaisedBeforeACallSurviveIt)
+{
+    for (const FlagCase& c : kFlagCases) {
+        volatile double vp = c.p, va = c.a, vb = c.b;
+        std::feraiseexcept(FE_ALL_EXCEPT);
+        volatile double r = c.f(vp, va, vb);
+        (void)r;
+        const int kept = std::fetestexcept(FE_ALL_EXCEPT);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(kept, FE_ALL_EXCEPT) << c.name << ": left " << flag_names(kept);
+    }
+}
+
+TEST(Environment, ErrnoChangesOnlyThroughTheLogarithms)
+{
+    constexpr int kSentinel = 12345;
+    for (const FlagCase& c : kFlagCases) {
+        int want = kSentinel;
+        if (c.errno_source != nullptr) {
+            errno = kSentinel;
+            volatile double r = c.errno_source();
+            (void)r;
+            want = errno;
+        }
+        volatile double vp = c.p, va = c.a, vb = c.b;
+        errno = kSentinel;
+        volatile double r = c.f(vp, va, vb);
+        (void)r;
+        EXPECT_EQ(errno, want) << c.name;
+    }
+    for (double p : {0.0, -0.0, 1.0}) {
+        errno = kSentinel;
+        volatile double r = Pinv(p, kNaN, -1.0) + Qinv(p, 0.0, 0.0);
+        (void)r;
+        EXPECT_EQ(errno, kSentinel) << "end point " << p;
+    }
+}
+
+TEST(Environment, ResultsFollowTheRoundingMode)
+{
+    // Under every rounding mode the result stays within a few units of the
+    // round-to-nearest one, and the mode is left as it was found.
+    const double nearest = Pinv(0.3, 2.0, 5.0);
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        volatile double vp = 0.3;
+        const double x = Pinv(vp, 2.0, 5.0);
+        const int after = std::fegetround();
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(after, mode);
+        EXPECT_NEAR(x, nearest, 8 * quantile_tolerance(nearest, 2.0)) << "mode " << mode;
+    }
+}
+
+} // namespace
+} // namespace kvt_test

@@ -1,0 +1,124 @@
+// The quantiles against the MPFR reference, over random inputs in several
+// regimes and over the hard inputs collected in data/hard_inputs.txt.
+//
+// Two checks per call:
+//   - where the platform's logarithms on the call's path are correctly
+//     rounded, the result equals the correctly rounded stepwise evaluation
+//     of the documented algorithm bit for bit (this is what exposes a
+//     rearranged formula, a product with 1/a or a different tail step);
+//   - for proper parameters (b > 0) the result is within the documented
+//     bound of the exact quantile.
+//
+// KVT_ORACLE_SAMPLES overrides the number of samples per regime.
+
+#include "hard_inputs.h"
+#include "oracle.h"
+#include "support.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdlib>
+#include <iostream>
+
+namespace kvt_test {
+namespace {
+
+using kvt_oracle::Tail;
+
+long samples_per_regime()
+{
+    const char* env = std::getenv("KVT_ORACLE_SAMPLES");
+    return env ? std::max(1L, std::atol(env)) : 100000L;
+}
+
+// The documented bound, plus half the smallest subnormal where the final
+// division underflows.
+double allowed_units(const kvt_oracle::Stepwise& s, double got, double a)
+{
+    const double c = s.split ? kBoundSplit : kBoundCommon;
+    // 2^-1075 / (2^-53 * (|x| + 1/|a|))
+    return c + 0x1p-1022 / (std::fabs(got) + 1.0 / std::fabs(a));
+}
+
+struct Tally {
+    long calls = 0, misrounded = 0, split = 0, checked_accuracy = 0;
+    double worst = 0.0;
+    int failures = 0;
+};
+
+// Checks one call; reports at most a few failures per test to keep the log
+// readable, but counts them all.
+void check_call(Tail tail, const kvt_oracle::Sample& in, Tally& tally)
+{
+    const double got = kvt_oracle::function_of(tail)(in.p, in.a, in.b);
+    const kvt_oracle::Stepwise s = kvt_oracle::stepwise(tail, in.p, in.a, in.b);
+    ++tally.calls;
+    tally.split += s.split;
+    const auto where = [&] {
+        return std::string(kvt_oracle::name_of(tail)) + "(" + hex(in.p) + ", " + hex(in.a) + ", " +
+               hex(in.b) + ")";
+    };
+    if (!s.platform_cr) {
+        ++tally.misrounded;
+    } else if (!same_double(got, s.x)) {
+        if (++tally.failures <= 5) {
+            ADD_FAILURE() << where() << " = " << hex(got) << ", stepwise " << hex(s.x);
+        }
+    }
+    if (in.b > 0.0 && std::isfinite(in.b) && in.p > 0.0 && in.p < 1.0) {
+        const double e = kvt_oracle::error_units(tail, in.p, in.a, in.b, got);
+        if (!std::isnan(e)) {
+            ++tally.checked_accuracy;
+            tally.worst = std::max(tally.worst, e);
+            if (e > allowed_units(s, got, in.a) && ++tally.failures <= 5) {
+                ADD_FAILURE() << where() << " = " << hex(got) << " is " << e
+                              << " units from the exact quantile" << (s.split ? " (split)" : "");
+            }
+        }
+    }
+}
+
+class Regimes : public testing::TestWithParam<kvt_oracle::Regime> {};
+
+TEST_P(Regimes, BitExactStepwiseAndWithinTheBound)
+{
+    const kvt_oracle::Regime& regime = GetParam();
+    std::mt19937_64 rng(0x6b7674 + std::hash<std::string>{}(regime.name) % 1000);
+    const long n = samples_per_regime();
+    Tally tally;
+    for (long i = 0; i < n && tally.failures < 50; ++i) {
+        const kvt_oracle::Sample in = regime.draw(rng);
+        check_call(Tail::lower, in, tally);
+        check_call(Tail::upper, in, tally);
+    }
+    EXPECT_EQ(tally.failures, 0);
+    // The bit-exact check must not be vacuous.
+    EXPECT_GT(tally.calls - tally.misrounded, tally.calls / 2) << "too few correctly rounded paths";
+    if (std::string(regime.name) == "out_of_range") {
+        EXPECT_GT(tally.split, tally.calls / 4) << "the regime rarely reaches the split logarithm";
+    }
+    std::cout << regime.name << ": " << tally.calls << " calls, " << tally.misrounded
+              << " with a misrounded platform logarithm, " << tally.split << " split, worst error "
+              << tally.worst << " units of 2^-53 (|x| + 1/|a|) over " << tally.checked_accuracy
+              << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, Regimes, testing::ValuesIn(kvt_oracle::regimes()),
+                         [](const testing::TestParamInfo<kvt_oracle::Regime>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(HardInputs, MatchTheReference)
+{
+    const auto inputs = read_hard_inputs(KVT_HARD_INPUTS);
+    ASSERT_FALSE(inputs.empty());
+    Tally tally;
+    for (const HardInput& h : inputs) {
+        SCOPED_TRACE(std::string(KVT_HARD_INPUTS) + ":" + std::to_string(h.line) + h.comment);
+        check_call(h.upper ? Tail::upper : Tail::lower, {h.p, h.a, h.b}, tally);
+    }
+    EXPECT_EQ(tally.failures, 0);
+}
+
+} // namespace
+} // namespace kvt_test
