@@ -45,20 +45,28 @@
  *                                          (u = -0), divide-by-zero
  *   b == +-0, probability in (0, 1)     -> -inf for a > 0, +inf for a < 0,
  *                                          divide-by-zero
- *   b < 0, probability in (0, 1)        -> NaN, invalid
+ *   b < 0, probability in (0, 1)        -> NaN, invalid (-inf, divide-by-zero,
+ *                                          if -b / t underflows to -0)
  *   a == +-0                            -> +-inf or NaN by IEEE division
  *   a -> -a                             -> result negated exactly
  *
  * Accuracy:
- *   With correctly rounded logarithms each of the four steps contributes at
- *   most half an ulp, and the error of t and u reaches the result only as
- *   an absolute error in ln(u), so
- *       |x_computed - x| <= c * 2^-53 * (|x| + 1/|a|)
- *   with c a small constant that depends on the platform's log and log1p
- *   (c = 3 for correctly rounded ones).  Far from x = 0 this is a few ulps;
- *   near x = 0 (u close to 1) the quantile itself is ill-conditioned and
- *   only the absolute bound of order 2^-53 / |a| holds.  docs/accuracy.md
- *   has the measured figures for this platform.
+ *   For P (or Q) in (0, 1), b > 0 and a != 0, with x the exact quantile of
+ *   the arguments as given,
+ *       |x_computed - x| <= c * 2^-53 * (|x| + 1/|a|)   (+ 2^-1075 if x is subnormal)
+ *   c = 3 on the common path and c = 6.5 with the split logarithm, for a
+ *   log and log1p within 1 ulp (2 and 4.2 if they are correctly rounded).
+ *   The errors of t and u reach the result only as an absolute error in
+ *   ln(u), hence the 1/|a| term: near x = 0 (u close to 1) the quantile is
+ *   ill-conditioned and only the absolute bound of order 2^-53 / |a| holds.
+ *   Worst measured with glibc 2.36 (10^7 samples per input regime):
+ *     common path  2.18 units at Qinv(0x1.4aab55c9f020bp-1, 0x1.80cd3d48b8471p+1,
+ *                  0x1.0a4dae875a8cap+0): got 0.00071890132759136601,
+ *                  want 0.00071890132759128524
+ *     split        2.34 units at Qinv(0x0.006cfd750ba6ep-1022, 0x1.5268404fb1c4dp-3,
+ *                  0x1.454579f5c76fep-3): got 4314.7215744771383,
+ *                  want 4314.7215744771393
+ *   docs/accuracy.md derives the bound and has the table per regime.
  *
  * The functions keep no state, allocate nothing, and leave errno and the
  * floating-point status flags exactly as the arithmetic leaves them.

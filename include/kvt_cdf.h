@@ -49,20 +49,24 @@
  *   - P < 0, P > 1 (finite), Q < 0 (finite) or Q > 1 give NaN for b > 0;
  *   - Pinv(+inf, a, b) and Qinv(-inf, a, b) give -inf for a > 0 and finite
  *     b > 0;
- *   - for a probability strictly inside (0, 1): b < 0 gives NaN; b = +-0
- *     gives -inf for a > 0 and +inf for a < 0; a = +-0 gives +-inf or NaN by
- *     IEEE division;
- *   - the result can be infinite only through the division by a (|a| tiny),
- *     an infinite b, or the cases above: for positive, finite, normal a and b
- *     and a probability strictly inside (0, 1) it is finite.
+ *   - for a probability strictly inside (0, 1): b < 0 gives NaN (or -inf
+ *     when b is so tiny that -b / ln(P) underflows to -0, as for b = -0);
+ *     b = +-0 gives -inf for a > 0 and +inf for a < 0; a = +-0 gives +-inf
+ *     or NaN by IEEE division;
+ *   - for a probability strictly inside (0, 1), finite normal b > 0 and
+ *     a >= 2^-1000 the result is finite; below that a the quantile itself
+ *     can exceed DBL_MAX and overflows to +-inf.
  *
  * Negating a negates the result exactly.
  *
- * Accuracy: with a and b positive, the result x is within a few units of
- * 2^-53 * (|x| + 1/|a|) of the exact quantile of the given arguments, i.e.
- * a few ulps where |x| is large against 1/a, and an absolute error of a few
- * 2^-53 / a near x = 0, where the quantile is ill-conditioned.  See
- * docs/accuracy.md in the source distribution for the measured figures.
+ * Accuracy: for a probability inside (0, 1), finite b > 0 and a != 0, the result
+ * is within c * 2^-53 * (|x| + 1/|a|) of the exact quantile x of the given
+ * arguments, with c = 3, or c = 6.5 where -b / ln(P) leaves the normal range
+ * (|a x| > 708), assuming log and log1p accurate to 1 ulp.  That is a few
+ * ulps where |x| is large against the scale 1/a, and an absolute error of a
+ * few 2^-53 / |a| near x = 0, where the quantile is ill-conditioned.  The
+ * largest error measured with glibc is 2.18 (common path) and 2.34 (split);
+ * see docs/accuracy.md in the source distribution.
  *
  * Floating-point environment: the functions neither read nor clear the
  * floating-point status flags or errno.  The end points raise no flag, even

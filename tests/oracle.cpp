@@ -233,9 +233,9 @@ Stepwise stepwise(Tail tail, double p, double a, double b)
     return s;
 }
 
-double error_units(Tail tail, double p, double a, double b, double got)
+Measure measure(Tail tail, double p, double a, double b, double got)
 {
-    Mp mp(53, p), ma(53, a), mb(53, b), x(kExactBits), scale(kExactBits);
+    Mp mp(53, p), ma(53, a), mb(53, b), x(kExactBits), diff(kExactBits), scale(kExactBits);
     if (tail == Tail::lower) {
         mpfr_log(x.v, mp.v, MPFR_RNDN);
     } else {
@@ -246,23 +246,32 @@ double error_units(Tail tail, double p, double a, double b, double got)
     mpfr_div(x.v, mb.v, x.v, MPFR_RNDN); // u = -b / t
     mpfr_log(x.v, x.v, MPFR_RNDN);       // v
     mpfr_div(x.v, x.v, ma.v, MPFR_RNDN); // x
-    if (!mpfr_number_p(x.v) || std::fabs(mpfr_get_d(x.v, MPFR_RNDN)) > DBL_MAX) {
-        return NAN;
+    const double want = mpfr_get_d(x.v, MPFR_RNDN);
+    if (!mpfr_number_p(x.v) || !std::isfinite(want)) {
+        return {NAN, NAN, NAN};
     }
     if (!std::isfinite(got)) {
-        return HUGE_VAL;
+        return {HUGE_VAL, HUGE_VAL, want};
     }
-    // scale = 2^-53 * (|x| + 1/|a|)
+    mpfr_sub_d(diff.v, x.v, got, MPFR_RNDN);
+    mpfr_abs(diff.v, diff.v, MPFR_RNDN);
+
+    // units: |got - x| / (2^-53 * (|x| + 1/|a|))
     mpfr_abs(ma.v, ma.v, MPFR_RNDN);
     mpfr_ui_div(scale.v, 1, ma.v, MPFR_RNDN);
-    Mp absx(kExactBits);
-    mpfr_abs(absx.v, x.v, MPFR_RNDN);
-    mpfr_add(scale.v, scale.v, absx.v, MPFR_RNDN);
-    mpfr_mul_2si(scale.v, scale.v, -53, MPFR_RNDN);
-    mpfr_sub_d(x.v, x.v, got, MPFR_RNDN);
     mpfr_abs(x.v, x.v, MPFR_RNDN);
-    mpfr_div(x.v, x.v, scale.v, MPFR_RNDN);
-    return mpfr_get_d(x.v, MPFR_RNDU);
+    mpfr_add(scale.v, scale.v, x.v, MPFR_RNDN);
+    mpfr_mul_2si(scale.v, scale.v, -53, MPFR_RNDN);
+    mpfr_div(scale.v, diff.v, scale.v, MPFR_RNDN);
+    const double units = mpfr_get_d(scale.v, MPFR_RNDU);
+
+    // ulps of x (of the subnormal spacing below DBL_MIN)
+    int e = 0;
+    std::frexp(want, &e);
+    const int ulp_exponent = want == 0.0 ? -1074 : std::max(e - 53, -1074);
+    mpfr_mul_2si(diff.v, diff.v, -ulp_exponent, MPFR_RNDN);
+    const double ulps = mpfr_get_d(diff.v, MPFR_RNDU);
+    return {units, ulps, want};
 }
 
 const std::vector<Regime>& regimes()

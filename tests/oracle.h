@@ -5,9 +5,8 @@
 //     exactly and rounded correctly to double (with IEEE subnormals and
 //     overflow).  A module that performs exactly the documented steps with
 //     correctly rounded logarithms returns this value bit for bit.
-//   - error_units(): the distance of a result from the exact quantile of the
-//     given double arguments, computed at kExactBits, in units of
-//     2^-53 * (|x| + 1/|a|).
+//   - measure(): the distance of a result from the exact quantile of the
+//     given double arguments, computed at kExactBits.
 #ifndef KVT_TESTS_ORACLE_H
 #define KVT_TESTS_ORACLE_H
 
@@ -35,10 +34,16 @@ struct Stepwise {
 
 Stepwise stepwise(Tail tail, double p, double a, double b);
 
-// |got - x| / (2^-53 * (|x| + 1/|a|)) for the exact quantile x of (p, a, b).
-// +inf when got is not finite; NaN when the exact quantile is not a finite
-// real number representable as a double.
-double error_units(Tail tail, double p, double a, double b, double got);
+// A result measured against the exact quantile x of (p, a, b), computed at
+// kExactBits.  Every field is NaN when x is not a finite real number that a
+// double can hold.
+struct Measure {
+    double units; // |got - x| / (2^-53 * (|x| + 1/|a|)); +inf for a non-finite got
+    double ulps;  // |got - x| / ulp(x): the relative error, in ulps
+    double want;  // x rounded to double
+};
+
+Measure measure(Tail tail, double p, double a, double b, double got);
 
 // Input regimes for sampling.
 struct Sample {

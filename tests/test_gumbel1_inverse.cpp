@@ -89,6 +89,7 @@ TEST(Formula, OutOfDomainAndDegenerateInputs)
         {"Q = -inf", Qinv, -kInf, 1, 1, -kInf},
         {"b < 0", Pinv, 0.5, 1, -1, kNaN},
         {"b < 0, upper", Qinv, 0.5, 1, -1, kNaN},
+        {"b < 0, u underflows to -0", Pinv, 1e-300, 1, -kTrueMin, -kInf},
         {"b = +0", Pinv, 0.5, 1, 0.0, -kInf},
         {"b = -0", Qinv, 0.5, 1, -0.0, -kInf},
         {"b = 0, a < 0", Pinv, 0.5, -1, 0.0, kInf},

@@ -66,7 +66,7 @@ void check_call(Tail tail, const kvt_oracle::Sample& in, Tally& tally)
         }
     }
     if (in.b > 0.0 && std::isfinite(in.b) && in.p > 0.0 && in.p < 1.0) {
-        const double e = kvt_oracle::error_units(tail, in.p, in.a, in.b, got);
+        const double e = kvt_oracle::measure(tail, in.p, in.a, in.b, got).units;
         if (!std::isnan(e)) {
             ++tally.checked_accuracy;
             tally.worst = std::max(tally.worst, e);

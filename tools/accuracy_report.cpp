@@ -1,0 +1,288 @@
+// Accuracy report for the type-1 Gumbel quantiles.
+//
+//   accuracy_report [--samples N] [--threads T] [--seed S] [--plot FILE]
+//
+// Draws N samples (default 10^7) in each input regime of the test oracle,
+// calls both quantiles on each, and prints, per regime and tail, the largest
+// error against the exact quantile (MPFR, 320 bits) in units of
+// 2^-53 * (|x| + 1/|a|), the input where it occurs with the result and the
+// correctly rounded exact value, how often a platform logarithm on the path
+// was not correctly rounded, how often the result differed from the
+// correctly rounded stepwise evaluation on those paths, and how often the
+// logarithm was split.
+//
+// With --plot, it also writes FILE: the largest error per bin of P for
+// a = b = 1, for docs/plot_accuracy.gp.
+
+#include "accuracy.h"
+#include "oracle.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using kvt_oracle::Tail;
+
+struct Worst {
+    double units = -1.0;
+    kvt_oracle::Sample at{};
+    double got = 0.0, want = 0.0;
+};
+
+struct Tally {
+    std::int64_t calls = 0, measured = 0, misrounded = 0, stepwise_mismatch = 0, split = 0;
+    std::int64_t over_bound = 0;
+    Worst worst, worst_split;
+
+    void merge(const Tally& o)
+    {
+        calls += o.calls;
+        measured += o.measured;
+        misrounded += o.misrounded;
+        stepwise_mismatch += o.stepwise_mismatch;
+        split += o.split;
+        over_bound += o.over_bound;
+        if (o.worst.units > worst.units) {
+            worst = o.worst;
+        }
+        if (o.worst_split.units > worst_split.units) {
+            worst_split = o.worst_split;
+        }
+    }
+};
+
+bool same_double(double x, double y)
+{
+    if (std::isnan(x) || std::isnan(y)) {
+        return std::isnan(x) && std::isnan(y);
+    }
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+void record(Tail tail, const kvt_oracle::Sample& in, Tally& t)
+{
+    const double got = kvt_oracle::function_of(tail)(in.p, in.a, in.b);
+    const kvt_oracle::Stepwise s = kvt_oracle::stepwise(tail, in.p, in.a, in.b);
+    ++t.calls;
+    t.split += s.split;
+    if (!s.platform_cr) {
+        ++t.misrounded;
+    } else if (!same_double(got, s.x)) {
+        ++t.stepwise_mismatch;
+    }
+    if (!(in.b > 0.0) || !std::isfinite(in.b) || !(in.p > 0.0) || !(in.p < 1.0)) {
+        return;
+    }
+    const kvt_oracle::Measure m = kvt_oracle::measure(tail, in.p, in.a, in.b, got);
+    if (std::isnan(m.units)) {
+        return;
+    }
+    ++t.measured;
+    const double bound = s.split ? kvt_test::kBoundSplit : kvt_test::kBoundCommon;
+    t.over_bound += m.units > bound + 0x1p-1022 / (std::fabs(got) + 1.0 / std::fabs(in.a));
+    Worst& w = s.split ? t.worst_split : t.worst;
+    if (m.units > w.units) {
+        w = {m.units, in, got, m.want};
+    }
+}
+
+std::uint64_t mix(std::uint64_t seed, std::uint64_t a, std::uint64_t b)
+{
+    std::uint64_t z = seed ^ (a * 0x9e3779b97f4a7c15ull) ^ (b * 0xbf58476d1ce4e5b9ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+// Runs body(thread_index, rng, count) on T threads splitting n samples.
+template <class Body>
+void parallel(std::int64_t n, unsigned threads, std::uint64_t seed, std::uint64_t stream, Body body)
+{
+    std::vector<std::thread> pool;
+    for (unsigned i = 0; i < threads; ++i) {
+        const std::int64_t count = n / threads + (i < n % threads ? 1 : 0);
+        pool.emplace_back([=, &body] {
+            std::mt19937_64 rng(mix(seed, stream, i));
+            body(i, rng, count);
+        });
+    }
+    for (std::thread& th : pool) {
+        th.join();
+    }
+}
+
+void print_worst(const char* label, const Worst& w, const char* tail)
+{
+    if (w.units < 0) {
+        std::printf("  %-6s -\n", label);
+        return;
+    }
+    std::printf("  %-6s %.3f  at %s(%a, %a, %a)\n         got %.17g  want %.17g\n", label, w.units,
+                tail, w.at.p, w.at.a, w.at.b, w.got, w.want);
+}
+
+// --- plot data -------------------------------------------------------------
+
+struct Bin {
+    double units = 0.0, ulps = 0.0;
+    std::int64_t count = 0;
+};
+
+// Panel 0: P uniform in (0, 1), bins of 1/200.  Panel 1: the tail
+// probability log-uniform down to 2^-1074, bins of 4 in log10.
+constexpr int kLinearBins = 200;
+constexpr int kLogBins = 82; // log10 from -328 to 0
+
+void write_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_t seed)
+{
+    std::vector<std::vector<Bin>> bins(threads, std::vector<Bin>(2 * (kLinearBins + kLogBins)));
+    auto add = [](Bin& b, const kvt_oracle::Measure& m) {
+        if (!std::isnan(m.units)) {
+            b.units = std::max(b.units, m.units);
+            b.ulps = std::max(b.ulps, m.ulps);
+            ++b.count;
+        }
+    };
+    parallel(n, threads, seed, 1000, [&](unsigned i, std::mt19937_64& rng, std::int64_t count) {
+        std::vector<Bin>& mine = bins[i];
+        for (std::int64_t k = 0; k < count; ++k) {
+            // uniform P
+            const double p = std::ldexp(static_cast<double>((rng() >> 11) | 1), -53);
+            const int lin = std::min(kLinearBins - 1, static_cast<int>(p * kLinearBins));
+            for (int tail = 0; tail < 2; ++tail) {
+                const Tail t = tail ? Tail::upper : Tail::lower;
+                const double got = kvt_oracle::function_of(t)(p, 1.0, 1.0);
+                add(mine[tail * kLinearBins + lin], kvt_oracle::measure(t, p, 1.0, 1.0, got));
+            }
+            // log-uniform tail probability
+            std::uniform_int_distribution<int> e(1, 1074);
+            const double m = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
+            const double q = std::ldexp(m, -e(rng));
+            if (q <= 0.0 || q >= 1.0) {
+                continue;
+            }
+            const int lb = std::min(kLogBins - 1, static_cast<int>((std::log10(q) + 328.0) / 4.0));
+            for (int tail = 0; tail < 2; ++tail) {
+                const Tail t = tail ? Tail::upper : Tail::lower;
+                const double got = kvt_oracle::function_of(t)(q, 1.0, 1.0);
+                add(mine[2 * kLinearBins + tail * kLogBins + lb],
+                    kvt_oracle::measure(t, q, 1.0, 1.0, got));
+            }
+        }
+    });
+    std::vector<Bin> all(bins[0].size());
+    for (const auto& mine : bins) {
+        for (size_t k = 0; k < all.size(); ++k) {
+            all[k].units = std::max(all[k].units, mine[k].units);
+            all[k].ulps = std::max(all[k].ulps, mine[k].ulps);
+            all[k].count += mine[k].count;
+        }
+    }
+    FILE* f = std::fopen(path, "w");
+    if (!f) {
+        std::perror(path);
+        std::exit(1);
+    }
+    std::fprintf(f, "# Largest error per bin for a = b = 1, %" PRId64 " samples per panel.\n", n);
+    std::fprintf(f, "# columns: bin centre, Pinv units, Pinv ulps, Qinv units, Qinv ulps\n");
+    std::fprintf(f, "# units: |x_computed - x| / (2^-53 (|x| + 1/|a|)); ulps: relative error\n");
+    std::fprintf(f, "# block 0: P (or Q) uniform in (0, 1)\n");
+    for (int k = 0; k < kLinearBins; ++k) {
+        const Bin& lo = all[k];
+        const Bin& up = all[kLinearBins + k];
+        std::fprintf(f, "%.5f %.4g %.4g %.4g %.4g\n", (k + 0.5) / kLinearBins, lo.units, lo.ulps,
+                     up.units, up.ulps);
+    }
+    std::fprintf(f, "\n\n# block 1: log10 of P (or Q), log-uniform down to 2^-1074\n");
+    for (int k = 0; k < kLogBins; ++k) {
+        const Bin& lo = all[2 * kLinearBins + k];
+        const Bin& up = all[2 * kLinearBins + kLogBins + k];
+        if (lo.count + up.count == 0) {
+            continue;
+        }
+        std::fprintf(f, "%.1f %.4g %.4g %.4g %.4g\n", -328.0 + 4.0 * k + 2.0, lo.units, lo.ulps,
+                     up.units, up.ulps);
+    }
+    std::fclose(f);
+    std::printf("plot data written to %s\n", path);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::int64_t n = 10000000;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::uint64_t seed = 20261231;
+    const char* plot = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--samples" && has_value) {
+            n = std::strtoll(argv[++i], nullptr, 10);
+        } else if (arg == "--threads" && has_value) {
+            threads = static_cast<unsigned>(std::max(1L, std::strtol(argv[++i], nullptr, 10)));
+        } else if (arg == "--seed" && has_value) {
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--plot" && has_value) {
+            plot = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--samples N] [--threads T] [--seed S] [--plot FILE]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+
+    std::printf("kvt type-1 Gumbel quantiles: accuracy against MPFR (%d bits)\n",
+                kvt_oracle::kExactBits);
+    std::printf("%" PRId64 " samples per regime, %u threads, seed %" PRIu64 "\n", n, threads, seed);
+    std::printf("error unit: 2^-53 * (|x| + 1/|a|); documented bound %g (common path), %g "
+                "(split logarithm)\n\n",
+                kvt_test::kBoundCommon, kvt_test::kBoundSplit);
+
+    bool ok = true;
+    std::uint64_t stream = 0;
+    for (const kvt_oracle::Regime& regime : kvt_oracle::regimes()) {
+        std::vector<Tally> lower(threads), upper(threads);
+        parallel(n, threads, seed, ++stream,
+                 [&](unsigned i, std::mt19937_64& rng, std::int64_t count) {
+                     for (std::int64_t k = 0; k < count; ++k) {
+                         const kvt_oracle::Sample s = regime.draw(rng);
+                         record(Tail::lower, s, lower[i]);
+                         record(Tail::upper, s, upper[i]);
+                     }
+                 });
+        std::printf("== %s: %s\n", regime.name, regime.description);
+        for (int tail = 0; tail < 2; ++tail) {
+            Tally total;
+            for (const Tally& t : tail ? upper : lower) {
+                total.merge(t);
+            }
+            const char* name = tail ? "Qinv" : "Pinv";
+            std::printf("%s: %" PRId64 " calls, %" PRId64 " measured, %" PRId64
+                        " with a misrounded platform log (%.2f%%), %" PRId64
+                        " stepwise mismatches, %" PRId64 " split, %" PRId64 " over the bound\n",
+                        name, total.calls, total.measured, total.misrounded,
+                        100.0 * total.misrounded / std::max<std::int64_t>(1, total.calls),
+                        total.stepwise_mismatch, total.split, total.over_bound);
+            print_worst("common", total.worst, name);
+            print_worst("split", total.worst_split, name);
+            ok = ok && total.stepwise_mismatch == 0 && total.over_bound == 0;
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    if (plot) {
+        write_plot(plot, n, threads, seed);
+    }
+    return ok ? 0 : 1;
+}
