@@ -274,6 +274,11 @@ Measure measure(Tail tail, double p, double a, double b, double got)
     return {units, ulps, want};
 }
 
+void release_thread_caches()
+{
+    mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
+}
+
 const std::vector<Regime>& regimes()
 {
     static const std::vector<Regime> all = {

@@ -58,6 +58,10 @@ struct Regime {
 
 const std::vector<Regime>& regimes();
 
+// Frees MPFR's caches of the calling thread; call before a worker thread
+// that used the oracle ends.
+void release_thread_caches();
+
 } // namespace kvt_oracle
 
 #endif

@@ -20,6 +20,14 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace kvt_oracle {
+// Test names show the regime, not its bytes.
+void PrintTo(const Regime& r, std::ostream* os)
+{
+    *os << r.name;
+}
+} // namespace kvt_oracle
+
 namespace kvt_test {
 namespace {
 

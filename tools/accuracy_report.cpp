@@ -113,6 +113,7 @@ void parallel(std::int64_t n, unsigned threads, std::uint64_t seed, std::uint64_
         pool.emplace_back([=, &body] {
             std::mt19937_64 rng(mix(seed, stream, i));
             body(i, rng, count);
+            kvt_oracle::release_thread_caches();
         });
     }
     for (std::thread& th : pool) {
