@@ -102,7 +102,9 @@ const std::vector<Region>& regions()
         {"near_one", {draw(kCalls, 5, near_one), kA, kB}, {draw(kCalls, 6, near_one), kA, kB}},
         // Pinv: b subnormal makes -b / ln P subnormal; Qinv: a subnormal Q
         // makes it overflow.  Both take the split logarithm.
-        {"out_of_range", {draw(kCalls, 7, uniform), 1.0, 1e-310}, {draw(kCalls, 8, subnormal), 1.0, 1.0}},
+        {"out_of_range",
+         {draw(kCalls, 7, uniform), 1.0, 1e-310},
+         {draw(kCalls, 8, subnormal), 1.0, 1.0}},
     };
     return all;
 }
@@ -121,59 +123,67 @@ struct LocationScale {
 
 // Each variant is a small struct with an inlinable call operator; the kernels
 // below are templates over it, so inline variants really inline.
-struct KvtP {
+// A call of one of the three builds of the module's own code.
+template <double (*F)(double, double, double) noexcept> struct Call {
     double a, b;
-    double operator()(double p) const { return kvt_cdf_gumbel1_Pinv(p, a, b); }
-};
-struct KvtQ {
-    double a, b;
-    double operator()(double q) const { return kvt_cdf_gumbel1_Qinv(q, a, b); }
-};
-struct LocalP {
-    double a, b;
-    double operator()(double p) const { return bench_local_Pinv(p, a, b); }
-};
-struct LocalQ {
-    double a, b;
-    double operator()(double q) const { return bench_local_Qinv(q, a, b); }
-};
-struct InlineP {
-    double a, b;
-    double operator()(double p) const { return inline_Pinv(p, a, b); }
-};
-struct InlineQ {
-    double a, b;
-    double operator()(double q) const { return inline_Qinv(q, a, b); }
+    double operator()(double p) const
+    {
+        return F(p, a, b);
+    }
 };
 struct DivFormP {
     double a, b;
-    double operator()(double p) const { return std::log((-b) / std::log(p)) / a; }
+    double operator()(double p) const
+    {
+        return std::log((-b) / std::log(p)) / a;
+    }
 };
 struct DivFormQ {
     double a, b;
-    double operator()(double q) const { return std::log((-b) / std::log1p(-q)) / a; }
+    double operator()(double q) const
+    {
+        return std::log((-b) / std::log1p(-q)) / a;
+    }
 };
 struct MulFormP {
     LocationScale ls;
-    double operator()(double p) const { return ls.mu - ls.beta * std::log(-std::log(p)); }
+    double operator()(double p) const
+    {
+        return ls.mu - ls.beta * std::log(-std::log(p));
+    }
 };
 struct MulFormQ {
     LocationScale ls;
-    double operator()(double q) const { return ls.mu - ls.beta * std::log(-std::log1p(-q)); }
+    double operator()(double q) const
+    {
+        return ls.mu - ls.beta * std::log(-std::log1p(-q));
+    }
 };
 template <class D> struct BoostP {
     D d;
-    double operator()(double p) const { return boost::math::quantile(d, p); }
+    double operator()(double p) const
+    {
+        return boost::math::quantile(d, p);
+    }
 };
 template <class D> struct BoostQ {
     D d;
-    double operator()(double q) const { return boost::math::quantile(boost::math::complement(d, q)); }
+    double operator()(double q) const
+    {
+        return boost::math::quantile(boost::math::complement(d, q));
+    }
 };
 struct FloorP {
-    double operator()(double p) const { return std::log(-std::log(p)); }
+    double operator()(double p) const
+    {
+        return std::log(-std::log(p));
+    }
 };
 struct FloorQ {
-    double operator()(double q) const { return std::log(-std::log1p(-q)); }
+    double operator()(double q) const
+    {
+        return std::log(-std::log1p(-q));
+    }
 };
 
 template <class F> void throughput(benchmark::State& state, const F f, const std::vector<double>& p)
@@ -208,18 +218,18 @@ template <class Fn> void for_each_variant(bool upper, const Inputs& in, Fn fn)
 {
     const LocationScale ls(in.a, in.b);
     if (!upper) {
-        fn("kvt", KvtP{in.a, in.b});
-        fn("local", LocalP{in.a, in.b});
-        fn("inline", InlineP{in.a, in.b});
+        fn("kvt", Call<kvt_cdf_gumbel1_Pinv>{in.a, in.b});
+        fn("local", Call<bench_local_Pinv>{in.a, in.b});
+        fn("inline", Call<inline_Pinv>{in.a, in.b});
         fn("div_form", DivFormP{in.a, in.b});
         fn("mul_form", MulFormP{ls});
         fn("boost", BoostP<boost_default>{boost_default(ls.mu, ls.beta)});
         fn("boost_nopromote", BoostP<boost_nopromote>{boost_nopromote(ls.mu, ls.beta)});
         fn("log_floor", FloorP{});
     } else {
-        fn("kvt", KvtQ{in.a, in.b});
-        fn("local", LocalQ{in.a, in.b});
-        fn("inline", InlineQ{in.a, in.b});
+        fn("kvt", Call<kvt_cdf_gumbel1_Qinv>{in.a, in.b});
+        fn("local", Call<bench_local_Qinv>{in.a, in.b});
+        fn("inline", Call<inline_Qinv>{in.a, in.b});
         fn("div_form", DivFormQ{in.a, in.b});
         fn("mul_form", MulFormQ{ls});
         fn("boost", BoostQ<boost_default>{boost_default(ls.mu, ls.beta)});
@@ -239,13 +249,11 @@ void register_all()
                                              "/" + r.name + "/" + variant;
                     const std::vector<double>* p = &in.p;
                     if (std::strcmp(mode, "throughput") == 0) {
-                        benchmark::RegisterBenchmark(name.c_str(), [f, p](benchmark::State& s) {
-                            throughput(s, f, *p);
-                        });
+                        benchmark::RegisterBenchmark(
+                            name.c_str(), [f, p](benchmark::State& s) { throughput(s, f, *p); });
                     } else {
-                        benchmark::RegisterBenchmark(name.c_str(), [f, p](benchmark::State& s) {
-                            latency(s, f, *p);
-                        });
+                        benchmark::RegisterBenchmark(
+                            name.c_str(), [f, p](benchmark::State& s) { latency(s, f, *p); });
                     }
                 });
             }
@@ -258,9 +266,9 @@ void register_all()
         const std::string name = std::string("threads/") + (upper ? "Qinv" : "Pinv") + "/kvt";
         auto* bm = benchmark::RegisterBenchmark(name.c_str(), [upper, &in](benchmark::State& s) {
             if (upper) {
-                throughput(s, KvtQ{in.a, in.b}, in.p);
+                throughput(s, Call<kvt_cdf_gumbel1_Qinv>{in.a, in.b}, in.p);
             } else {
-                throughput(s, KvtP{in.a, in.b}, in.p);
+                throughput(s, Call<kvt_cdf_gumbel1_Pinv>{in.a, in.b}, in.p);
             }
         });
         bm->UseRealTime();
@@ -275,7 +283,7 @@ void register_all()
 
 // Keeps the median of each benchmark and prints the ratios after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -293,8 +301,8 @@ public:
     void print_ratios() const
     {
         std::printf("\nRatios of medians, per call (lower is cheaper for kvt).\n");
-        std::printf("%-10s %-5s %-13s %8s %9s %9s %9s %9s %9s\n", "mode", "fn", "region",
-                    "kvt ns", "/local", "/inline", "/boost", "/boost_np", "/floor");
+        std::printf("%-10s %-5s %-13s %8s %9s %9s %9s %9s %9s\n", "mode", "fn", "region", "kvt ns",
+                    "/local", "/inline", "/boost", "/boost_np", "/floor");
         for (const char* mode : {"throughput", "latency"}) {
             for (const char* fn : {"Pinv", "Qinv"}) {
                 for (const Region& r : regions()) {
@@ -334,7 +342,7 @@ public:
         }
     }
 
-private:
+  private:
     double get(const std::string& function_name) const
     {
         const auto it = per_call_ns.find(function_name);
@@ -347,7 +355,7 @@ private:
 // --- instruction counts ----------------------------------------------------
 
 // One instantiation per variant, which callgrind_annotate lists by the name
-// of the variant's struct.
+// of the variant's struct (and function, for Call).
 template <class F> __attribute__((noinline)) double repeat(const F& f, const Inputs& in, long n)
 {
     double sum = 0.0;

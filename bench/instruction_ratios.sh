@@ -26,6 +26,12 @@ for region in ordinary tiny_tail near_one out_of_range; do
         match($0, /repeat<\(anonymous namespace\)::[A-Za-z]+/)
         name = substr($0, RSTART + 30, RLENGTH - 30)
         if (name ~ /^Boost/ && $0 ~ /promote_double<false>/) name = name "np"
+        if (name == "Call") {
+          match($0, /Call<&[a-z0-9_]+[PQ]inv>/)
+          fn = substr($0, RSTART + 6, RLENGTH - 7)
+          tail = substr(fn, length(fn) - 3, 1)
+          name = (fn ~ /^kvt_/ ? "Kvt" : fn ~ /^bench_local_/ ? "Local" : "Inline") tail
+        }
         ins[name] = ir / calls
       }
       END {
