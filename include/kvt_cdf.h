@@ -30,11 +30,15 @@
  * digits.  Where the quotient -b / ln(.) would overflow or underflow (Q near
  * the smallest subnormal, b near DBL_MAX or subnormal) the logarithm is
  * taken as ln(b) - ln(-ln(.)) instead, so such valid inputs still get their
- * finite, accurate quantile.  Which one to call: 1 - P cannot be represented for P near 1
- * (every P above 1 - 2^-53 rounds to 1), so for exceedance probabilities,
- * return periods and the far upper tail in general pass the small upper-tail
- * probability Q to kvt_cdf_gumbel1_Qinv; a return level for a return period
- * of T years is kvt_cdf_gumbel1_Qinv(1 / T, a, b).
+ * finite, accurate quantile.
+ *
+ * Which one to call: doubles are dense near 0 and sparse near 1, so a small
+ * upper-tail probability Q cannot be passed as P = 1 - Q without losing its
+ * digits (all of them below Q = 2^-54, where 1 - Q rounds to 1).  For
+ * exceedance probabilities, return periods and the far upper tail pass Q to
+ * kvt_cdf_gumbel1_Qinv: the return level for a return period of T years is
+ * kvt_cdf_gumbel1_Qinv(1 / T, a, b).  Likewise pass a small P to
+ * kvt_cdf_gumbel1_Pinv.
  *
  * Special values (the end points win over everything else, including zero,
  * negative, infinite and NaN a and b; only these exact values are special):
