@@ -13,8 +13,9 @@
  *      first, then the one whose quantile is -inf (P == 0, Q == 1).  The
  *      tests are quiet equality comparisons: -0 equals 0, NaN equals nothing.
  *   2. t = ln P, as log(P) for the lower tail and as log1p(-Q) for the upper
- *      tail.  1 - Q is never formed: for Q below 2^-53 it would round to 1
- *      and lose Q entirely, while log1p(-Q) keeps full relative accuracy.
+ *      tail.  1 - Q is never formed: it loses the low digits of a small Q,
+ *      and all of them below 2^-54 where it rounds to 1, while log1p(-Q)
+ *      keeps full relative accuracy down to the smallest subnormal.
  *   3. Solving P = exp(-b * exp(-a * x)) gives x = ln(u) / a, u = -b / t,
  *      evaluated in exactly that order: one division, one logarithm, one
  *      division.  Rearrangements such as -ln(-t / b) / a or ln(u) * (1 / a)
@@ -29,10 +30,9 @@
  *      so the subtraction cannot cancel badly.  For t > 0 (P > 1, Q < 0)
  *      the split gives NaN through ln(-t), as ln of the negative u would,
  *      also where -b / t underflows to -0 and ln(u) would claim -inf.
- *      Every other u, including
- *      the zero from b = 0, the -0 from t = +inf and NaN, goes through
- *      log(u) unchanged.  The range test uses classification only, which
- *      raises no flag.
+ *      Every other u, including the zero from b = 0, the -0 from t = +inf
+ *      and NaN, goes through log(u) unchanged.  The range test uses
+ *      classification and quiet comparison only, which raise no flag.
  *
  * Special cases (Pinv | Qinv):
  *   P == 1          | Q == +-0          -> +inf, for any a and b, no flag
