@@ -1,5 +1,7 @@
 # Fails unless the shared library LIBRARY defines exactly the two quantile
-# functions among its dynamic symbols and needs nothing beyond libm and libc.
+# functions among its dynamic symbols and needs nothing beyond libm and libc,
+# and unless the module's OBJECTS define code and literal constants only: no
+# global, static or thread-local data.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE syms RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
@@ -32,4 +34,17 @@ string(REGEX MATCH "SONAME +[^\n]+" soname "${dyn}")
 if(NOT soname MATCHES "libkvt\\.so\\.1$")
   message(FATAL_ERROR "SONAME is '${soname}', want libkvt.so.1")
 endif()
+foreach(object IN LISTS OBJECTS)
+  execute_process(COMMAND ${NM} --defined-only ${object} OUTPUT_VARIABLE syms RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${object}")
+  endif()
+  string(REGEX MATCHALL "[^\n]+" lines "${syms}")
+  foreach(line IN LISTS lines)
+    # code (T, t) and the compiler's local literal constants (r) only
+    if(NOT line MATCHES "^[0-9a-fA-F]* ([Tt] |r \\.L)")
+      message(FATAL_ERROR "${object} defines more than code: ${line}")
+    endif()
+  endforeach()
+endforeach()
 message(STATUS "exports: ${ours}; ${needed}; ${soname}")
