@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Checks that the test suite catches plausible faults in the quantile module.
+
+    tools/mutants.py [--keep DIR]
+
+Copies the tracked tree to a scratch directory, builds it once (Release),
+then for each mutant below edits cdf/gumbel1_inverse.cpp, rebuilds and runs
+ctest.  A mutant is CAUGHT when some test fails.  Prints one line per mutant
+and exits non-zero if any non-equivalent mutant survives.  Takes a few
+minutes; not part of CI.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SPLIT = "quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : std::log(u)"
+RANGE = ("return !std::isnormal(u) && std::isgreater(b, 0.0) && std::isfinite(b) && "
+         "std::isfinite(t);")
+
+# (name, old text, new text, equivalent): an equivalent mutant gives the same
+# results and flags for every input, so no test can catch it.
+MUTANTS = [
+    ("rearranged: -ln(-t / b)", SPLIT,
+     "quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : -std::log(-t / b)", False),
+    ("rearranged: ln b - ln(-t) everywhere", SPLIT,
+     "std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t) ? "
+     "std::log(b) - std::log(-t) : std::log(u)", False),
+    ("product with 1/a", "return v / a;", "return v * (1.0 / a);", False),
+    ("tail step log(1 - Q)", "quantile_from_log(std::log1p(-Q), a, b)",
+     "quantile_from_log(std::log(1.0 - Q), a, b)", False),
+    ("tolerance at the end point P = 1", "if (P == 1.0) {",
+     "if (std::fabs(P - 1.0) <= 0x1p-53) {", False),
+    ("tolerance at the end point Q = 0", "if (Q == 0.0) {", "if (std::fabs(Q) < 1e-300) {", False),
+    ("domain check on P", "    return quantile_from_log(std::log(P), a, b);",
+     "    if (P < 0.0 || P > 1.0) {\n        return NAN;\n    }\n"
+     "    return quantile_from_log(std::log(P), a, b);", False),
+    ("domain check on b", "    const double u = (-b) / t;",
+     "    if (!(b >= 0.0)) {\n        return NAN;\n    }\n    const double u = (-b) / t;", False),
+    ("signalling comparison in the range test", "std::isgreater(b, 0.0)", "b > 0.0", False),
+    ("a flag cleared", "    return v / a;",
+     "    const double r = v / a;\n    std::feclearexcept(FE_UNDERFLOW);\n    return r;", False),
+    ("a flag raised", "    return v / a;",
+     "    volatile double z = 0.0;\n    volatile double w = 1.0 / z;\n    (void)w;\n"
+     "    return v / a;", False),
+    ("errno cleared", "    const double u = (-b) / t;", "    errno = 0;\n    const double u = (-b) / t;",
+     False),
+    ("no split logarithm", SPLIT, "std::log(u)", False),
+    ("split only on overflow", "return !std::isnormal(u) &&", "return std::isinf(u) &&", False),
+    ("split without the test on t", " && std::isfinite(t);", ";", False),
+    ("split without the test on b", RANGE,
+     "return !std::isnormal(u) && std::isfinite(t) && !std::isnan(u);", False),
+]
+
+HEADERS = "#include <cmath>\n#include <cerrno>\n#include <cfenv>\n"
+
+
+def run(cmd, cwd):
+    return subprocess.run(cmd, cwd=cwd, shell=True, capture_output=True, text=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--keep", help="scratch directory to use and keep")
+    args = parser.parse_args()
+    root = subprocess.run(["git", "rev-parse", "--show-toplevel"], capture_output=True,
+                          text=True, check=True).stdout.strip()
+    scratch = args.keep or tempfile.mkdtemp(prefix="kvt-mutants-")
+    src = os.path.join(scratch, "src")
+    build = os.path.join(scratch, "build")
+    files = subprocess.run(["git", "ls-files"], cwd=root, capture_output=True, text=True,
+                           check=True).stdout.split()
+    for f in files:
+        os.makedirs(os.path.dirname(os.path.join(src, f)), exist_ok=True)
+        shutil.copy2(os.path.join(root, f), os.path.join(src, f))
+    r = run(f"cmake -S {src} -B {build} -G Ninja -DCMAKE_BUILD_TYPE=Release "
+            f"&& cmake --build {build}", scratch)
+    if r.returncode:
+        sys.exit("the unmutated tree does not build:\n" + r.stdout[-2000:] + r.stderr[-2000:])
+
+    module = os.path.join(src, "cdf", "gumbel1_inverse.cpp")
+    original = open(module).read()
+    survivors = 0
+    try:
+        for name, old, new, equivalent in MUTANTS:
+            if old not in original:
+                print(f"{name:42s} NOT APPLICABLE (the source changed; update the mutant)")
+                survivors += 1
+                continue
+            open(module, "w").write(original.replace(old, new).replace("#include <cmath>\n",
+                                                                       HEADERS))
+            r = run(f"cmake --build {build}", scratch)
+            if r.returncode:
+                print(f"{name:42s} DOES NOT BUILD")
+                survivors += 1
+                continue
+            r = run(f"ctest --test-dir {build} -j4 -E 'refuses|smoke'", scratch)
+            failed = [line.split(" - ", 1)[1].split(" (")[0].split("  #")[0].strip()
+                      for line in r.stdout.splitlines() if " - " in line and "(Failed" in line]
+            if r.returncode:
+                verdict = "CAUGHT by " + ", ".join(failed[:4]) + (" ..." if len(failed) > 4 else "")
+            else:
+                verdict = "survives (equivalent)" if equivalent else "SURVIVES"
+                survivors += not equivalent
+            print(f"{name:42s} {verdict}", flush=True)
+    finally:
+        open(module, "w").write(original)
+        if not args.keep:
+            shutil.rmtree(scratch, ignore_errors=True)
+    sys.exit(1 if survivors else 0)
+
+
+if __name__ == "__main__":
+    main()
