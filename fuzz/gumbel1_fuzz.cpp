@@ -15,6 +15,7 @@
 #include "accuracy.h"
 #include "edge_inputs.h"
 #include "hard_inputs.h"
+#include "same_double.h"
 
 #include <kvt_cdf.h>
 
@@ -28,14 +29,7 @@
 namespace {
 
 using Quantile = double (*)(double, double, double);
-
-bool same_double(double x, double y)
-{
-    if (std::isnan(x) || std::isnan(y)) {
-        return std::isnan(x) && std::isnan(y);
-    }
-    return std::memcmp(&x, &y, sizeof x) == 0;
-}
+using kvt_test::same_double;
 
 [[noreturn]] void fail(const char* property, bool upper, double p, double a, double b, double got)
 {

@@ -1,6 +1,7 @@
 // MPFR reference for the type-1 Gumbel quantiles; see oracle.h.
 
 #include "oracle.h"
+#include "same_double.h"
 
 #include <kvt_cdf.h>
 
@@ -9,10 +10,11 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 namespace kvt_oracle {
 namespace {
+
+using kvt_test::same_double;
 
 class Mp {
   public:
@@ -33,14 +35,6 @@ class Mp {
     Mp& operator=(const Mp&) = delete;
     mpfr_t v;
 };
-
-bool same_double(double x, double y)
-{
-    if (std::isnan(x) || std::isnan(y)) {
-        return std::isnan(x) && std::isnan(y);
-    }
-    return std::memcmp(&x, &y, sizeof x) == 0;
-}
 
 // Evaluates op into a binary64-shaped MPFR number: 53 bits, the exponent
 // range of double, gradual underflow, round to nearest.  The result is the

@@ -3,31 +3,17 @@
 #define KVT_TESTS_SUPPORT_H
 
 #include "accuracy.h"
+#include "same_double.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace kvt_test {
 
 using Quantile = double (*)(double, double, double);
-
-// Identity of doubles as results: bit equality, except that any NaN equals
-// any NaN.  +0 and -0 differ.
-inline bool same_double(double x, double y)
-{
-    if (std::isnan(x) || std::isnan(y)) {
-        return std::isnan(x) && std::isnan(y);
-    }
-    std::uint64_t bx, by;
-    std::memcpy(&bx, &x, sizeof bx);
-    std::memcpy(&by, &y, sizeof by);
-    return bx == by;
-}
 
 inline std::string hex(double x)
 {

@@ -16,6 +16,7 @@
 
 #include "accuracy.h"
 #include "oracle.h"
+#include "same_double.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +31,7 @@
 namespace {
 
 using kvt_oracle::Tail;
+using kvt_test::same_double;
 
 struct Worst {
     double units = -1.0;
@@ -59,14 +60,6 @@ struct Tally {
         }
     }
 };
-
-bool same_double(double x, double y)
-{
-    if (std::isnan(x) || std::isnan(y)) {
-        return std::isnan(x) && std::isnan(y);
-    }
-    return std::memcmp(&x, &y, sizeof x) == 0;
-}
 
 void record(Tail tail, const kvt_oracle::Sample& in, Tally& t)
 {
