@@ -82,6 +82,14 @@ double cr_sub(double x, double y)
     return rounded([&](mpfr_ptr r) { return mpfr_sub(r, mx.v, my.v, MPFR_RNDN); });
 }
 
+// Exponent of the ulp of x: of its binade, or of the subnormal spacing.
+int ulp_exponent(double x)
+{
+    int e = 0;
+    std::frexp(x, &e);
+    return x == 0.0 ? -1074 : std::max(e - 53, -1074);
+}
+
 // Error of a platform result in ulps of the correctly rounded one; 0 when
 // the results are not finite.
 double ulps(double got, double x, bool upper_tail_log1p)
@@ -95,12 +103,10 @@ double ulps(double got, double x, bool upper_tail_log1p)
     } else {
         mpfr_log(exact.v, mx.v, MPFR_RNDN);
     }
-    const double nearest = mpfr_get_d(exact.v, MPFR_RNDN);
-    int e;
-    std::frexp(nearest, &e);
-    const double ulp = std::ldexp(1.0, e - 53 < -1074 ? -1074 : e - 53);
     mpfr_sub_d(diff.v, exact.v, got, MPFR_RNDN);
-    return std::fabs(mpfr_get_d(diff.v, MPFR_RNDN)) / ulp;
+    mpfr_abs(diff.v, diff.v, MPFR_RNDN);
+    mpfr_mul_2si(diff.v, diff.v, -ulp_exponent(mpfr_get_d(exact.v, MPFR_RNDN)), MPFR_RNDN);
+    return mpfr_get_d(diff.v, MPFR_RNDU);
 }
 
 // One logarithm of the documented algorithm: the correctly rounded value,
@@ -130,19 +136,6 @@ double unit_open(std::mt19937_64& rng)
     for (;;) {
         const double p = std::ldexp(static_cast<double>(rng() >> 11), -53);
         if (p > 0.0) {
-            return p;
-        }
-    }
-}
-
-// 2^-k * m, m in [1, 2): log-uniform down to the smallest subnormal.
-double log_uniform_probability(std::mt19937_64& rng, int kmin, int kmax)
-{
-    for (;;) {
-        std::uniform_int_distribution<int> k(kmin, kmax);
-        const double m = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
-        const double p = std::ldexp(m, -k(rng));
-        if (p > 0.0 && p < 1.0) {
             return p;
         }
     }
@@ -194,6 +187,18 @@ Sample draw_out_of_range(std::mt19937_64& rng)
 }
 
 } // namespace
+
+double log_uniform_probability(std::mt19937_64& rng, int kmin, int kmax)
+{
+    for (;;) {
+        std::uniform_int_distribution<int> k(kmin, kmax);
+        const double m = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
+        const double p = std::ldexp(m, -k(rng));
+        if (p > 0.0 && p < 1.0) {
+            return p;
+        }
+    }
+}
 
 Quantile function_of(Tail tail)
 {
@@ -260,10 +265,7 @@ Measure measure(Tail tail, double p, double a, double b, double got)
     const double units = mpfr_get_d(scale.v, MPFR_RNDU);
 
     // ulps of x (of the subnormal spacing below DBL_MIN)
-    int e = 0;
-    std::frexp(want, &e);
-    const int ulp_exponent = want == 0.0 ? -1074 : std::max(e - 53, -1074);
-    mpfr_mul_2si(diff.v, diff.v, -ulp_exponent, MPFR_RNDN);
+    mpfr_mul_2si(diff.v, diff.v, -ulp_exponent(want), MPFR_RNDN);
     const double ulps = mpfr_get_d(diff.v, MPFR_RNDU);
     return {units, ulps, want};
 }

@@ -58,6 +58,10 @@ struct Regime {
 
 const std::vector<Regime>& regimes();
 
+// 2^-k * m with k uniform in [kmin, kmax] and m uniform in [1, 2), kept
+// inside (0, 1): log-uniform, down to the smallest subnormal for kmax = 1074.
+double log_uniform_probability(std::mt19937_64& rng, int kmin, int kmax);
+
 // Frees MPFR's caches of the calling thread; call before a worker thread
 // that used the oracle ends.
 void release_thread_caches();

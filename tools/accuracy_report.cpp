@@ -158,12 +158,7 @@ void write_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_
                 add(mine[tail * kLinearBins + lin], kvt_oracle::measure(t, p, 1.0, 1.0, got));
             }
             // log-uniform tail probability
-            std::uniform_int_distribution<int> e(1, 1074);
-            const double m = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
-            const double q = std::ldexp(m, -e(rng));
-            if (q <= 0.0 || q >= 1.0) {
-                continue;
-            }
+            const double q = kvt_oracle::log_uniform_probability(rng, 1, 1074);
             const int lb = std::min(kLogBins - 1, static_cast<int>((std::log10(q) + 328.0) / 4.0));
             for (int tail = 0; tail < 2; ++tail) {
                 const Tail t = tail ? Tail::upper : Tail::lower;
