@@ -72,22 +72,10 @@
  * floating-point status flags exactly as the arithmetic leaves them.
  */
 
+#include "ieee_guard.h"
 #include "kvt_cdf.h"
 
 #include <cmath>
-
-// These flags let the compiler assume away infinities and NaN, turn the
-// divisions into products with reciprocals, ignore signed zeros or move
-// operations across the exception flags: all of which the results here
-// document.  Refuse them rather than return something else.
-// clang-format off
-#if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
-#error "kvt: built with -ffast-math or -ffinite-math-only; the quantiles return and test infinities and NaN"
-#endif
-#if defined(__RECIPROCAL_MATH__) || defined(__NO_SIGNED_ZEROS__) || defined(__NO_TRAPPING_MATH__) || defined(__ASSOCIATIVE_MATH__)
-#error "kvt: built with unsafe floating-point optimisations; they rewrite its divisions, signed zeros and flags"
-#endif
-// clang-format on
 
 namespace {
 
