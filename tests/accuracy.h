@@ -34,6 +34,17 @@ inline double quantile_bound_units(double x, double a, double c)
     return c + (std::fabs(x) < 0x1p-1022 ? 0x1p-1022 / (std::fabs(x) + 1.0 / std::fabs(a)) : 0.0);
 }
 
+// The accuracy the distribution functions document: within
+// kCdfBound * (1 + kappa) ulps of the exact P or Q (an ulp of a subnormal
+// being 2^-1074), kappa_P = w (|a x| + 2), kappa_Q = w / (e^w - 1) (|a x| + 2)
+// for the exact w = b exp(-a x).
+inline constexpr double kCdfBound = 3.0;
+
+inline double cdf_bound_ulps(double kappa)
+{
+    return kCdfBound * (1.0 + kappa);
+}
+
 } // namespace kvt_test
 
 #endif
