@@ -138,7 +138,9 @@ const FlagCase kFlagCases[] = {
     // P and Q: NaN results
     {"P quiet NaN x", P, kNaN, 1, 1, kNone, nullptr},
     {"Q quiet NaN a", Q, 0.5, kNaN, 1, kNone, nullptr},
-    {"P quiet NaN b, b < 0 elsewhere", P, 0.5, -kNaN, 1, kNone, nullptr},
+    {"P quiet -NaN a", P, 0.5, -kNaN, 1, kNone, nullptr},
+    {"Q quiet NaN b", Q, 0.5, 1, kNaN, kNone, nullptr},
+    {"P quiet NaN b, x = 0", P, 0.0, 1, kNaN, kNone, nullptr},
     {"P, b < 0", P, 0.5, 1, -1, kInv, nullptr},
     {"Q, b = -inf", Q, 0.5, 1, -kInf, kInv, nullptr},
     {"P, 0 * inf in a x", P, kInf, 0.0, 1, kInv, nullptr},
