@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -20,6 +21,19 @@ inline std::string hex(double x)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%a (%.17g)", x, x);
     return buf;
+}
+
+// f(p, a, b) called under the given rounding mode, which is then restored.
+// The arguments pass through volatile so that the call happens at run time,
+// between the mode changes.
+inline double call_in_mode(int mode, Quantile f, double p, double a, double b)
+{
+    volatile double vp = p, va = a, vb = b;
+    const int old = std::fegetround();
+    std::fesetround(mode);
+    volatile double r = f(vp, va, vb);
+    std::fesetround(old);
+    return r;
 }
 
 // For EXPECT_PRED_FORMAT2(SameDouble, got, want).
