@@ -20,6 +20,18 @@
  *   a = 1 / beta,      b = exp(mu / beta)
  *   beta = 1 / a,      mu = ln(b) / a
  *
+ * b is a positive normal double only for -708.39 < mu / beta < 709.78; above
+ * that exp(mu / beta) overflows to +inf and the quantile with it, below it b
+ * loses digits and then becomes 0.  b only shifts the quantile by
+ * ln(b) / a = mu, so for any fit
+ *
+ *   x = mu + kvt_cdf_gumbel1_Pinv(P, 1 / beta, 1)      (Qinv alike),
+ *
+ * which for finite mu and 1 / beta normal is within
+ * (c + 2) * 2^-53 * (|x| + |mu| + beta) of the exact quantile, c being the
+ * accuracy constant below: a few ulps of x, unless mu and the standard
+ * quantile nearly cancel.
+ *
  * Both functions return x such that the tail probability equals the given
  * one:
  *
