@@ -47,15 +47,30 @@ inline testing::AssertionResult SameDouble(const char* got_expr, const char* wan
            << got_expr << " is " << hex(got) << ", want " << want_expr << " = " << hex(want);
 }
 
-inline testing::AssertionResult NearQuantile(const char* got_expr, const char* want_expr,
-                                             const char*, double got, double want, double a)
+inline testing::AssertionResult near_quantile(const char* got_expr, const char* want_expr,
+                                              double got, double want, double a, double c)
 {
-    const double tol = quantile_tolerance(want, a, kBoundSplit);
+    const double tol = quantile_tolerance(want, a, c);
     if (std::isfinite(got) && std::fabs(got - want) <= tol) {
         return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << got_expr << " is " << hex(got) << ", want " << want_expr
                                        << " = " << hex(want) << " within " << tol;
+}
+
+// For EXPECT_PRED_FORMAT3(NearQuantile, got, want, a): within the documented
+// bound of the common path, where -b / ln P is a normal double.
+inline testing::AssertionResult NearQuantile(const char* got_expr, const char* want_expr,
+                                             const char*, double got, double want, double a)
+{
+    return near_quantile(got_expr, want_expr, got, want, a, kBoundCommon);
+}
+
+// The same on the split path, where -b / ln P leaves the normal range.
+inline testing::AssertionResult NearQuantileSplit(const char* got_expr, const char* want_expr,
+                                                  const char*, double got, double want, double a)
+{
+    return near_quantile(got_expr, want_expr, got, want, a, kBoundSplit);
 }
 
 } // namespace kvt_test

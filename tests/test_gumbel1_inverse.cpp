@@ -148,7 +148,7 @@ TEST(OutOfRangeQuotient, GivesTheTrueQuantile)
         {"b = DBL_MIN, u just subnormal", Pinv, 0.5, 1, DBL_MIN, -708.029905611682441897390},
     };
     for (const Case& c : cases) {
-        EXPECT_PRED_FORMAT3(NearQuantile, c.f(c.p, c.a, c.b), c.want, c.a) << c.name;
+        EXPECT_PRED_FORMAT3(NearQuantileSplit, c.f(c.p, c.a, c.b), c.want, c.a) << c.name;
     }
 }
 
