@@ -40,6 +40,22 @@ TEST(HardInputsReader, ReadsCallsAndSkipsComments)
     EXPECT_PRED_FORMAT2(SameDouble, inputs[1].a, kNaN);
     EXPECT_PRED_FORMAT2(SameDouble, inputs[1].b, -0.0);
     EXPECT_EQ(inputs[1].line, 4);
+    EXPECT_FALSE(inputs[0].distribution);
+}
+
+TEST(HardInputsReader, ReadsTheDistributionFunctions)
+{
+    const std::string path = write_file("cdf", "P -0x1.72p+9 0x1p+0 0x0.0000000000001p-1022\n"
+                                               "Q 0x1.9p+9 1 1e300 # far tail\n");
+    const auto inputs = read_hard_inputs(path);
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_TRUE(inputs[0].distribution);
+    EXPECT_FALSE(inputs[0].upper);
+    EXPECT_PRED_FORMAT2(SameDouble, inputs[0].p, -740.0);
+    EXPECT_PRED_FORMAT2(SameDouble, inputs[0].b, kTrueMin);
+    EXPECT_TRUE(inputs[1].distribution);
+    EXPECT_TRUE(inputs[1].upper);
+    EXPECT_PRED_FORMAT2(SameDouble, inputs[1].b, 1e300);
 }
 
 TEST(HardInputsReader, RejectsMalformedLines)
