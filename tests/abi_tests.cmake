@@ -46,3 +46,43 @@ add_test(NAME export_check_unversioned_library
     -P ${CMAKE_CURRENT_SOURCE_DIR}/check_exports.cmake)
 set_tests_properties(export_check_unversioned_library PROPERTIES
   PASS_REGULAR_EXPRESSION "exported symbols: kvt_cdf_gumbel1_Pinv;kvt_cdf_gumbel1_Qinv\n")
+
+# The ABI comparison with abidiff, on small libraries with debug information
+# (any build): a removed or changed function and a changed type fail, an
+# added function passes.
+find_program(KVT_ABIDW abidw)
+find_program(KVT_ABIDIFF abidiff)
+if(KVT_ABIDW AND KVT_ABIDIFF)
+  foreach(variant BASELINE REMOVED_FUNCTION CHANGED_FUNCTION CHANGED_TYPE ADDED_FUNCTION)
+    string(TOLOWER ${variant} name)
+    add_library(kvt_abi_fixture_${name} SHARED abi_fixture.c)
+    target_compile_definitions(kvt_abi_fixture_${name} PRIVATE KVT_ABI_${variant})
+    target_compile_options(kvt_abi_fixture_${name} PRIVATE -g)
+    # one name, and so one SONAME, for all: a changed SONAME is a change too
+    set_target_properties(kvt_abi_fixture_${name} PROPERTIES OUTPUT_NAME kvt_abi_fixture
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/abi_fixture/${name})
+    if(NOT variant STREQUAL "BASELINE")
+      add_test(NAME abi_check_${name}
+        COMMAND ${CMAKE_COMMAND} -DABIDW=${KVT_ABIDW} -DABIDIFF=${KVT_ABIDIFF}
+          -DLIBRARY=$<TARGET_FILE:kvt_abi_fixture_${name}>
+          -DBASELINE=$<TARGET_FILE:kvt_abi_fixture_baseline>
+          -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/abi_fixture_${name}.abi
+          -P ${PROJECT_SOURCE_DIR}/cmake/abi_compare.cmake)
+    endif()
+  endforeach()
+  set_tests_properties(abi_check_removed_function abi_check_changed_function abi_check_changed_type
+    PROPERTIES PASS_REGULAR_EXPRESSION "ABI check failed")
+  set_tests_properties(abi_check_added_function PROPERTIES
+    PASS_REGULAR_EXPRESSION "ABI additions against")
+endif()
+
+# The library against the committed baseline, where the build has the debug
+# information that abidw reads (the debug preset).
+if(KVT_ABI_CHECKS)
+  add_test(NAME abi_baseline
+    COMMAND ${CMAKE_COMMAND} -DABIDW=${KVT_ABIDW} -DABIDIFF=${KVT_ABIDIFF}
+      -DLIBRARY=$<TARGET_FILE:kvt_shared> -DHEADERS=${PROJECT_SOURCE_DIR}/include
+      -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBASELINE=${KVT_ABI_BASELINE}
+      -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/libkvt.so.1.abi
+      -P ${PROJECT_SOURCE_DIR}/cmake/abi_compare.cmake)
+endif()
