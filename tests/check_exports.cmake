@@ -14,7 +14,9 @@
 # Every exported function with its node, and every node with its parent.
 set(expected_exports
   kvt_cdf_gumbel1_Pinv@@KVT_1.0
-  kvt_cdf_gumbel1_Qinv@@KVT_1.0)
+  kvt_cdf_gumbel1_Qinv@@KVT_1.0
+  kvt_cdf_gumbel1_P@@KVT_1.1
+  kvt_cdf_gumbel1_Q@@KVT_1.1)
 set(expected_nodes KVT_1.0 KVT_1.1<KVT_1.0)
 
 # Runs readelf with the given options on a file and puts its output in
