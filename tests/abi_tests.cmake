@@ -34,7 +34,7 @@ add_executable(kvt_program_1_0 program_1_0.c)
 target_link_libraries(kvt_program_1_0 PRIVATE kvt_1_0_stand_in m ${CMAKE_DL_LIBS})
 set_target_properties(kvt_program_1_0 PROPERTIES SKIP_BUILD_RPATH ON C_STANDARD 99)
 add_test(NAME program_1_0_runs_against_this_library
-  COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF}
+  COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
     -DPROGRAM=$<TARGET_FILE:kvt_program_1_0> -DLIBRARY=$<TARGET_FILE:kvt_shared>
     -DSTAND_IN=$<TARGET_FILE:kvt_1_0_stand_in>
     -P ${CMAKE_CURRENT_SOURCE_DIR}/run_program_1_0.cmake)

@@ -3,7 +3,8 @@
 # LIBRARY, the library of this build, chosen through LD_LIBRARY_PATH.  Fails
 # unless the program's references carry no version, both runs pass the
 # program's own checks, the second run loaded LIBRARY, and the two runs give
-# the same results bit for bit.
+# the same results bit for bit.  EMULATOR, if set, runs the program (a
+# cross build).
 
 execute_process(COMMAND ${READELF} -W --dyn-syms ${PROGRAM} OUTPUT_VARIABLE syms RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -18,7 +19,7 @@ endif()
 set(results "")
 foreach(library IN ITEMS ${STAND_IN} ${LIBRARY})
   get_filename_component(dir ${library} DIRECTORY)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${dir} ${PROGRAM}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${dir} ${EMULATOR} ${PROGRAM}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   message(STATUS "against ${library}:\n${out}${err}")
   if(NOT rc EQUAL 0)
