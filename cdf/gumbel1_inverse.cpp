@@ -51,13 +51,14 @@
  *   a -> -a                             -> result negated exactly
  *
  * Accuracy:
- *   For P (or Q) in (0, 1), b > 0 and a != 0, with x the exact quantile of
- *   the arguments as given,
- *       |x_computed - x| <= c * 2^-53 * (|x| + 1/|a|)   (+ 2^-1075 if x is subnormal)
- *   c = 3 on the common path and c = 6.5 with the split logarithm, for a
- *   log and log1p within 1 ulp (2 and 4.2 if they are correctly rounded).
- *   The errors of t and u reach the result only as an absolute error in
- *   ln(u), hence the 1/|a| term: near x = 0 (u close to 1) the quantile is
+ *   For a probability strictly inside (0, 1), a finite b > 0 and a != 0 whose
+ *   exact quantile x is finite, the result is within c * 2^-53 * (|x| + 1/|a|)
+ *   of x, plus 2^-1075 where |x| < 2^-1022, with c = 3, or c = 6.5 where -b /
+ *   ln P leaves the normal range (|a x| > 708), in round-to-nearest and for a
+ *   log and log1p within 0.99 ulp that return log1p(y) = y for |y| < 2^-1022.
+ *   With correctly rounded logarithms c is about 2 and 4.11.  The errors of
+ *   t and u reach the result only as an absolute error in ln(u), hence the
+ *   1/|a| term: near x = 0 (u close to 1) the quantile is
  *   ill-conditioned and only the absolute bound of order 2^-53 / |a| holds.
  *   Worst measured with glibc 2.36 (10^7 samples per input regime):
  *     common path  2.18 units at Qinv(0x1.4aab55c9f020bp-1, 0x1.80cd3d48b8471p+1,

@@ -63,14 +63,17 @@
  *
  * Negating a negates the result exactly.
  *
- * Accuracy: for a probability inside (0, 1), finite b > 0 and a != 0, the result
- * is within c * 2^-53 * (|x| + 1/|a|) of the exact quantile x of the given
- * arguments, with c = 3, or c = 6.5 where -b / ln(P) leaves the normal range
- * (|a x| > 708), assuming log and log1p accurate to 1 ulp.  That is a few
- * ulps where |x| is large against the scale 1/a, and an absolute error of a
- * few 2^-53 / |a| near x = 0, where the quantile is ill-conditioned.  The
- * largest error measured with glibc is 2.18 (common path) and 2.34 (split);
- * see docs/accuracy.md in the source distribution.
+ * Accuracy (x is the exact quantile of the arguments as given):
+ *   For a probability strictly inside (0, 1), a finite b > 0 and a != 0 whose
+ *   exact quantile x is finite, the result is within c * 2^-53 * (|x| + 1/|a|)
+ *   of x, plus 2^-1075 where |x| < 2^-1022, with c = 3, or c = 6.5 where -b /
+ *   ln P leaves the normal range (|a x| > 708), in round-to-nearest and for a
+ *   log and log1p within 0.99 ulp that return log1p(y) = y for |y| < 2^-1022.
+ * That is a few ulps where |x| is large against the scale 1/a, and an absolute
+ * error of a few 2^-53 / |a| near x = 0, where the quantile is ill-conditioned.
+ * The largest error measured with glibc is 2.18 (common path) and 2.34
+ * (split) in units of 2^-53 (|x| + 1/|a|); see docs/accuracy.md in the source
+ * distribution.
  *
  * Floating-point environment: the functions neither read nor clear the
  * floating-point status flags or errno.  The end points raise no flag, even

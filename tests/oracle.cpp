@@ -132,7 +132,8 @@ double log_uniform(std::mt19937_64& rng, double lo, double hi)
 
 double unit_open(std::mt19937_64& rng)
 {
-    // (0, 1) with every bit of the significand random
+    // (0, 1) on the grid of 2^-53: uniform in value, so below 1/2 the low bits
+    // of the significand are zero (P < 2^-k keeps only 53 - k random bits)
     for (;;) {
         const double p = std::ldexp(static_cast<double>(rng() >> 11), -53);
         if (p > 0.0) {
@@ -186,7 +187,27 @@ Sample draw_out_of_range(std::mt19937_64& rng)
     }
 }
 
+Sample draw_extreme_coefficient(std::mt19937_64& rng)
+{
+    // |a| near DBL_MAX makes x tiny, subnormal or zero; |a| below 2^-1000 makes
+    // it huge, and past DBL_MAX (those samples are not measured).
+    const double a = (rng() & 2)
+                         ? std::ldexp(1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52), 1023)
+                         : log_uniform_probability(rng, 1000, 1074);
+    const double p = (rng() & 4) ? unit_open(rng) : log_uniform_probability(rng, 1, 1074);
+    return {p, random_sign(rng, a), log_uniform(rng, 0.1, 10.0)};
+}
+
 } // namespace
+
+std::uint64_t sample_seed(std::uint64_t seed, std::uint64_t stream, std::uint64_t index)
+{
+    // splitmix64 finaliser over the three words
+    std::uint64_t z = seed ^ (stream * 0x9e3779b97f4a7c15ull) ^ (index * 0xbf58476d1ce4e5b9ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
 
 double log_uniform_probability(std::mt19937_64& rng, int kmin, int kmax)
 {
@@ -286,6 +307,10 @@ const std::vector<Regime>& regimes()
         {"out_of_range",
          "subnormal P, b below 2^-1010 or b above 2^1000: -b / t leaves the normal range",
          draw_out_of_range},
+        {"extreme_a",
+         "|a| in [DBL_MAX/2, DBL_MAX) or below 2^-1000, both signs; P uniform or log-uniform; "
+         "b in [0.1, 10]",
+         draw_extreme_coefficient},
     };
     return all;
 }

@@ -58,6 +58,10 @@ struct Regime {
 
 const std::vector<Regime>& regimes();
 
+// The seed of sample `index` of a stream: each sample has its own generator,
+// so that a run gives the same samples whatever the number of threads.
+std::uint64_t sample_seed(std::uint64_t seed, std::uint64_t stream, std::uint64_t index);
+
 // 2^-k * m with k uniform in [kmin, kmax] and m uniform in [1, 2), kept
 // inside (0, 1): log-uniform, down to the smallest subnormal for kmax = 1074.
 double log_uniform_probability(std::mt19937_64& rng, int kmin, int kmax);

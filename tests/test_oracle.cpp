@@ -39,15 +39,6 @@ long samples_per_regime()
     return env ? std::max(1L, std::atol(env)) : 100000L;
 }
 
-// The documented bound, plus half the smallest subnormal where the final
-// division underflows.
-double allowed_units(const kvt_oracle::Stepwise& s, double got, double a)
-{
-    const double c = s.split ? kBoundSplit : kBoundCommon;
-    // 2^-1075 / (2^-53 * (|x| + 1/|a|))
-    return c + 0x1p-1022 / (std::fabs(got) + 1.0 / std::fabs(a));
-}
-
 struct Tally {
     long calls = 0, misrounded = 0, split = 0, checked_accuracy = 0;
     double worst = 0.0;
@@ -74,11 +65,14 @@ void check_call(Tail tail, const kvt_oracle::Sample& in, Tally& tally)
         }
     }
     if (in.b > 0.0 && std::isfinite(in.b) && in.p > 0.0 && in.p < 1.0) {
-        const double e = kvt_oracle::measure(tail, in.p, in.a, in.b, got).units;
+        const kvt_oracle::Measure m = kvt_oracle::measure(tail, in.p, in.a, in.b, got);
+        const double e = m.units;
         if (!std::isnan(e)) {
             ++tally.checked_accuracy;
             tally.worst = std::max(tally.worst, e);
-            if (e > allowed_units(s, got, in.a) && ++tally.failures <= 5) {
+            const double allowed =
+                quantile_bound_units(m.want, in.a, s.split ? kBoundSplit : kBoundCommon);
+            if (e > allowed && ++tally.failures <= 5) {
                 ADD_FAILURE() << where() << " = " << hex(got) << " is " << e
                               << " units from the exact quantile" << (s.split ? " (split)" : "");
             }
@@ -91,10 +85,12 @@ class Regimes : public testing::TestWithParam<kvt_oracle::Regime> {};
 TEST_P(Regimes, BitExactStepwiseAndWithinTheBound)
 {
     const kvt_oracle::Regime& regime = GetParam();
-    std::mt19937_64 rng(0x6b7674 + std::hash<std::string>{}(regime.name) % 1000);
+    const std::uint64_t stream = std::hash<std::string>{}(regime.name);
     const long n = samples_per_regime();
     Tally tally;
     for (long i = 0; i < n && tally.failures < 50; ++i) {
+        std::mt19937_64 rng(
+            kvt_oracle::sample_seed(0x6b7674, stream, static_cast<std::uint64_t>(i)));
         const kvt_oracle::Sample in = regime.draw(rng);
         check_call(Tail::lower, in, tally);
         check_call(Tail::upper, in, tally);

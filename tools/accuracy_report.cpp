@@ -35,13 +35,20 @@ using kvt_test::same_double;
 
 struct Worst {
     double units = -1.0;
+    std::int64_t index = -1; // of the sample: ties go to the first
     kvt_oracle::Sample at{};
     double got = 0.0, want = 0.0;
+
+    bool worse_than(const Worst& o) const
+    {
+        return units > o.units || (units == o.units && index >= 0 && index < o.index);
+    }
 };
 
 struct Tally {
     std::int64_t calls = 0, measured = 0, misrounded = 0, stepwise_mismatch = 0, split = 0;
     std::int64_t over_bound = 0;
+    double worst_log_ulps = 0.0, worst_log1p_ulps = 0.0; // of misrounded platform logarithms
     Worst worst, worst_split;
 
     void merge(const Tally& o)
@@ -52,21 +59,25 @@ struct Tally {
         stepwise_mismatch += o.stepwise_mismatch;
         split += o.split;
         over_bound += o.over_bound;
-        if (o.worst.units > worst.units) {
+        worst_log_ulps = std::max(worst_log_ulps, o.worst_log_ulps);
+        worst_log1p_ulps = std::max(worst_log1p_ulps, o.worst_log1p_ulps);
+        if (o.worst.worse_than(worst)) {
             worst = o.worst;
         }
-        if (o.worst_split.units > worst_split.units) {
+        if (o.worst_split.worse_than(worst_split)) {
             worst_split = o.worst_split;
         }
     }
 };
 
-void record(Tail tail, const kvt_oracle::Sample& in, Tally& t)
+void record(Tail tail, const kvt_oracle::Sample& in, std::int64_t index, Tally& t)
 {
     const double got = kvt_oracle::function_of(tail)(in.p, in.a, in.b);
     const kvt_oracle::Stepwise s = kvt_oracle::stepwise(tail, in.p, in.a, in.b);
     ++t.calls;
     t.split += s.split;
+    t.worst_log_ulps = std::max(t.worst_log_ulps, s.worst_log_ulps);
+    t.worst_log1p_ulps = std::max(t.worst_log1p_ulps, s.worst_log1p_ulps);
     if (!s.platform_cr) {
         ++t.misrounded;
     } else if (!same_double(got, s.x)) {
@@ -80,32 +91,30 @@ void record(Tail tail, const kvt_oracle::Sample& in, Tally& t)
         return;
     }
     ++t.measured;
-    const double bound = s.split ? kvt_test::kBoundSplit : kvt_test::kBoundCommon;
-    t.over_bound += m.units > bound + 0x1p-1022 / (std::fabs(got) + 1.0 / std::fabs(in.a));
+    const double c = s.split ? kvt_test::kBoundSplit : kvt_test::kBoundCommon;
+    t.over_bound += m.units > kvt_test::quantile_bound_units(m.want, in.a, c);
     Worst& w = s.split ? t.worst_split : t.worst;
-    if (m.units > w.units) {
-        w = {m.units, in, got, m.want};
+    const Worst here{m.units, index, in, got, m.want};
+    if (here.worse_than(w)) {
+        w = here;
     }
 }
 
-std::uint64_t mix(std::uint64_t seed, std::uint64_t a, std::uint64_t b)
-{
-    std::uint64_t z = seed ^ (a * 0x9e3779b97f4a7c15ull) ^ (b * 0xbf58476d1ce4e5b9ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
-// Runs body(thread_index, rng, count) on T threads splitting n samples.
+// Runs body(thread_index, rng, sample_index) for every sample index in
+// [0, n), on T threads.  Each sample has its own generator, seeded from the
+// seed, the stream and its index, so the samples and every figure derived
+// from them are the same for any number of threads.
 template <class Body>
 void parallel(std::int64_t n, unsigned threads, std::uint64_t seed, std::uint64_t stream, Body body)
 {
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < threads; ++i) {
-        const std::int64_t count = n / threads + (i < n % threads ? 1 : 0);
         pool.emplace_back([=, &body] {
-            std::mt19937_64 rng(mix(seed, stream, i));
-            body(i, rng, count);
+            for (std::int64_t k = i; k < n; k += threads) {
+                std::mt19937_64 rng(
+                    kvt_oracle::sample_seed(seed, stream, static_cast<std::uint64_t>(k)));
+                body(i, rng, k);
+            }
             kvt_oracle::release_thread_caches();
         });
     }
@@ -146,26 +155,24 @@ void write_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_
             ++b.count;
         }
     };
-    parallel(n, threads, seed, 1000, [&](unsigned i, std::mt19937_64& rng, std::int64_t count) {
+    parallel(n, threads, seed, 1000, [&](unsigned i, std::mt19937_64& rng, std::int64_t) {
         std::vector<Bin>& mine = bins[i];
-        for (std::int64_t k = 0; k < count; ++k) {
-            // uniform P
-            const double p = std::ldexp(static_cast<double>((rng() >> 11) | 1), -53);
-            const int lin = std::min(kLinearBins - 1, static_cast<int>(p * kLinearBins));
-            for (int tail = 0; tail < 2; ++tail) {
-                const Tail t = tail ? Tail::upper : Tail::lower;
-                const double got = kvt_oracle::function_of(t)(p, 1.0, 1.0);
-                add(mine[tail * kLinearBins + lin], kvt_oracle::measure(t, p, 1.0, 1.0, got));
-            }
-            // log-uniform tail probability
-            const double q = kvt_oracle::log_uniform_probability(rng, 1, 1074);
-            const int lb = std::min(kLogBins - 1, static_cast<int>((std::log10(q) + 328.0) / 4.0));
-            for (int tail = 0; tail < 2; ++tail) {
-                const Tail t = tail ? Tail::upper : Tail::lower;
-                const double got = kvt_oracle::function_of(t)(q, 1.0, 1.0);
-                add(mine[2 * kLinearBins + tail * kLogBins + lb],
-                    kvt_oracle::measure(t, q, 1.0, 1.0, got));
-            }
+        // uniform P
+        const double p = std::ldexp(static_cast<double>((rng() >> 11) | 1), -53);
+        const int lin = std::min(kLinearBins - 1, static_cast<int>(p * kLinearBins));
+        for (int tail = 0; tail < 2; ++tail) {
+            const Tail t = tail ? Tail::upper : Tail::lower;
+            const double got = kvt_oracle::function_of(t)(p, 1.0, 1.0);
+            add(mine[tail * kLinearBins + lin], kvt_oracle::measure(t, p, 1.0, 1.0, got));
+        }
+        // log-uniform tail probability
+        const double q = kvt_oracle::log_uniform_probability(rng, 1, 1074);
+        const int lb = std::min(kLogBins - 1, static_cast<int>((std::log10(q) + 328.0) / 4.0));
+        for (int tail = 0; tail < 2; ++tail) {
+            const Tail t = tail ? Tail::upper : Tail::lower;
+            const double got = kvt_oracle::function_of(t)(q, 1.0, 1.0);
+            add(mine[2 * kLinearBins + tail * kLogBins + lb],
+                kvt_oracle::measure(t, q, 1.0, 1.0, got));
         }
     });
     std::vector<Bin> all(bins[0].size());
@@ -239,17 +246,15 @@ int main(int argc, char** argv)
                 kvt_test::kBoundCommon, kvt_test::kBoundSplit);
 
     bool ok = true;
+    Tally all;
     std::uint64_t stream = 0;
     for (const kvt_oracle::Regime& regime : kvt_oracle::regimes()) {
         std::vector<Tally> lower(threads), upper(threads);
-        parallel(n, threads, seed, ++stream,
-                 [&](unsigned i, std::mt19937_64& rng, std::int64_t count) {
-                     for (std::int64_t k = 0; k < count; ++k) {
-                         const kvt_oracle::Sample s = regime.draw(rng);
-                         record(Tail::lower, s, lower[i]);
-                         record(Tail::upper, s, upper[i]);
-                     }
-                 });
+        parallel(n, threads, seed, ++stream, [&](unsigned i, std::mt19937_64& rng, std::int64_t k) {
+            const kvt_oracle::Sample s = regime.draw(rng);
+            record(Tail::lower, s, k, lower[i]);
+            record(Tail::upper, s, k, upper[i]);
+        });
         std::printf("== %s: %s\n", regime.name, regime.description);
         for (int tail = 0; tail < 2; ++tail) {
             Tally total;
@@ -263,6 +268,10 @@ int main(int argc, char** argv)
                         name, total.calls, total.measured, total.misrounded,
                         100.0 * total.misrounded / std::max<std::int64_t>(1, total.calls),
                         total.stepwise_mismatch, total.split, total.over_bound);
+            std::printf("  platform logarithms on these paths: log within %.3f ulp, log1p within "
+                        "%.3f ulp (0 where all were correctly rounded)\n",
+                        total.worst_log_ulps, total.worst_log1p_ulps);
+            all.merge(total);
             print_worst("common", total.worst, name);
             print_worst("split", total.worst_split, name);
             ok = ok && total.stepwise_mismatch == 0 && total.over_bound == 0;
@@ -270,6 +279,10 @@ int main(int argc, char** argv)
         std::printf("\n");
         std::fflush(stdout);
     }
+    std::printf("All regimes: %" PRId64 " calls, %.2f%% with a misrounded platform logarithm; "
+                "worst platform log %.3f ulp, log1p %.3f ulp\n",
+                all.calls, 100.0 * all.misrounded / std::max<std::int64_t>(1, all.calls),
+                all.worst_log_ulps, all.worst_log1p_ulps);
     if (plot) {
         write_plot(plot, n, threads, seed);
     }
