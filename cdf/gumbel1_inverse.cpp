@@ -23,8 +23,9 @@
  *   4. The quotient u can leave the range of normal doubles although the
  *      quantile is an ordinary number: Q near the smallest subnormal makes
  *      |t| tiny and u overflow; b near DBL_MAX overflows too; a tiny b
- *      makes u subnormal (digits lost) or zero.  When u is zero, subnormal
- *      or infinite while b is positive and finite and t is finite, the
+ *      makes u subnormal (digits lost) or zero.  When u is zero, subnormal,
+ *      infinite or +-DBL_MAX (an overflow rounded toward zero, as under
+ *      FE_DOWNWARD) while b is positive and finite and t is finite, the
  *      logarithm is split as ln(u) = ln(b) - ln(-t).  Both terms are then
  *      finite and |ln(b) - ln(-t)| > 708 with terms below 745 in magnitude,
  *      so the subtraction cannot cancel badly.  For t > 0 (P > 1, Q < 0)
@@ -45,10 +46,15 @@
  *                                          (u = -0), divide-by-zero
  *   b == +-0, probability in (0, 1)     -> -inf for a > 0, +inf for a < 0,
  *                                          divide-by-zero
- *   b < 0, probability in (0, 1)        -> NaN, invalid (-inf, divide-by-zero,
- *                                          if -b / t underflows to -0)
+ *   b < 0, probability in (0, 1)        -> NaN, invalid (if -b / t underflows
+ *                                          to -0: -inf for a > 0, +inf for
+ *                                          a < 0, divide-by-zero)
  *   a == +-0                            -> +-inf or NaN by IEEE division
- *   a -> -a                             -> result negated exactly
+ *   a -> -a                             -> result negated exactly when
+ *                                          rounding to nearest or toward
+ *                                          zero; under FE_UPWARD/FE_DOWNWARD
+ *                                          the neighbouring double (v / a
+ *                                          rounds the other way)
  *
  * Accuracy:
  *   For a probability strictly inside (0, 1), a finite b > 0 and a != 0 whose
@@ -76,16 +82,20 @@
 #include "ieee_guard.h"
 #include "kvt_cdf.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
 
 /* True when u = -b / t has left the normal range (zero, subnormal or
- * infinite) although b is positive and finite and t is finite: ln(u) is
- * then taken as ln(b) - ln(-t).  Classification and quiet comparison only. */
+ * infinite, or +-DBL_MAX, which is what an overflow gives when rounding
+ * toward zero or away from the overflow) although b is positive and finite
+ * and t is finite: ln(u) is then taken as ln(b) - ln(-t).  Classification
+ * and quiet comparison only. */
 inline bool quotient_out_of_range(double u, double t, double b) noexcept
 {
-    return !std::isnormal(u) && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);
+    const bool normal = std::isnormal(u) && std::isless(std::fabs(u), DBL_MAX);
+    return !normal && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);
 }
 
 /* Shared tail step of both quantiles: ln(-b / t) / a, for t = ln P. */

@@ -17,8 +17,9 @@ import sys
 import tempfile
 
 SPLIT = "quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : std::log(u)"
-RANGE = ("return !std::isnormal(u) && std::isgreater(b, 0.0) && std::isfinite(b) && "
-         "std::isfinite(t);")
+TAIL = ("    const double u = (-b) / t;\n"
+        "    const double v = quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : std::log(u);")
+RANGE = "return !normal && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);"
 
 # (name, old text, new text, equivalent): an equivalent mutant gives the same
 # results and flags for every input, so no test can catch it.
@@ -48,10 +49,17 @@ MUTANTS = [
     ("errno cleared", "    const double u = (-b) / t;", "    errno = 0;\n    const double u = (-b) / t;",
      False),
     ("no split logarithm", SPLIT, "std::log(u)", False),
-    ("split only on overflow", "return !std::isnormal(u) &&", "return std::isinf(u) &&", False),
+    ("split only on overflow", "return !normal &&", "return std::isinf(u) &&", False),
+    ("directed overflow to DBL_MAX not split", "std::isnormal(u) && std::isless(std::fabs(u), DBL_MAX)",
+     "std::isnormal(u)", False),
+    ("quotient negated after the division", "const double u = (-b) / t;",
+     "const double u = -(b / t);", False),
+    ("rounding mode ignored by the tail step", TAIL,
+     "    const int mode = std::fegetround();\n    std::fesetround(FE_TONEAREST);\n" + TAIL +
+     "\n    const double r = v / a;\n    std::fesetround(mode);\n    return r;", False),
     ("split without the test on t", " && std::isfinite(t);", ";", False),
     ("split without the test on b", RANGE,
-     "return !std::isnormal(u) && std::isfinite(t) && !std::isnan(u);", False),
+     "return !normal && std::isfinite(t) && !std::isnan(u);", False),
 ]
 
 HEADERS = "#include <cmath>\n#include <cerrno>\n#include <cfenv>\n"
