@@ -1,5 +1,6 @@
-# Runs PROGRAM and fails unless its standard output equals the file EXPECTED.
-execute_process(COMMAND ${PROGRAM} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+# Runs PROGRAM (through EMULATOR, if cross-compiled) and fails unless its
+# standard output equals the file EXPECTED.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} exited with ${rc}")
 endif()

@@ -8,7 +8,9 @@
 #
 #   cmake -DBUILD_DIR=... -DCONSUMER_DIR=... -DWORK=... -DGENERATOR=...
 #         -DMAKE_PROGRAM=... -DC_COMPILER=... -DCXX_COMPILER=... -DDOCDIR=...
-#         -P check_c_link.cmake
+#         [-DTOOLCHAIN_FILE=... -DEMULATOR=...] -P check_c_link.cmake
+# A cross build passes its toolchain file and its emulator, which runs the
+# program.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -34,10 +36,15 @@ if(NOT EXISTS ${licence})
   message(FATAL_ERROR "the licence is not installed as ${licence}")
 endif()
 
+set(toolchain "")
+if(TOOLCHAIN_FILE)
+  set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
+endif()
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR}
   -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_BUILD_TYPE=Release
   -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-  -DCMAKE_PREFIX_PATH=${prefix} -DKVT_COMPONENTS=static -DKVT_CONSUMER_CXX=ON)
+  -DCMAKE_PREFIX_PATH=${prefix} -DKVT_COMPONENTS=static -DKVT_CONSUMER_CXX=ON
+  ${toolchain})
 
 run(${MAKE_PROGRAM} -C ${build} -t commands consumer)
 string(REGEX MATCH "[^\n]* -o consumer( [^\n]*)?" link "${run_output}")
@@ -51,4 +58,4 @@ if(by_c EQUAL -1 OR NOT by_cxx EQUAL -1 OR link MATCHES "stdc\\+\\+|c\\+\\+abi")
 endif()
 
 run(${MAKE_PROGRAM} -C ${build} consumer)
-run(${build}/consumer)
+run(${EMULATOR} ${build}/consumer)
