@@ -47,7 +47,13 @@ if(LIBRARY)
     endif()
     math(EXPR rows "${rows} + 1")
     set(type ${CMAKE_MATCH_2})
+    set(bind ${CMAKE_MATCH_3})
     set(ndx ${CMAKE_MATCH_4})
+    # Local section symbols (.init, .data) that some linkers, aarch64's among
+    # them, put in .dynsym bind nothing for a caller.
+    if(bind STREQUAL "LOCAL" AND type STREQUAL "SECTION")
+      continue()
+    endif()
     string(REGEX REPLACE " \\([0-9]+\\)$" "" name "${CMAKE_MATCH_5}")
     if(ndx STREQUAL "UND" OR name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
       continue()

@@ -19,7 +19,23 @@ endif()
 set(results "")
 foreach(library IN ITEMS ${STAND_IN} ${LIBRARY})
   get_filename_component(dir ${library} DIRECTORY)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${dir} ${EMULATOR} ${PROGRAM}
+  # An emulator that sets the target's library path itself (qemu's
+  # -E LD_LIBRARY_PATH=..., a loader's --library-path ...) overrides the
+  # environment: put the library's directory first on that path too.
+  set(emulator "")
+  set(after_library_path OFF)
+  foreach(arg IN LISTS EMULATOR)
+    if(after_library_path)
+      set(arg "${dir}:${arg}")
+      set(after_library_path OFF)
+    elseif(arg STREQUAL "--library-path")
+      set(after_library_path ON)
+    elseif(arg MATCHES "^LD_LIBRARY_PATH=(.*)$")
+      set(arg "LD_LIBRARY_PATH=${dir}:${CMAKE_MATCH_1}")
+    endif()
+    list(APPEND emulator "${arg}")
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${dir} ${emulator} ${PROGRAM}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   message(STATUS "against ${library}:\n${out}${err}")
   if(NOT rc EQUAL 0)
