@@ -38,8 +38,8 @@
  *      also where -b / t underflows to -0 and ln(u) would claim -inf.
  *      Every other u, including the zero from b = 0, the -0 from t = +inf
  *      and NaN, goes through log(u) unchanged.  The range test first asks
- *      whether u is a positive normal double, by one unsigned comparison of
- *      its representation; only a u that is not goes on to the
+ *      whether u lies in [DBL_MIN, DBL_MAX), by one unsigned comparison of
+ *      its representation; only a u that does not goes on to the
  *      classification and quiet comparisons.  None of them raises a flag.
  *
  * Special cases (Pinv | Qinv):
@@ -107,11 +107,12 @@ inline bool inside_unit_interval(double p) noexcept
     return representation_in(p, 1, 0x3ff0000000000000);
 }
 
-/* True for u in [DBL_MIN, DBL_MAX]: from the smallest normal double up to
- * the largest, whose successor's representation is that of +inf. */
-inline bool positive_normal(double u) noexcept
+/* True for u in [DBL_MIN, DBL_MAX): a positive normal double below the
+ * largest one, which goes the careful way too, since under upward or
+ * downward rounding a quotient that overflowed can round to it. */
+inline bool ordinary_quotient(double u) noexcept
 {
-    return representation_in(u, 0x0010000000000000, 0x7ff0000000000000);
+    return representation_in(u, 0x0010000000000000, 0x7fefffffffffffff);
 }
 
 /* True when u = -b / t has left the normal range (zero, subnormal or
@@ -122,7 +123,7 @@ inline bool quotient_out_of_range(double u, double t, double b) noexcept
     return !std::isnormal(u) && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);
 }
 
-/* ln(u) for a u that is not a positive normal double: rare, so kept out of
+/* ln(u) for a u outside [DBL_MIN, DBL_MAX): rare, so kept out of
  * line, which leaves the common path free of its spills. */
 [[gnu::noinline]] double log_of_unusual_quotient(double u, double t, double b) noexcept
 {
@@ -133,7 +134,7 @@ inline bool quotient_out_of_range(double u, double t, double b) noexcept
 inline double quantile_from_log(double t, double a, double b) noexcept
 {
     const double u = (-b) / t;
-    const double v = positive_normal(u) ? std::log(u) : log_of_unusual_quotient(u, t, b);
+    const double v = ordinary_quotient(u) ? std::log(u) : log_of_unusual_quotient(u, t, b);
     return v / a;
 }
 

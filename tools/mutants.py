@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 SPLIT = "quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : std::log(u)"
-COMMON = "positive_normal(u) ? std::log(u) : log_of_unusual_quotient(u, t, b)"
+COMMON = "ordinary_quotient(u) ? std::log(u) : log_of_unusual_quotient(u, t, b)"
 RANGE = ("return !std::isnormal(u) && std::isgreater(b, 0.0) && std::isfinite(b) && "
          "std::isfinite(t);")
 
@@ -25,7 +25,7 @@ RANGE = ("return !std::isnormal(u) && std::isgreater(b, 0.0) && std::isfinite(b)
 # results and flags for every input, so no test can catch it.
 MUTANTS = [
     ("rearranged: -ln(-t / b)", COMMON,
-     "positive_normal(u) ? -std::log(-t / b) : log_of_unusual_quotient(u, t, b)", False),
+     "ordinary_quotient(u) ? -std::log(-t / b) : log_of_unusual_quotient(u, t, b)", False),
     ("rearranged: -ln(-t / b) off the common path", SPLIT,
      "quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : -std::log(-t / b)", False),
     ("rearranged: ln b - ln(-t) everywhere", COMMON,
@@ -61,10 +61,10 @@ MUTANTS = [
      "representation_in(p, 1, 0x3ff0000000000001)", False),
     ("inside test as signalling comparisons", "return representation_in(p, 1, 0x3ff0000000000000);",
      "return p > 0.0 && p < 1.0;", False),
-    ("positive-normal test admits subnormals", "representation_in(u, 0x0010000000000000,",
+    ("quotient test admits subnormals", "representation_in(u, 0x0010000000000000,",
      "representation_in(u, 0x0000000000000001,", False),
-    ("positive-normal test admits +inf", "0x7ff0000000000000);\n}\n\n/* True when u",
-     "0x7ff0000000000001);\n}\n\n/* True when u", False),
+    ("quotient test admits +inf", "0x0010000000000000, 0x7fefffffffffffff)",
+     "0x0010000000000000, 0x7ff0000000000001)", False),
 ]
 
 HEADERS = "#include <cmath>\n#include <cerrno>\n#include <cfenv>\n"
