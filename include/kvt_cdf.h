@@ -4,7 +4,9 @@
  * This header is plain C99 and C++11; it declares functions with C linkage.
  *
  * ---------------------------------------------------------------------------
- * Type-1 Gumbel (extreme-value type I, "maximum" form) quantiles
+ * Type-1 Gumbel (extreme-value type I, "maximum" form): distribution
+ * functions kvt_cdf_gumbel1_P and kvt_cdf_gumbel1_Q, quantiles
+ * kvt_cdf_gumbel1_Pinv and kvt_cdf_gumbel1_Qinv
  * ---------------------------------------------------------------------------
  *
  *   lower tail   P(x) = exp(-b * exp(-a * x))
@@ -20,7 +22,18 @@
  *   a = 1 / beta,      b = exp(mu / beta)
  *   beta = 1 / a,      mu = ln(b) / a
  *
- * Both functions return x such that the tail probability equals the given
+ * The distribution functions (see their declarations below for the special
+ * values, accuracy and flags):
+ *
+ *   kvt_cdf_gumbel1_P(x, a, b) = exp(-w),  kvt_cdf_gumbel1_Q(x, a, b) = -expm1(-w),
+ *   w = b * exp(-a * x),
+ *
+ * so Q is never formed as 1 - P and keeps all its digits down to the
+ * smallest subnormal.  w is computed with its relative accuracy wherever it
+ * is representable, also where b * exp(-a * x) as written would overflow or
+ * underflow on the way (b near DBL_MAX or subnormal, |a x| > 708).
+ *
+ * The quantiles return x such that the tail probability equals the given
  * one:
  *
  *   kvt_cdf_gumbel1_Pinv(P, a, b) = ln(-b / ln(P))     / a
@@ -80,8 +93,9 @@
  * through log(0), and a negative P raises invalid.  Results follow the
  * current rounding mode as the arithmetic does.
  *
- * Thread safety: both functions are pure and reentrant; they hold no state,
- * allocate nothing and may be called from any number of threads at once.
+ * Thread safety: all four functions are pure and reentrant; they hold no
+ * state, allocate nothing and may be called from any number of threads at
+ * once.
  */
 #ifndef KVT_CDF_H
 #define KVT_CDF_H
@@ -109,6 +123,70 @@ extern "C" {
 #else
 #define KVT_NOEXCEPT
 #endif
+
+/*
+ * Lower-tail distribution function: P(x) = exp(-b * exp(-a * x)), the
+ * probability of not exceeding x.
+ *
+ *   x  the level (any double)
+ *   a  exponent coefficient, 1 / scale           (a > 0 for a proper law)
+ *   b  multiplier, exp(location / scale)          (b > 0 for a proper law)
+ *
+ * Returns exp(-w) with w = b * exp(-a * x).  For the probability of
+ * exceeding x call kvt_cdf_gumbel1_Q, not 1 - P.
+ *
+ * Special values of P and Q (for finite b > 0 unless stated):
+ *
+ *   input                            P                Q
+ *   any argument NaN                 NaN              NaN
+ *   b < 0 (b = -inf too)             NaN              NaN
+ *   a > 0, x = +inf                  1                +0
+ *   a > 0, x = -inf                  +0               1
+ *   a = +-0, finite x                exp(-b)          -expm1(-b)
+ *   a = +-0, x = +-inf               NaN              NaN
+ *   a = +-inf, x = +-0               NaN              NaN
+ *   a = +-inf, x != 0                1 where a x > 0, +0 where a x < 0 (Q: +0, 1)
+ *   b = +-0                          1                +0      (NaN where -a x = +inf)
+ *   b = +inf                         +0               1       (NaN where -a x = -inf)
+ *   (-a, x) or (a, -x)               the same result as for (a, x), bit for bit
+ *
+ * Q is never -0.  Nothing else is special: the argument order is that of
+ * the quantiles, with x in place of the probability.
+ *
+ * Accuracy: within 3 (1 + kappa) ulps of the exact value for the arguments
+ * as given (an ulp of a subnormal result being 2^-1074), where w is the
+ * exact b * exp(-a x) and
+ *
+ *   kappa_P = w (|a x| + 2),   kappa_Q = w / (e^w - 1) (|a x| + 2),
+ *
+ * the condition of each result on the rounding of a x and of w, assuming exp
+ * and expm1 accurate to 1 ulp.  So Q is accurate to a few ulps for all small
+ * Q (w small), P for all P not far below e^-1; deep in the lower tail P has
+ * the condition of its own exponent.  Worst measured with glibc: see
+ * docs/accuracy.md in the source distribution.
+ *
+ * Floating-point environment: a result that is normal and strictly inside
+ * (0, 1) raises no flag but inexact and leaves errno unchanged.  A result of
+ * 0, 1 or a subnormal may raise underflow, overflow and inexact, and errno
+ * may be set to ERANGE; never invalid or divide-by-zero.  A NaN result raises
+ * invalid exactly when it is made from non-NaN arguments (b < 0, 0 * inf);
+ * a quiet NaN argument raises nothing.  Results follow the rounding mode as
+ * the arithmetic does.
+ */
+KVT_API double kvt_cdf_gumbel1_P(double x, double a, double b) KVT_NOEXCEPT;
+
+/*
+ * Upper-tail distribution function: Q(x) = 1 - exp(-b * exp(-a * x)), the
+ * probability of exceeding x (exceedance probability; the return period of
+ * the level x is 1 / Q for annual maxima).
+ *
+ *   x, a, b  as for kvt_cdf_gumbel1_P
+ *
+ * Returns -expm1(-w) with w = b * exp(-a * x): a tiny Q keeps all its digits
+ * down to the smallest subnormal.  Special values, accuracy and flags: see
+ * kvt_cdf_gumbel1_P.
+ */
+KVT_API double kvt_cdf_gumbel1_Q(double x, double a, double b) KVT_NOEXCEPT;
 
 /*
  * Lower-tail quantile: the x with P(x) = exp(-b * exp(-a * x)) = P.

@@ -1,10 +1,12 @@
-// The accuracy the quantiles document, for tests and the fuzz target.
+// The accuracy the quantiles document, for tests, the fuzz target and the
+// accuracy report:
 //
-//   |x_computed - x| <= c * 2^-53 * (|x| + 1/|a|)   (+ 2^-1075 when x is subnormal)
+//   |x_computed - x| <= c * 2^-53 * (|x| + 1/|a|), plus 2^-1075 where |x| < 2^-1022,
 //
-// with c = kBoundCommon on the common path and c = kBoundSplit where the
-// logarithm of an out-of-range quotient is split.  docs/accuracy.md derives
-// both from the accuracy of the platform's log and log1p (taken as 1 ulp).
+// for x the exact quantile, with c = kBoundCommon on the common path and
+// c = kBoundSplit where the logarithm of an out-of-range quotient is split.
+// docs/accuracy.md derives both from the accuracy of the platform's log and
+// log1p.
 #ifndef KVT_TESTS_ACCURACY_H
 #define KVT_TESTS_ACCURACY_H
 
@@ -15,11 +17,32 @@ namespace kvt_test {
 inline constexpr double kBoundCommon = 3.0;
 inline constexpr double kBoundSplit = 6.5;
 
-// The absolute error allowed for a result near x with coefficient a and
-// constant c.
+// The bound as an absolute error, for comparing a result with a reference x
+// rounded to double: where |x| < 2^-1022 it allows 2^-1074, the bound's own
+// 2^-1075 (which a double cannot hold) plus the reference's rounding.
 inline double quantile_tolerance(double x, double a, double c = kBoundCommon)
 {
-    return c * 0x1p-53 * (std::fabs(x) + 1.0 / std::fabs(a)) + 0x1p-1074;
+    return c * 0x1p-53 * (std::fabs(x) + 1.0 / std::fabs(a)) +
+           (std::fabs(x) < 0x1p-1022 ? 0x1p-1074 : 0.0);
+}
+
+// The bound exactly, in the oracle's unit of error 2^-53 * (|x| + 1/|a|),
+// for the exact quantile x: c, plus 2^-1075 in that unit where |x| < 2^-1022.
+inline double quantile_bound_units(double x, double a, double c)
+{
+    // 2^-1075 / (2^-53 * (|x| + 1/|a|))
+    return c + (std::fabs(x) < 0x1p-1022 ? 0x1p-1022 / (std::fabs(x) + 1.0 / std::fabs(a)) : 0.0);
+}
+
+// The accuracy the distribution functions document: within
+// kCdfBound * (1 + kappa) ulps of the exact P or Q (an ulp of a subnormal
+// being 2^-1074), kappa_P = w (|a x| + 2), kappa_Q = w / (e^w - 1) (|a x| + 2)
+// for the exact w = b exp(-a x).
+inline constexpr double kCdfBound = 3.0;
+
+inline double cdf_bound_ulps(double kappa)
+{
+    return kCdfBound * (1.0 + kappa);
 }
 
 } // namespace kvt_test

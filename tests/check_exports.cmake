@@ -22,7 +22,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT ours)
-if(NOT ours STREQUAL "kvt_cdf_gumbel1_Pinv;kvt_cdf_gumbel1_Qinv")
+if(NOT ours STREQUAL "kvt_cdf_gumbel1_P;kvt_cdf_gumbel1_Pinv;kvt_cdf_gumbel1_Q;kvt_cdf_gumbel1_Qinv")
   message(FATAL_ERROR "exported symbols: ${ours}")
 endif()
 

@@ -1,6 +1,6 @@
 // Edge inputs shared by the unit tests and the fuzz target: every class of
-// double that the quantiles treat differently, for the probability and for
-// the parameters alike.
+// double that the quantiles or the distribution functions treat differently,
+// for the probability or level and for the parameters alike.
 #ifndef KVT_TESTS_EDGE_INPUTS_H
 #define KVT_TESTS_EDGE_INPUTS_H
 
@@ -21,8 +21,9 @@ inline constexpr double kEdgeInputs[] = {
     0x1p-1060, // a subnormal well inside the range
     DBL_MIN,   // smallest normal
     -DBL_MIN,
-    0x1p-53, // 1 - 2^-53 is the largest double below 1;
-             // 1 - Q rounds to 1 from Q = 2^-54 down
+    0x1p-511, // below it, |a| or |x| sends P and Q off the common path
+    0x1p-53,  // 1 - 2^-53 is the largest double below 1;
+              // 1 - Q rounds to 1 from Q = 2^-54 down
     0.25,
     0.5,
     0x1.78b56362cef38p-2, // double nearest to e^-1
@@ -31,6 +32,10 @@ inline constexpr double kEdgeInputs[] = {
     1.0 + 0x1p-52, // smallest double above 1
     -1.0,
     2.0,
+    708.0, // |a x| above it: exp(-a x) may leave the normal range
+    -708.0,
+    745.0, // e^-745 is about the smallest subnormal
+    -745.0,
     1e300,
     DBL_MAX,
     -DBL_MAX,

@@ -27,12 +27,13 @@ std::vector<HardInput> read_hard_inputs(const std::string& path)
         if (!(fields >> name)) {
             continue;
         }
-        if (!(fields >> p >> a >> b) || (fields >> extra) || (name != "Pinv" && name != "Qinv")) {
+        if (!(fields >> p >> a >> b) || (fields >> extra) ||
+            (name != "Pinv" && name != "Qinv" && name != "P" && name != "Q")) {
             throw std::runtime_error(path + ":" + std::to_string(number) + ": malformed line");
         }
-        out.push_back({name == "Qinv", std::strtod(p.c_str(), nullptr),
-                       std::strtod(a.c_str(), nullptr), std::strtod(b.c_str(), nullptr), comment,
-                       number});
+        out.push_back({name == "Qinv" || name == "Q", name == "P" || name == "Q",
+                       std::strtod(p.c_str(), nullptr), std::strtod(a.c_str(), nullptr),
+                       std::strtod(b.c_str(), nullptr), comment, number});
     }
     return out;
 }

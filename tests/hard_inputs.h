@@ -1,5 +1,6 @@
 // Reader for data/hard_inputs.txt: one call per line,
-//   Pinv|Qinv  p  a  b   # comment
+//   Pinv|Qinv|P|Q  p  a  b   # comment
+// (p is the probability for the quantiles and the level x for P and Q)
 // with C hex floats (or inf / nan).  Blank lines and '#' comments are skipped.
 #ifndef KVT_TESTS_HARD_INPUTS_H
 #define KVT_TESTS_HARD_INPUTS_H
@@ -10,7 +11,8 @@
 namespace kvt_test {
 
 struct HardInput {
-    bool upper; // Qinv if true, Pinv otherwise
+    bool upper;        // Qinv or Q if true, Pinv or P otherwise
+    bool distribution; // P or Q
     double p, a, b;
     std::string comment;
     int line;

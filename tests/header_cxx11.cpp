@@ -4,6 +4,8 @@
 
 static_assert(noexcept(kvt_cdf_gumbel1_Pinv(0.5, 1.0, 1.0)), "Pinv is declared noexcept");
 static_assert(noexcept(kvt_cdf_gumbel1_Qinv(0.5, 1.0, 1.0)), "Qinv is declared noexcept");
+static_assert(noexcept(kvt_cdf_gumbel1_P(0.5, 1.0, 1.0)), "P is declared noexcept");
+static_assert(noexcept(kvt_cdf_gumbel1_Q(0.5, 1.0, 1.0)), "Q is declared noexcept");
 
 extern "C" double (*const kvt_header_cxx11_pinv)(double, double, double);
 double (*const kvt_header_cxx11_pinv)(double, double, double) = kvt_cdf_gumbel1_Pinv;

@@ -1,4 +1,5 @@
-// MPFR reference for the type-1 Gumbel quantiles; see oracle.h.
+// MPFR reference for the type-1 Gumbel quantiles and distribution functions;
+// see oracle.h.
 
 #include "oracle.h"
 #include "same_double.h"
@@ -8,6 +9,8 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 
@@ -132,7 +135,8 @@ double log_uniform(std::mt19937_64& rng, double lo, double hi)
 
 double unit_open(std::mt19937_64& rng)
 {
-    // (0, 1) with every bit of the significand random
+    // (0, 1) on the grid of 2^-53: uniform in value, so below 1/2 the low bits
+    // of the significand are zero (P < 2^-k keeps only 53 - k random bits)
     for (;;) {
         const double p = std::ldexp(static_cast<double>(rng() >> 11), -53);
         if (p > 0.0) {
@@ -186,7 +190,27 @@ Sample draw_out_of_range(std::mt19937_64& rng)
     }
 }
 
+Sample draw_extreme_coefficient(std::mt19937_64& rng)
+{
+    // |a| near DBL_MAX makes x tiny, subnormal or zero; |a| below 2^-1000 makes
+    // it huge, and past DBL_MAX (those samples are not measured).
+    const double a = (rng() & 2)
+                         ? std::ldexp(1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52), 1023)
+                         : log_uniform_probability(rng, 1000, 1074);
+    const double p = (rng() & 4) ? unit_open(rng) : log_uniform_probability(rng, 1, 1074);
+    return {p, random_sign(rng, a), log_uniform(rng, 0.1, 10.0)};
+}
+
 } // namespace
+
+std::uint64_t sample_seed(std::uint64_t seed, std::uint64_t stream, std::uint64_t index)
+{
+    // splitmix64 finaliser over the three words
+    std::uint64_t z = seed ^ (stream * 0x9e3779b97f4a7c15ull) ^ (index * 0xbf58476d1ce4e5b9ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
 
 double log_uniform_probability(std::mt19937_64& rng, int kmin, int kmax)
 {
@@ -286,6 +310,313 @@ const std::vector<Regime>& regimes()
         {"out_of_range",
          "subnormal P, b below 2^-1010 or b above 2^1000: -b / t leaves the normal range",
          draw_out_of_range},
+        {"extreme_a",
+         "|a| in [DBL_MAX/2, DBL_MAX) or below 2^-1000, both signs; P uniform or log-uniform; "
+         "b in [0.1, 10]",
+         draw_extreme_coefficient},
+    };
+    return all;
+}
+
+// ===========================================================================
+// Distribution functions P and Q.
+
+namespace {
+
+using MpfrOp = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+double cr_unary(MpfrOp op, double x)
+{
+    Mp mx(53, x);
+    return rounded([&](mpfr_ptr r) { return op(r, mx.v, MPFR_RNDN); });
+}
+
+double cr_mul(double x, double y)
+{
+    Mp mx(53, x), my(53, y);
+    return rounded([&](mpfr_ptr r) { return mpfr_mul(r, mx.v, my.v, MPFR_RNDN); });
+}
+
+// m * 2^e rounded once (to a subnormal, 0 or inf where it leaves the range).
+double cr_scale(double m, int e)
+{
+    Mp mm(53, m);
+    return rounded([&](mpfr_ptr r) { return mpfr_mul_2si(r, mm.v, e, MPFR_RNDN); });
+}
+
+// Error of a finite platform result got of op(x), in ulps of the correctly
+// rounded value; 0 when got is not finite.
+double platform_ulps(MpfrOp op, double got, double x)
+{
+    if (!std::isfinite(got)) {
+        return 0.0;
+    }
+    Mp mx(53, x), exact(kExactBits), diff(kExactBits);
+    op(exact.v, mx.v, MPFR_RNDN);
+    mpfr_sub_d(diff.v, exact.v, got, MPFR_RNDN);
+    mpfr_abs(diff.v, diff.v, MPFR_RNDN);
+    mpfr_mul_2si(diff.v, diff.v, -ulp_exponent(mpfr_get_d(exact.v, MPFR_RNDN)), MPFR_RNDN);
+    return mpfr_get_d(diff.v, MPFR_RNDU);
+}
+
+// One exp or expm1 of the documented algorithm: the correctly rounded value,
+// with the platform's own result checked against it.
+double step_exp(double x, bool expm1_step, CdfStepwise& s)
+{
+    const MpfrOp op = expm1_step ? mpfr_expm1 : mpfr_exp;
+    const double want = cr_unary(op, x);
+    const double got = expm1_step ? std::expm1(x) : std::exp(x);
+    if (!same_double(got, want)) {
+        s.platform_cr = false;
+        double& worst = expm1_step ? s.worst_expm1_ulps : s.worst_exp_ulps;
+        worst = std::max(worst, platform_ulps(op, got, x));
+    }
+    return want;
+}
+
+// The documented constants of the power-of-two scaling.
+constexpr double kLn2Hi = 0x1.62e42fee00000p-1;
+constexpr double kLn2Lo = 0x1.a39ef35793c76p-33;
+constexpr double kLn2 = 0x1.62e42fefa39efp-1;
+
+// b * exp(y) for y = +-inf: exactly 0, inf or NaN.
+double times_exp_of_infinity(double b, double y)
+{
+    return b * (y > 0.0 ? HUGE_VAL : 0.0);
+}
+
+// w = b exp(-a x), step by step as documented.
+double stepwise_w(double x, double a, double b, CdfStepwise& s)
+{
+    if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {
+        return NAN;
+    }
+    if (b < 0.0) {
+        return NAN;
+    }
+    b = std::fabs(b);
+    if (b >= DBL_MIN && b <= DBL_MAX && std::fabs(a) >= 0x1p-511 && std::fabs(x) >= 0x1p-511) {
+        const double y = cr_mul(-a, x);
+        if (std::fabs(y) <= 708.0) {
+            return cr_mul(b, step_exp(y, false, s));
+        }
+    }
+    const bool finite_product = std::isfinite(a) && std::isfinite(x);
+    if (b == 0.0 || std::isinf(b)) {
+        return finite_product ? b : times_exp_of_infinity(b, (-a) * x);
+    }
+    if (!finite_product || a == 0.0 || x == 0.0) {
+        const double y = (-a) * x; // exact
+        return std::isnan(y) ? y : (std::isinf(y) ? times_exp_of_infinity(b, y) : b);
+    }
+    int ea = 0, ex = 0;
+    std::frexp(a, &ea);
+    std::frexp(x, &ex);
+    // |a x| < 2^(ea + ex) <= 2^-1021: exp(y) is 1 to the last bit
+    const double y = ea + ex < -1020 ? 0.0 : cr_mul(-a, x);
+    if (std::isinf(y)) {
+        return times_exp_of_infinity(b, y);
+    }
+    s.scaled = true;
+    const double yc = std::fmin(std::fmax(y, -2000.0), 2000.0);
+    const double k = std::round(yc / kLn2);
+    const double r = (yc - k * kLn2Hi) - k * kLn2Lo; // the exact and single IEEE steps
+    int eb = 0;
+    const double mb = std::frexp(b, &eb);
+    return cr_scale(cr_mul(mb, step_exp(r, false, s)), static_cast<int>(k) + eb);
+}
+
+CdfSample draw_cdf_plain(std::mt19937_64& rng)
+{
+    const double a = log_uniform(rng, 0.1, 10.0);
+    const double b = log_uniform(rng, 0.1, 10.0);
+    std::uniform_real_distribution<double> t(-4.0, 40.0);
+    return {t(rng) / a, a, b};
+}
+
+// x with ln w = ln b - a x uniform in [-745, 6.6]: Q from the smallest
+// subnormal to 1, P from 1 down to the subnormals.
+double level_for_log_w(std::mt19937_64& rng, double a, double b)
+{
+    std::uniform_real_distribution<double> log_w(-745.0, 6.6);
+    return (std::log(b) - log_w(rng)) / a;
+}
+
+// m 2^k, m uniform in [1, 2), k uniform in [-1074, 1023]: every positive
+// finite double, log-uniform.
+double any_positive(std::mt19937_64& rng)
+{
+    std::uniform_int_distribution<int> k(-1074, 1023);
+    for (;;) {
+        const double m = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
+        const double v = std::ldexp(m, k(rng));
+        if (v > 0.0 && std::isfinite(v)) {
+            return v;
+        }
+    }
+}
+
+CdfSample draw_cdf_tails(std::mt19937_64& rng)
+{
+    const double a = log_uniform(rng, 0.1, 10.0);
+    const double b = log_uniform(rng, 0.1, 10.0);
+    return {level_for_log_w(rng, a, b), a, b};
+}
+
+CdfSample draw_cdf_location_scale(std::mt19937_64& rng)
+{
+    // a fit as users hold it: mu and beta, converted to a and b in double
+    const double beta = log_uniform(rng, 1e-3, 1e4);
+    std::uniform_real_distribution<double> c(-30.0, 30.0), t(-3.0, 40.0);
+    const double mu = beta * c(rng);
+    return {mu + beta * t(rng), 1.0 / beta, std::exp(mu / beta)};
+}
+
+CdfSample draw_cdf_b_range(std::mt19937_64& rng)
+{
+    const double b = any_positive(rng);
+    const double a = random_sign(rng, log_uniform(rng, 0.1, 10.0));
+    return {level_for_log_w(rng, a, b), a, b};
+}
+
+CdfSample draw_cdf_extreme_a(std::mt19937_64& rng)
+{
+    const double a = random_sign(rng, any_positive(rng));
+    const double b = log_uniform(rng, 0.1, 10.0);
+    const double x = level_for_log_w(rng, a, b);
+    if (rng() % 4 != 0 && std::isfinite(x) && x != 0.0) {
+        return {x, a, b};
+    }
+    return {random_sign(rng, any_positive(rng)), a, b}; // any product, tiny to huge
+}
+
+} // namespace
+
+Distribution function_of(Cdf tail)
+{
+    return tail == Cdf::lower ? kvt_cdf_gumbel1_P : kvt_cdf_gumbel1_Q;
+}
+
+const char* name_of(Cdf tail)
+{
+    return tail == Cdf::lower ? "P" : "Q";
+}
+
+CdfStepwise cdf_stepwise(Cdf tail, double x, double a, double b)
+{
+    CdfStepwise s{0.0, false, true, 0.0, 0.0};
+    const double w = stepwise_w(x, a, b, s);
+    s.r = tail == Cdf::lower ? step_exp(-w, false, s) : -step_exp(-w, true, s);
+    return s;
+}
+
+CdfMeasure cdf_measure(Cdf tail, double x, double a, double b, double got)
+{
+    if (!std::isfinite(x) || !std::isfinite(a) || !(b > 0.0) || !std::isfinite(b)) {
+        return {NAN, NAN, NAN};
+    }
+    Mp mx(53, x), ma(53, a), mb(53, b), z(kExactBits), w(kExactBits), f(kExactBits),
+        diff(kExactBits);
+    mpfr_mul(z.v, ma.v, mx.v, MPFR_RNDN); // a x, exact
+    mpfr_neg(z.v, z.v, MPFR_RNDN);
+    mpfr_exp(w.v, z.v, MPFR_RNDN);
+    mpfr_mul(w.v, w.v, mb.v, MPFR_RNDN); // w
+    mpfr_neg(f.v, w.v, MPFR_RNDN);
+    if (tail == Cdf::lower) {
+        mpfr_exp(f.v, f.v, MPFR_RNDN);
+    } else {
+        mpfr_expm1(f.v, f.v, MPFR_RNDN);
+        mpfr_neg(f.v, f.v, MPFR_RNDN);
+    }
+    const double want = mpfr_get_d(f.v, MPFR_RNDN);
+
+    // kappa = w (|a x| + 2) for P, w / (e^w - 1) (|a x| + 2) for Q
+    Mp k(64), r(64);
+    mpfr_abs(k.v, z.v, MPFR_RNDN);
+    mpfr_add_ui(k.v, k.v, 2, MPFR_RNDN);
+    if (tail == Cdf::lower) {
+        mpfr_mul(k.v, k.v, w.v, MPFR_RNDN);
+    } else if (mpfr_inf_p(w.v)) {
+        mpfr_set_zero(k.v, 1);
+    } else if (!mpfr_zero_p(w.v)) {
+        mpfr_expm1(r.v, w.v, MPFR_RNDN);
+        mpfr_div(r.v, w.v, r.v, MPFR_RNDN);
+        mpfr_mul(k.v, k.v, r.v, MPFR_RNDN);
+    }
+    const double kappa = mpfr_get_d(k.v, MPFR_RNDU);
+
+    if (std::isnan(got)) {
+        return {HUGE_VAL, kappa, want};
+    }
+    mpfr_sub_d(diff.v, f.v, got, MPFR_RNDN);
+    mpfr_abs(diff.v, diff.v, MPFR_RNDN);
+    const long e = mpfr_zero_p(f.v) ? -1074 : std::max<long>(mpfr_get_exp(f.v) - 53, -1074);
+    mpfr_mul_2si(diff.v, diff.v, -e, MPFR_RNDN);
+    return {mpfr_get_d(diff.v, MPFR_RNDU), kappa, want};
+}
+
+const char* cdf_environment_fault(Cdf tail, double x, double a, double b)
+{
+    constexpr int kSentinel = 12345;
+    volatile double vx = x, va = a, vb = b;
+    const int saved_errno = errno;
+    errno = kSentinel;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const double r = function_of(tail)(vx, va, vb);
+    const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+    const int err = errno;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    errno = saved_errno;
+
+    const bool nan_argument = std::isnan(x) || std::isnan(a) || std::isnan(b);
+    if (std::isnan(r)) {
+        if (err != kSentinel) {
+            return "errno changed for a NaN result";
+        }
+        if (nan_argument) {
+            return flags == 0 ? nullptr : "a flag raised for a quiet NaN argument";
+        }
+        if (!(flags & FE_INVALID)) {
+            return "a NaN made without raising invalid";
+        }
+        return (flags & FE_DIVBYZERO) ? "divide-by-zero raised" : nullptr;
+    }
+    if (nan_argument) {
+        return "a number from a NaN argument";
+    }
+    if (std::isnormal(r) && r > 0.0 && r < 1.0) {
+        if (flags & ~FE_INEXACT) {
+            return "a flag other than inexact for a normal result inside (0, 1)";
+        }
+        return err == kSentinel ? nullptr : "errno changed for a normal result inside (0, 1)";
+    }
+    if (flags & (FE_INVALID | FE_DIVBYZERO)) {
+        return "invalid or divide-by-zero raised for a 0, 1 or subnormal result";
+    }
+    if (!(r >= 0.0 && r <= 1.0)) {
+        return "a result outside [0, 1]";
+    }
+    return err == kSentinel || err == ERANGE ? nullptr : "errno set to other than ERANGE";
+}
+
+const std::vector<CdfRegime>& cdf_regimes()
+{
+    static const std::vector<CdfRegime> all = {
+        {"cdf_plain", "a, b log-uniform in [0.1, 10]; a x uniform in [-4, 40]", draw_cdf_plain},
+        {"cdf_tails", "a, b in [0.1, 10]; ln w uniform in [-745, 6.6] (both tails to subnormal)",
+         draw_cdf_tails},
+        {"cdf_location_scale",
+         "beta log-uniform in [1e-3, 1e4], mu / beta in [-30, 30], x = mu + beta t, t in "
+         "[-3, 40]; a = 1 / beta, b = exp(mu / beta)",
+         draw_cdf_location_scale},
+        {"cdf_b_range",
+         "b log-uniform over all positive doubles; |a| in [0.1, 10], both signs; ln w in "
+         "[-745, 6.6]",
+         draw_cdf_b_range},
+        {"cdf_extreme_a",
+         "|a| log-uniform over all positive doubles, both signs; b in [0.1, 10]; ln w in "
+         "[-745, 6.6], or x log-uniform over all doubles",
+         draw_cdf_extreme_a},
     };
     return all;
 }

@@ -58,9 +58,68 @@ struct Regime {
 
 const std::vector<Regime>& regimes();
 
+// The seed of sample `index` of a stream: each sample has its own generator,
+// so that a run gives the same samples whatever the number of threads.
+std::uint64_t sample_seed(std::uint64_t seed, std::uint64_t stream, std::uint64_t index);
+
 // 2^-k * m with k uniform in [kmin, kmax] and m uniform in [1, 2), kept
 // inside (0, 1): log-uniform, down to the smallest subnormal for kmax = 1074.
 double log_uniform_probability(std::mt19937_64& rng, int kmin, int kmax);
+
+// ---------------------------------------------------------------------------
+// The distribution functions P and Q.
+//   - cdf_stepwise(): the documented algorithm of w = b exp(-a x) and of
+//     P = exp(-w), Q = -expm1(-w), each exp, expm1 and product rounded
+//     correctly (the power-of-two scaling and the Cody-Waite reduction are
+//     exact or single IEEE operations, done in double as documented).
+//   - cdf_measure(): the distance of a result from the exact P or Q of the
+//     given double arguments, at kExactBits, and the condition kappa.
+
+enum class Cdf { lower, upper }; // P, Q
+
+using Distribution = double (*)(double, double, double);
+Distribution function_of(Cdf tail);
+const char* name_of(Cdf tail);
+
+struct CdfStepwise {
+    double r;                // the correctly rounded stepwise result
+    bool scaled;             // w went through the power-of-two scaling
+    bool platform_cr;        // every exp/expm1 of the platform on this path was correctly rounded
+    double worst_exp_ulps;   // largest error of a misrounded platform exp on this path, in ulps
+    double worst_expm1_ulps; // same for expm1
+};
+
+CdfStepwise cdf_stepwise(Cdf tail, double x, double a, double b);
+
+// A result against the exact value F of (x, a, b).  Every field is NaN
+// unless x, a are finite and b is positive and finite.
+struct CdfMeasure {
+    double ulps;  // |got - F| / ulp(F), the ulp of F's binade or 2^-1074 below DBL_MIN;
+                  // +inf for a NaN got
+    double kappa; // kappa_P = w (|a x| + 2) or kappa_Q = w / (e^w - 1) (|a x| + 2), exact w
+    double want;  // F rounded to double
+};
+
+CdfMeasure cdf_measure(Cdf tail, double x, double a, double b, double got);
+
+// The floating-point environment of one call against the documented rule:
+// a result normal and inside (0, 1) raises inexact at most and keeps errno;
+// 0, 1 and subnormal results raise neither invalid nor divide-by-zero and
+// leave errno unchanged or ERANGE; a NaN raises invalid exactly when no
+// argument is NaN.  Returns null when the rule holds, else what broke.
+const char* cdf_environment_fault(Cdf tail, double x, double a, double b);
+
+struct CdfSample {
+    double x, a, b;
+};
+
+struct CdfRegime {
+    const char* name;
+    const char* description;
+    CdfSample (*draw)(std::mt19937_64& rng);
+};
+
+const std::vector<CdfRegime>& cdf_regimes();
 
 // Frees MPFR's caches of the calling thread; call before a worker thread
 // that used the oracle ends.

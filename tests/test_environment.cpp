@@ -1,12 +1,17 @@
 // The floating-point environment and errno: each call raises exactly the
 // exceptions of the arithmetic it documents, clears nothing, and touches
-// errno only through the math library's own logarithms.
+// errno only through the math library's own calls.  For P and Q: a result
+// normal and inside (0, 1) raises nothing but inexact, whatever the product
+// b exp(-a x) does on the way; 0, 1 and subnormal results raise what the
+// table says (underflow or overflow, ERANGE from exp or ldexp where w or P
+// underflows to 0 or overflows), never invalid or divide-by-zero.
 
 #include "edge_inputs.h"
 #include "support.h"
 
 #include <kvt_cdf.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfenv>
 #include <cfloat>
@@ -18,6 +23,8 @@ namespace {
 
 const Quantile Pinv = kvt_cdf_gumbel1_Pinv;
 const Quantile Qinv = kvt_cdf_gumbel1_Qinv;
+const Quantile P = kvt_cdf_gumbel1_P; // same signature: (x, a, b)
+const Quantile Q = kvt_cdf_gumbel1_Q;
 
 constexpr int kNone = 0;
 constexpr int kInv = FE_INVALID;
@@ -70,6 +77,14 @@ double log1p_below_minus_one()
 {
     return std::log1p(-2.0);
 }
+double exp_underflows_to_zero()
+{
+    return std::exp(-1e300);
+}
+double exp_overflows()
+{
+    return std::exp(1e300); // ERANGE, as ldexp's overflow of the scaled product
+}
 
 const FlagCase kFlagCases[] = {
     {"ordinary P", Pinv, 0.5, 1, 1, kNone, nullptr},
@@ -96,6 +111,41 @@ const FlagCase kFlagCases[] = {
     {"b = DBL_MAX", Pinv, 0.9, 1, DBL_MAX, kOvf, nullptr},
     {"b = 1e-310", Pinv, 0.5, 1, 1e-310, kUnf, nullptr},
     {"quotient underflows to -0, P > 1", Pinv, 1e300, 1, kTrueMin, kInv | kUnf, log_of_negative},
+    // P and Q, normal results inside (0, 1): nothing, however b exp(-a x)
+    // would leave the range as written.
+    {"P ordinary", P, 0.5, 1, 1, kNone, nullptr},
+    {"Q ordinary", Q, 0.5, 1, 1, kNone, nullptr},
+    {"P at x = 0", P, 0.0, 1, 1, kNone, nullptr},
+    {"Q tiny normal, expm1 of a tiny w", Q, 700, 1, 1, kNone, nullptr},
+    {"Q(800, 1, 1e300): exp(-a x) would underflow", Q, 800, 1, 1e300, kNone, nullptr},
+    {"Q(745, 1, DBL_MAX)", Q, 745, 1, DBL_MAX, kNone, nullptr},
+    {"P(-740, 1, subnormal b): exp(-a x) would overflow", P, -740, 1, kTrueMin, kNone, nullptr},
+    {"Q(-740, 1, subnormal b)", Q, -740, 1, kTrueMin, kNone, nullptr},
+    {"P, a x would underflow", P, 1e-300, 1e-300, 1, kNone, nullptr},
+    {"Q, a x would underflow", Q, -0x1p-600, 0x1p-600, 3, kNone, nullptr},
+    {"P, a = 0", P, 3.0, 0.0, 2.0, kNone, nullptr},
+    // P and Q: 0, 1 and subnormal results
+    {"P, x = +inf", P, kInf, 1, 1, kNone, nullptr},
+    {"Q, x = -inf", Q, -kInf, 1, 1, kNone, nullptr},
+    {"P = 1, w tiny normal", P, 700, 1, 1, kNone, nullptr},
+    {"Q subnormal, w subnormal", Q, 40, 1, 1e-300, kUnf, nullptr},
+    {"Q subnormal, scaled w subnormal", Q, 709, 1, 1, kUnf, nullptr},
+    {"P subnormal", P, -0x1.a6d35b4d755a7p+2, 1, 1, kUnf, nullptr},
+    {"P = 0, exp(-w) underflows", P, -700, 1, 1, kUnf, exp_underflows_to_zero},
+    {"P = 0, w overflows", P, -1000, 1, 1, kOvf, exp_overflows},
+    {"Q = 0, w underflows", Q, 1000, 1, 1, kUnf, exp_underflows_to_zero},
+    {"Q = 1, a x overflows", Q, -1e300, 1e300, 1, kOvf, exp_overflows},
+    // P and Q: NaN results
+    {"P quiet NaN x", P, kNaN, 1, 1, kNone, nullptr},
+    {"Q quiet NaN a", Q, 0.5, kNaN, 1, kNone, nullptr},
+    {"P quiet -NaN a", P, 0.5, -kNaN, 1, kNone, nullptr},
+    {"Q quiet NaN b", Q, 0.5, 1, kNaN, kNone, nullptr},
+    {"P quiet NaN b, x = 0", P, 0.0, 1, kNaN, kNone, nullptr},
+    {"P, b < 0", P, 0.5, 1, -1, kInv, nullptr},
+    {"Q, b = -inf", Q, 0.5, 1, -kInf, kInv, nullptr},
+    {"P, 0 * inf in a x", P, kInf, 0.0, 1, kInv, nullptr},
+    {"Q, b = 0 with exp(-a x) = inf", Q, -kInf, 1, 0.0, kInv, nullptr},
+    {"P, b = inf with exp(-a x) = 0", P, kInf, 1, kInf, kInv, nullptr},
 };
 
 TEST(Environment, EndPointsRaiseNothingAtAll)
@@ -171,6 +221,47 @@ TEST(Environment, ResultsFollowTheRoundingMode)
         std::fesetround(FE_TONEAREST);
         EXPECT_EQ(after, mode);
         EXPECT_NEAR(x, nearest, 8 * quantile_tolerance(nearest, 2.0)) << "mode " << mode;
+    }
+}
+
+TEST(Environment, DistributionFunctionsFollowTheRoundingMode)
+{
+    // Each rounding of the path may go the other way: within twice the
+    // documented 3 (1 + kappa) ulps of the round-to-nearest result (kappa
+    // from MPFR, rounded up), on the common and on the scaled path.  A zero
+    // stays +0 in every mode.
+    struct Point {
+        const char* name;
+        Quantile f;
+        double x, a, b;
+        double ulps;
+    };
+    const Point points[] = {
+        {"P common", P, 0.3, 2.0, 5.0, 2 * 3 * (1 + 8.0)},
+        {"Q common", Q, 0.3, 2.0, 5.0, 2 * 3 * (1 + 3.0)},
+        {"Q scaled", Q, 800, 1, 1e300, 2 * 3 * (1 + 802.0)},
+        {"P scaled", P, -740, 1, kTrueMin, 2 * 3 * (1 + 9.0)},
+        {"Q = +0, b = 0", Q, 0.0, 1.0, 0.0, 0.0},
+        {"Q = +0, x = +inf", Q, kInf, 1.0, 1.0, 0.0},
+    };
+    for (const Point& pt : points) {
+        const double nearest = pt.f(pt.x, pt.a, pt.b);
+        int e = 0;
+        std::frexp(nearest, &e);
+        const double ulp = std::ldexp(1.0, std::max(e - 53, -1074));
+        for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+            ASSERT_EQ(std::fesetround(mode), 0);
+            volatile double vx = pt.x;
+            const double r = pt.f(vx, pt.a, pt.b);
+            const int after = std::fegetround();
+            std::fesetround(FE_TONEAREST);
+            EXPECT_EQ(after, mode);
+            if (nearest == 0.0) {
+                EXPECT_PRED_FORMAT2(SameDouble, r, 0.0) << pt.name << ", mode " << mode;
+            } else {
+                EXPECT_NEAR(r, nearest, pt.ulps * ulp) << pt.name << ", mode " << mode;
+            }
+        }
     }
 }
 

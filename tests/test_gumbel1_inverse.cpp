@@ -194,11 +194,11 @@ TEST(Properties, RoundTripThroughTheDistributionFunction)
         for (double b : kMultipliers) {
             for (double p : kProbabilities) {
                 const double x = Pinv(p, a, b);
-                const double p_back = std::exp(-b * std::exp(-a * x));
+                const double p_back = kvt_cdf_gumbel1_P(x, a, b);
                 EXPECT_NEAR(p_back / p, 1.0, 1e-14) << "Pinv p=" << p << " a=" << a << " b=" << b;
 
                 const double y = Qinv(p, a, b);
-                const double q_back = -std::expm1(-b * std::exp(-a * y));
+                const double q_back = kvt_cdf_gumbel1_Q(y, a, b);
                 EXPECT_NEAR(q_back / p, 1.0, 1e-14) << "Qinv q=" << p << " a=" << a << " b=" << b;
             }
         }

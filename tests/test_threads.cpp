@@ -40,10 +40,13 @@ std::vector<Call> inputs()
 std::vector<double> evaluate(const std::vector<Call>& calls)
 {
     std::vector<double> out;
-    out.reserve(2 * calls.size());
+    out.reserve(4 * calls.size());
     for (const Call& c : calls) {
         out.push_back(kvt_cdf_gumbel1_Pinv(c.p, c.a, c.b));
         out.push_back(kvt_cdf_gumbel1_Qinv(c.p, c.a, c.b));
+        // the probability's value doubles as a level x, scaled to reach both tails
+        out.push_back(kvt_cdf_gumbel1_P(800.0 * c.p - 40.0, c.a, c.b));
+        out.push_back(kvt_cdf_gumbel1_Q(800.0 * c.p - 40.0, c.a, c.b));
     }
     return out;
 }

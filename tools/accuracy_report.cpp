@@ -1,6 +1,8 @@
-// Accuracy report for the type-1 Gumbel quantiles.
+// Accuracy report for the type-1 Gumbel quantiles and distribution
+// functions.
 //
 //   accuracy_report [--samples N] [--threads T] [--seed S] [--plot FILE]
+//                   [--functions all|quantiles|cdf]
 //
 // Draws N samples (default 10^7) in each input regime of the test oracle,
 // calls both quantiles on each, and prints, per regime and tail, the largest
@@ -11,8 +13,17 @@
 // correctly rounded stepwise evaluation on those paths, and how often the
 // logarithm was split.
 //
+// For P and Q, per regime of the oracle's distribution-function regimes and
+// tail: the largest error in ulps of the exact value (MPFR, 320 bits) as a
+// fraction of the documented bound 3 (1 + kappa), on the common and on the
+// scaled path, with input, got and want; the largest error in ulps where
+// kappa <= 1; the largest absolute error of a subnormal result in units of
+// 2^-1074 with its kappa; the stepwise mismatches and the calls breaking
+// the documented flag and errno rule.
+//
 // With --plot, it also writes FILE: the largest error per bin of P for
-// a = b = 1, for docs/plot_accuracy.gp.
+// a = b = 1 and for the quantiles, and of P and Q against x, for
+// docs/plot_accuracy.gp.
 
 #include "accuracy.h"
 #include "oracle.h"
@@ -26,6 +37,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,13 +47,20 @@ using kvt_test::same_double;
 
 struct Worst {
     double units = -1.0;
+    std::int64_t index = -1; // of the sample: ties go to the first
     kvt_oracle::Sample at{};
     double got = 0.0, want = 0.0;
+
+    bool worse_than(const Worst& o) const
+    {
+        return units > o.units || (units == o.units && index >= 0 && index < o.index);
+    }
 };
 
 struct Tally {
     std::int64_t calls = 0, measured = 0, misrounded = 0, stepwise_mismatch = 0, split = 0;
     std::int64_t over_bound = 0;
+    double worst_log_ulps = 0.0, worst_log1p_ulps = 0.0; // of misrounded platform logarithms
     Worst worst, worst_split;
 
     void merge(const Tally& o)
@@ -52,21 +71,25 @@ struct Tally {
         stepwise_mismatch += o.stepwise_mismatch;
         split += o.split;
         over_bound += o.over_bound;
-        if (o.worst.units > worst.units) {
+        worst_log_ulps = std::max(worst_log_ulps, o.worst_log_ulps);
+        worst_log1p_ulps = std::max(worst_log1p_ulps, o.worst_log1p_ulps);
+        if (o.worst.worse_than(worst)) {
             worst = o.worst;
         }
-        if (o.worst_split.units > worst_split.units) {
+        if (o.worst_split.worse_than(worst_split)) {
             worst_split = o.worst_split;
         }
     }
 };
 
-void record(Tail tail, const kvt_oracle::Sample& in, Tally& t)
+void record(Tail tail, const kvt_oracle::Sample& in, std::int64_t index, Tally& t)
 {
     const double got = kvt_oracle::function_of(tail)(in.p, in.a, in.b);
     const kvt_oracle::Stepwise s = kvt_oracle::stepwise(tail, in.p, in.a, in.b);
     ++t.calls;
     t.split += s.split;
+    t.worst_log_ulps = std::max(t.worst_log_ulps, s.worst_log_ulps);
+    t.worst_log1p_ulps = std::max(t.worst_log1p_ulps, s.worst_log1p_ulps);
     if (!s.platform_cr) {
         ++t.misrounded;
     } else if (!same_double(got, s.x)) {
@@ -80,32 +103,30 @@ void record(Tail tail, const kvt_oracle::Sample& in, Tally& t)
         return;
     }
     ++t.measured;
-    const double bound = s.split ? kvt_test::kBoundSplit : kvt_test::kBoundCommon;
-    t.over_bound += m.units > bound + 0x1p-1022 / (std::fabs(got) + 1.0 / std::fabs(in.a));
+    const double c = s.split ? kvt_test::kBoundSplit : kvt_test::kBoundCommon;
+    t.over_bound += m.units > kvt_test::quantile_bound_units(m.want, in.a, c);
     Worst& w = s.split ? t.worst_split : t.worst;
-    if (m.units > w.units) {
-        w = {m.units, in, got, m.want};
+    const Worst here{m.units, index, in, got, m.want};
+    if (here.worse_than(w)) {
+        w = here;
     }
 }
 
-std::uint64_t mix(std::uint64_t seed, std::uint64_t a, std::uint64_t b)
-{
-    std::uint64_t z = seed ^ (a * 0x9e3779b97f4a7c15ull) ^ (b * 0xbf58476d1ce4e5b9ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
-// Runs body(thread_index, rng, count) on T threads splitting n samples.
+// Runs body(thread_index, rng, sample_index) for every sample index in
+// [0, n), on T threads.  Each sample has its own generator, seeded from the
+// seed, the stream and its index, so the samples and every figure derived
+// from them are the same for any number of threads.
 template <class Body>
 void parallel(std::int64_t n, unsigned threads, std::uint64_t seed, std::uint64_t stream, Body body)
 {
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < threads; ++i) {
-        const std::int64_t count = n / threads + (i < n % threads ? 1 : 0);
         pool.emplace_back([=, &body] {
-            std::mt19937_64 rng(mix(seed, stream, i));
-            body(i, rng, count);
+            for (std::int64_t k = i; k < n; k += threads) {
+                std::mt19937_64 rng(
+                    kvt_oracle::sample_seed(seed, stream, static_cast<std::uint64_t>(k)));
+                body(i, rng, k);
+            }
             kvt_oracle::release_thread_caches();
         });
     }
@@ -124,6 +145,167 @@ void print_worst(const char* label, const Worst& w, const char* tail)
                 tail, w.at.p, w.at.a, w.at.b, w.got, w.want);
 }
 
+// --- P and Q ---------------------------------------------------------------
+
+using kvt_oracle::Cdf;
+
+struct CdfWorst {
+    double key = -1.0; // what is maximised
+    std::int64_t index = -1;
+    kvt_oracle::CdfSample at{};
+    double got = 0.0, want = 0.0, ulps = 0.0, kappa = 0.0;
+
+    bool worse_than(const CdfWorst& o) const
+    {
+        return key > o.key || (key == o.key && index >= 0 && index < o.index);
+    }
+};
+
+struct CdfTally {
+    std::int64_t calls = 0, measured = 0, misrounded = 0, stepwise_mismatch = 0, scaled = 0;
+    std::int64_t over_bound = 0, environment_faults = 0, subnormal = 0, subnormal_over_flat = 0;
+    double worst_exp_ulps = 0.0, worst_expm1_ulps = 0.0;
+    CdfWorst common, scaled_path, conditioned, subnormal_result;
+    const char* fault = nullptr;
+
+    void merge(const CdfTally& o)
+    {
+        calls += o.calls;
+        measured += o.measured;
+        misrounded += o.misrounded;
+        stepwise_mismatch += o.stepwise_mismatch;
+        scaled += o.scaled;
+        over_bound += o.over_bound;
+        environment_faults += o.environment_faults;
+        subnormal += o.subnormal;
+        subnormal_over_flat += o.subnormal_over_flat;
+        worst_exp_ulps = std::max(worst_exp_ulps, o.worst_exp_ulps);
+        worst_expm1_ulps = std::max(worst_expm1_ulps, o.worst_expm1_ulps);
+        for (auto [mine, theirs] : {std::pair{&common, &o.common},
+                                    {&scaled_path, &o.scaled_path},
+                                    {&conditioned, &o.conditioned},
+                                    {&subnormal_result, &o.subnormal_result}}) {
+            if (theirs->worse_than(*mine)) {
+                *mine = *theirs;
+            }
+        }
+        fault = fault ? fault : o.fault;
+    }
+};
+
+void record_cdf(Cdf tail, const kvt_oracle::CdfSample& in, std::int64_t index, CdfTally& t)
+{
+    const double got = kvt_oracle::function_of(tail)(in.x, in.a, in.b);
+    const kvt_oracle::CdfStepwise s = kvt_oracle::cdf_stepwise(tail, in.x, in.a, in.b);
+    ++t.calls;
+    t.scaled += s.scaled;
+    t.worst_exp_ulps = std::max(t.worst_exp_ulps, s.worst_exp_ulps);
+    t.worst_expm1_ulps = std::max(t.worst_expm1_ulps, s.worst_expm1_ulps);
+    if (!s.platform_cr) {
+        ++t.misrounded;
+    } else if (!same_double(got, s.r)) {
+        ++t.stepwise_mismatch;
+    }
+    if (const char* fault = kvt_oracle::cdf_environment_fault(tail, in.x, in.a, in.b)) {
+        ++t.environment_faults;
+        t.fault = fault;
+    }
+    const kvt_oracle::CdfMeasure m = kvt_oracle::cdf_measure(tail, in.x, in.a, in.b, got);
+    if (std::isnan(m.ulps)) {
+        return;
+    }
+    ++t.measured;
+    const double ratio = m.ulps / kvt_test::cdf_bound_ulps(m.kappa);
+    t.over_bound += ratio > 1.0;
+    const auto keep = [&](CdfWorst& w, double key) {
+        const CdfWorst here{key, index, in, got, m.want, m.ulps, m.kappa};
+        if (here.worse_than(w)) {
+            w = here;
+        }
+    };
+    keep(s.scaled ? t.scaled_path : t.common, ratio);
+    if (m.kappa <= 1.0) {
+        keep(t.conditioned, m.ulps);
+    }
+    if (m.want != 0.0 && std::fabs(m.want) < DBL_MIN) {
+        ++t.subnormal;
+        t.subnormal_over_flat += m.ulps > 3.0; // ulps are 2^-1074 here
+        keep(t.subnormal_result, m.ulps);
+    }
+}
+
+void print_cdf_worst(const char* label, const CdfWorst& w, const char* name, bool ratio)
+{
+    if (w.key < 0) {
+        std::printf("  %-11s -\n", label);
+        return;
+    }
+    if (ratio) {
+        std::printf("  %-11s %.4f of the bound (%.3f ulps, kappa %.4g)", label, w.key, w.ulps,
+                    w.kappa);
+    } else {
+        std::printf("  %-11s %.3f ulps (kappa %.4g)", label, w.ulps, w.kappa);
+    }
+    std::printf("  at %s(%a, %a, %a)\n              got %.17g  want %.17g\n", name, w.at.x, w.at.a,
+                w.at.b, w.got, w.want);
+}
+
+template <class Parallel> bool report_cdf(std::int64_t n, unsigned threads, Parallel parallel)
+{
+    std::printf("kvt type-1 Gumbel distribution functions P and Q: accuracy against MPFR (%d "
+                "bits)\nerror unit: ulps of the exact value (2^-1074 below DBL_MIN); documented "
+                "bound %g (1 + kappa)\n\n",
+                kvt_oracle::kExactBits, kvt_test::kCdfBound);
+    bool ok = true;
+    CdfTally all;
+    std::uint64_t stream = 100;
+    for (const kvt_oracle::CdfRegime& regime : kvt_oracle::cdf_regimes()) {
+        std::vector<CdfTally> lower(threads), upper(threads);
+        parallel(n, ++stream, [&](unsigned i, std::mt19937_64& rng, std::int64_t k) {
+            const kvt_oracle::CdfSample s = regime.draw(rng);
+            record_cdf(Cdf::lower, s, k, lower[i]);
+            record_cdf(Cdf::upper, s, k, upper[i]);
+        });
+        std::printf("== %s: %s\n", regime.name, regime.description);
+        for (int tail = 0; tail < 2; ++tail) {
+            CdfTally total;
+            for (const CdfTally& t : tail ? upper : lower) {
+                total.merge(t);
+            }
+            const char* name = tail ? "Q" : "P";
+            std::printf("%s: %" PRId64 " calls, %" PRId64 " measured, %" PRId64
+                        " with a misrounded platform exp/expm1 (%.2f%%), %" PRId64
+                        " stepwise mismatches, %" PRId64 " scaled, %" PRId64
+                        " over the bound, %" PRId64 " breaking the flag rule%s%s\n",
+                        name, total.calls, total.measured, total.misrounded,
+                        100.0 * total.misrounded / std::max<std::int64_t>(1, total.calls),
+                        total.stepwise_mismatch, total.scaled, total.over_bound,
+                        total.environment_faults, total.fault ? ": " : "",
+                        total.fault ? total.fault : "");
+            std::printf("  platform on these paths: exp within %.3f ulp, expm1 within %.3f ulp "
+                        "(0 where all were correctly rounded)\n",
+                        total.worst_exp_ulps, total.worst_expm1_ulps);
+            print_cdf_worst("common", total.common, name, true);
+            print_cdf_worst("scaled", total.scaled_path, name, true);
+            print_cdf_worst("kappa <= 1", total.conditioned, name, false);
+            std::printf("  %" PRId64 " subnormal results, %" PRId64
+                        " off by more than 3 * 2^-1074\n",
+                        total.subnormal, total.subnormal_over_flat);
+            print_cdf_worst("subnormal", total.subnormal_result, name, false);
+            all.merge(total);
+            ok = ok && total.stepwise_mismatch == 0 && total.over_bound == 0 &&
+                 total.environment_faults == 0;
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    std::printf("All P and Q regimes: %" PRId64 " calls, %.2f%% with a misrounded platform "
+                "exp/expm1; worst platform exp %.3f ulp, expm1 %.3f ulp\n\n",
+                all.calls, 100.0 * all.misrounded / std::max<std::int64_t>(1, all.calls),
+                all.worst_exp_ulps, all.worst_expm1_ulps);
+    return ok;
+}
+
 // --- plot data -------------------------------------------------------------
 
 struct Bin {
@@ -135,10 +317,27 @@ struct Bin {
 // probability log-uniform down to 2^-1074, bins of 4 in log10.
 constexpr int kLinearBins = 200;
 constexpr int kLogBins = 82; // log10 from -328 to 0
+// Panels 2 and 3: P and Q against x for a = b = 1, x in [-7, 8] in bins of
+// 0.05 and x in [8, 746] in bins of 2.
+constexpr double kNearLo = -7.0, kNearHi = 8.0, kFarHi = 746.0;
+constexpr int kNearBins = 300, kFarBins = 369;
+constexpr double kNearWidth = (kNearHi - kNearLo) / kNearBins;
+constexpr double kFarWidth = (kFarHi - kNearHi) / kFarBins;
 
 void write_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_t seed)
 {
-    std::vector<std::vector<Bin>> bins(threads, std::vector<Bin>(2 * (kLinearBins + kLogBins)));
+    std::vector<std::vector<Bin>> bins(
+        threads, std::vector<Bin>(2 * (kLinearBins + kLogBins) + 2 * (kNearBins + kFarBins)));
+    const int cdf0 = 2 * (kLinearBins + kLogBins);
+    // For P and Q, Bin::units holds the smallest bound 3 (1 + kappa) of the bin.
+    auto add_cdf = [](Bin& b, const kvt_oracle::CdfMeasure& m) {
+        if (!std::isnan(m.ulps)) {
+            const double bound = kvt_test::cdf_bound_ulps(m.kappa);
+            b.units = b.count == 0 ? bound : std::min(b.units, bound);
+            b.ulps = std::max(b.ulps, m.ulps);
+            ++b.count;
+        }
+    };
     auto add = [](Bin& b, const kvt_oracle::Measure& m) {
         if (!std::isnan(m.units)) {
             b.units = std::max(b.units, m.units);
@@ -146,25 +345,39 @@ void write_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_
             ++b.count;
         }
     };
-    parallel(n, threads, seed, 1000, [&](unsigned i, std::mt19937_64& rng, std::int64_t count) {
+    parallel(n, threads, seed, 1000, [&](unsigned i, std::mt19937_64& rng, std::int64_t) {
         std::vector<Bin>& mine = bins[i];
-        for (std::int64_t k = 0; k < count; ++k) {
-            // uniform P
-            const double p = std::ldexp(static_cast<double>((rng() >> 11) | 1), -53);
-            const int lin = std::min(kLinearBins - 1, static_cast<int>(p * kLinearBins));
+        // uniform P
+        const double p = std::ldexp(static_cast<double>((rng() >> 11) | 1), -53);
+        const int lin = std::min(kLinearBins - 1, static_cast<int>(p * kLinearBins));
+        for (int tail = 0; tail < 2; ++tail) {
+            const Tail t = tail ? Tail::upper : Tail::lower;
+            const double got = kvt_oracle::function_of(t)(p, 1.0, 1.0);
+            add(mine[tail * kLinearBins + lin], kvt_oracle::measure(t, p, 1.0, 1.0, got));
+        }
+        // log-uniform tail probability
+        const double q = kvt_oracle::log_uniform_probability(rng, 1, 1074);
+        const int lb = std::min(kLogBins - 1, static_cast<int>((std::log10(q) + 328.0) / 4.0));
+        for (int tail = 0; tail < 2; ++tail) {
+            const Tail t = tail ? Tail::upper : Tail::lower;
+            const double got = kvt_oracle::function_of(t)(q, 1.0, 1.0);
+            add(mine[2 * kLinearBins + tail * kLogBins + lb],
+                kvt_oracle::measure(t, q, 1.0, 1.0, got));
+        }
+        // P and Q against x, near the bulk and in the far upper tail
+        std::uniform_real_distribution<double> near(kNearLo, kNearHi), far(kNearHi, kFarHi);
+        const double xs[2] = {near(rng), far(rng)};
+        for (int part = 0; part < 2; ++part) {
+            const double x = xs[part];
+            const int bin =
+                part == 0 ? std::min(kNearBins - 1, static_cast<int>((x - kNearLo) / kNearWidth))
+                          : kNearBins +
+                                std::min(kFarBins - 1, static_cast<int>((x - kNearHi) / kFarWidth));
             for (int tail = 0; tail < 2; ++tail) {
-                const Tail t = tail ? Tail::upper : Tail::lower;
-                const double got = kvt_oracle::function_of(t)(p, 1.0, 1.0);
-                add(mine[tail * kLinearBins + lin], kvt_oracle::measure(t, p, 1.0, 1.0, got));
-            }
-            // log-uniform tail probability
-            const double q = kvt_oracle::log_uniform_probability(rng, 1, 1074);
-            const int lb = std::min(kLogBins - 1, static_cast<int>((std::log10(q) + 328.0) / 4.0));
-            for (int tail = 0; tail < 2; ++tail) {
-                const Tail t = tail ? Tail::upper : Tail::lower;
-                const double got = kvt_oracle::function_of(t)(q, 1.0, 1.0);
-                add(mine[2 * kLinearBins + tail * kLogBins + lb],
-                    kvt_oracle::measure(t, q, 1.0, 1.0, got));
+                const Cdf t = tail ? Cdf::upper : Cdf::lower;
+                const double got = kvt_oracle::function_of(t)(x, 1.0, 1.0);
+                add_cdf(mine[cdf0 + tail * (kNearBins + kFarBins) + bin],
+                        kvt_oracle::cdf_measure(t, x, 1.0, 1.0, got));
             }
         }
     });
@@ -201,6 +414,24 @@ void write_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_
         std::fprintf(f, "%.1f %.4g %.4g %.4g %.4g\n", -328.0 + 4.0 * k + 2.0, lo.units, lo.ulps,
                      up.units, up.ulps);
     }
+    std::fprintf(f, "\n\n# P and Q against x for a = b = 1: bin centre, P ulps, P bound "
+                    "3 (1 + kappa) (smallest in the bin), Q ulps, Q bound\n");
+    for (int block = 0; block < 2; ++block) {
+        std::fprintf(f, "%s# block %d: x uniform in [%g, %g]\n", block ? "\n\n" : "", 2 + block,
+                     block ? kNearHi : kNearLo, block ? kFarHi : kNearHi);
+        const int first = block ? kNearBins : 0, count = block ? kFarBins : kNearBins;
+        for (int k = first; k < first + count; ++k) {
+            const Bin& lo = all[cdf0 + k];
+            const Bin& up = all[cdf0 + kNearBins + kFarBins + k];
+            if (lo.count + up.count == 0) {
+                continue;
+            }
+            const double centre =
+                block ? kNearHi + (k - first + 0.5) * kFarWidth : kNearLo + (k + 0.5) * kNearWidth;
+            std::fprintf(f, "%.3f %.4g %.4g %.4g %.4g\n", centre, lo.ulps, lo.units, up.ulps,
+                         up.units);
+        }
+    }
     std::fclose(f);
     std::printf("plot data written to %s\n", path);
 }
@@ -213,6 +444,7 @@ int main(int argc, char** argv)
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::uint64_t seed = 20261231;
     const char* plot = nullptr;
+    std::string functions = "all";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -224,11 +456,33 @@ int main(int argc, char** argv)
             seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--plot" && has_value) {
             plot = argv[++i];
+        } else if (arg == "--functions" && has_value) {
+            functions = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--samples N] [--threads T] [--seed S] [--plot FILE]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--samples N] [--threads T] [--seed S] [--plot FILE] "
+                         "[--functions all|quantiles|cdf]\n",
                          argv[0]);
             return 2;
         }
+    }
+    if (functions != "all" && functions != "quantiles" && functions != "cdf") {
+        std::fprintf(stderr, "--functions: all, quantiles or cdf\n");
+        return 2;
+    }
+    bool ok = true;
+    if (functions != "quantiles") {
+        std::printf("%" PRId64 " samples per regime, %u threads, seed %" PRIu64 "\n", n, threads,
+                    seed);
+        ok = report_cdf(n, threads, [&](std::int64_t count, std::uint64_t stream, auto body) {
+            parallel(count, threads, seed, stream, body);
+        });
+    }
+    if (functions == "cdf") {
+        if (plot) {
+            write_plot(plot, n, threads, seed);
+        }
+        return ok ? 0 : 1;
     }
 
     std::printf("kvt type-1 Gumbel quantiles: accuracy against MPFR (%d bits)\n",
@@ -238,18 +492,15 @@ int main(int argc, char** argv)
                 "(split logarithm)\n\n",
                 kvt_test::kBoundCommon, kvt_test::kBoundSplit);
 
-    bool ok = true;
+    Tally all;
     std::uint64_t stream = 0;
     for (const kvt_oracle::Regime& regime : kvt_oracle::regimes()) {
         std::vector<Tally> lower(threads), upper(threads);
-        parallel(n, threads, seed, ++stream,
-                 [&](unsigned i, std::mt19937_64& rng, std::int64_t count) {
-                     for (std::int64_t k = 0; k < count; ++k) {
-                         const kvt_oracle::Sample s = regime.draw(rng);
-                         record(Tail::lower, s, lower[i]);
-                         record(Tail::upper, s, upper[i]);
-                     }
-                 });
+        parallel(n, threads, seed, ++stream, [&](unsigned i, std::mt19937_64& rng, std::int64_t k) {
+            const kvt_oracle::Sample s = regime.draw(rng);
+            record(Tail::lower, s, k, lower[i]);
+            record(Tail::upper, s, k, upper[i]);
+        });
         std::printf("== %s: %s\n", regime.name, regime.description);
         for (int tail = 0; tail < 2; ++tail) {
             Tally total;
@@ -263,6 +514,10 @@ int main(int argc, char** argv)
                         name, total.calls, total.measured, total.misrounded,
                         100.0 * total.misrounded / std::max<std::int64_t>(1, total.calls),
                         total.stepwise_mismatch, total.split, total.over_bound);
+            std::printf("  platform logarithms on these paths: log within %.3f ulp, log1p within "
+                        "%.3f ulp (0 where all were correctly rounded)\n",
+                        total.worst_log_ulps, total.worst_log1p_ulps);
+            all.merge(total);
             print_worst("common", total.worst, name);
             print_worst("split", total.worst_split, name);
             ok = ok && total.stepwise_mismatch == 0 && total.over_bound == 0;
@@ -270,6 +525,10 @@ int main(int argc, char** argv)
         std::printf("\n");
         std::fflush(stdout);
     }
+    std::printf("All regimes: %" PRId64 " calls, %.2f%% with a misrounded platform logarithm; "
+                "worst platform log %.3f ulp, log1p %.3f ulp\n",
+                all.calls, 100.0 * all.misrounded / std::max<std::int64_t>(1, all.calls),
+                all.worst_log_ulps, all.worst_log1p_ulps);
     if (plot) {
         write_plot(plot, n, threads, seed);
     }

@@ -1,0 +1,172 @@
+/* gumbel1.cpp
+ *
+ * Distribution functions of the type-1 Gumbel (extreme-value type I)
+ * distribution
+ *
+ *   P(x) = exp(-b * exp(-a * x)),    Q(x) = 1 - P(x),
+ *
+ * where a is the exponent coefficient (1 / scale) and b the multiplier
+ * (exp(location / scale)).  The law is proper for a > 0 and b > 0.
+ *
+ * Method:
+ *   1. Both tails share one step, w = b * exp(-a * x), computed with its
+ *      relative accuracy wherever w is representable.  Then P = exp(-w) and
+ *      Q = -expm1(-w); 1 - P is never formed, so a tiny Q keeps all its
+ *      digits down to the subnormals.
+ *   2. Common path, after one classification: b normal and positive, |a| and
+ *      |x| at least 2^-511 (so the product a * x cannot underflow), and
+ *      |y| <= 708 for y = -a * x (so exp(y) is a normal double).  Then
+ *      w = b * exp(y): one multiplication, one exp, one multiplication.
+ *      The input x = 0 takes the path below, which is exact there.
+ *   3. Everything else, in this order:
+ *      - a NaN argument gives NaN (x + a + b);
+ *      - b < 0, -inf included, gives NaN, raising invalid; b = -0 acts as +0;
+ *      - b = 0 or b = +inf: w = b while a * x is finite; otherwise w is
+ *        b * exp(-a * x) with the exact product (0, inf or NaN);
+ *      - y = -a * x without spurious underflow: with a = ma 2^ea and
+ *        x = mx 2^ex, y = (-ma * mx) 2^(ea + ex), or 0 where the product is
+ *        below 2^-1022 (exp(y) is then 1 to the last bit); an infinite
+ *        factor gives the exact product, NaN for 0 * inf;
+ *      - for finite y and 0 < b < inf, exp(y) is scaled by powers of two,
+ *        which is exact: k = round(y / ln 2),
+ *        r = (y - k ln2_hi) - k ln2_lo (ln2_hi has its low 20 bits zero, so
+ *        k ln2_hi and the first subtraction are exact for |k| < 2^20), and
+ *        with b = mb 2^eb, w = (mb * exp(r)) 2^(k + eb).  The scaling rounds
+ *        only where w is subnormal, and overflows or underflows where w
+ *        leaves the range.  y is first clamped to [-2000, 2000]; beyond
+ *        +-1460, w is 0 or inf for every b.  ln(b) is never taken: its
+ *        rounding would cost up to 745 ulps of w at a subnormal b.
+ *   The product -a * x is formed as (-a) * x, the same exact value as
+ *   a * (-x), so P(x, -a, b) and P(-x, a, b) are equal bit for bit in every
+ *   rounding mode, and so are the Q.  All tests are quiet comparisons and
+ *   classifications.
+ *
+ * Special cases (P | Q), for finite b > 0 unless stated:
+ *   any NaN argument                 -> NaN | NaN   (nothing raised for quiet NaN)
+ *   b < 0 (b = -inf too)             -> NaN | NaN   invalid
+ *   a > 0: x = +inf                  -> 1   | +0
+ *   a > 0: x = -inf                  -> +0  | 1
+ *   a = +-0, finite x                -> exp(-b) | -expm1(-b)
+ *   a = +-0, infinite x              -> NaN | NaN   invalid (0 * inf)
+ *   a = +-inf, x = +-0               -> NaN | NaN   invalid
+ *   a = +-inf, x != 0                -> by the sign of a * x: 1 | +0 where
+ *                                       a * x > 0, +0 | 1 where a * x < 0
+ *   b = +-0                          -> 1   | +0, NaN where -a * x = +inf
+ *   b = +inf                         -> +0  | 1,  NaN where -a * x = -inf
+ *   (-a, x) or (a, -x)               -> the same result, bit for bit
+ *
+ * Floating-point environment: a result that is normal and strictly inside
+ * (0, 1) raises inexact at most and leaves errno unchanged.  A result of 0,
+ * 1 or a subnormal may also raise underflow or overflow (the product a * x,
+ * w or exp(-w) leaving the range), and the math library may set errno to
+ * ERANGE; it never raises invalid or divide-by-zero.  A NaN result raises
+ * invalid exactly when it is made from non-NaN arguments (b < 0, 0 * inf);
+ * a quiet NaN argument raises nothing.
+ *
+ * Accuracy: with u = 2^-53, exp and expm1 within E ulps, the relative error
+ * of w is at most u (|a x| + 2E + 1) on the common path and
+ * u (|a x| + 2E + 1.4) on the scaled one (plus 2^-1075 where w is
+ * subnormal).  P is then within E + w (|a x| + 2E + 1.4) ulps and Q within
+ * E + w / (e^w - 1) (|a x| + 2E + 1.4) ulps: within 3 (1 + kappa) ulps for
+ * E = 1, kappa_P = w (|a x| + 2), kappa_Q = w / (e^w - 1) (|a x| + 2).  For a
+ * subnormal result the ulp is 2^-1074.  docs/accuracy.md derives this.
+ *   Worst measured with glibc 2.36 (see docs/accuracy.md for the regimes):
+ *     (filled in from tools/accuracy_report)
+ *
+ * The functions keep no state, allocate nothing and may be called from any
+ * number of threads at once.
+ */
+
+#include "ieee_guard.h"
+#include "kvt_cdf.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// ln 2 = kLn2Hi + kLn2Lo to about 2^-86; kLn2Hi has 33 significant bits.
+constexpr double kLn2Hi = 0x1.62e42fee00000p-1;
+constexpr double kLn2Lo = 0x1.a39ef35793c76p-33;
+constexpr double kLn2 = 0x1.62e42fefa39efp-1;
+
+// True for the inputs of the common path.  Quiet comparisons only.
+inline bool common_inputs(double x, double a, double b) noexcept
+{
+    return std::isgreaterequal(b, DBL_MIN) && std::islessequal(b, DBL_MAX) &&
+           std::isgreaterequal(std::fabs(a), 0x1p-511) &&
+           std::isgreaterequal(std::fabs(x), 0x1p-511);
+}
+
+// -a * x for finite, non-zero a and x, without underflow on the way: 0
+// where the product is below 2^-1022 (exp of it is 1), the correctly
+// rounded product otherwise (+-inf where it overflows).
+inline double minus_product(double x, double a) noexcept
+{
+    int ea = 0, ex = 0;
+    const double ma = std::frexp(a, &ea);
+    const double mx = std::frexp(x, &ex);
+    const int s = ea + ex;
+    if (s < -1020) {
+        return 0.0; /* |a x| < 2^-1020 * 1, and exp(y) rounds to 1 */
+    }
+    return std::ldexp((-ma) * mx, s);
+}
+
+// b * exp(y) for finite y and 0 < b < inf, scaled by powers of two.
+inline double scaled_exp(double y, double b) noexcept
+{
+    y = std::fmin(std::fmax(y, -2000.0), 2000.0);
+    const double k = std::round(y / kLn2);
+    const double r = (y - k * kLn2Hi) - k * kLn2Lo;
+    int eb = 0;
+    const double mb = std::frexp(b, &eb);
+    return std::ldexp(mb * std::exp(r), static_cast<int>(k) + eb);
+}
+
+// The slow path of w = b * exp(-a * x): everything but the common inputs.
+double scaled_product_slow(double x, double a, double b) noexcept
+{
+    if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {
+        return x + a + b; /* NaN; quiet NaN raises nothing */
+    }
+    if (std::isless(b, 0.0)) {
+        return (b - b) / (b - b); /* domain error: NaN, invalid */
+    }
+    b = std::fabs(b); /* b = -0 acts as +0 */
+    const bool finite_product = std::isfinite(a) && std::isfinite(x);
+    if (b == 0.0 || std::isinf(b)) {
+        /* exp(-a x) is a positive real while a x is finite */
+        return finite_product ? b : b * std::exp((-a) * x);
+    }
+    if (!finite_product || a == 0.0 || x == 0.0) {
+        const double y = (-a) * x; /* exact: +-0, +-inf, or NaN for 0 * inf */
+        return std::isnan(y) ? y : (std::isinf(y) ? b * std::exp(y) : b);
+    }
+    const double y = minus_product(x, a);
+    return std::isinf(y) ? b * std::exp(y) : scaled_exp(y, b);
+}
+
+// w = b * exp(-a * x), shared by both tails.
+inline double scaled_product(double x, double a, double b) noexcept
+{
+    if (common_inputs(x, a, b)) {
+        const double y = (-a) * x;
+        if (std::islessequal(std::fabs(y), 708.0)) {
+            return b * std::exp(y);
+        }
+    }
+    return scaled_product_slow(x, a, b);
+}
+
+} // namespace
+
+extern "C" double kvt_cdf_gumbel1_P(double x, double a, double b) noexcept
+{
+    return std::exp(-scaled_product(x, a, b));
+}
+
+extern "C" double kvt_cdf_gumbel1_Q(double x, double a, double b) noexcept
+{
+    return -std::expm1(-scaled_product(x, a, b));
+}
