@@ -70,8 +70,20 @@
  * E + w / (e^w - 1) (|a x| + 2E + 1.4) ulps: within 3 (1 + kappa) ulps for
  * E = 1, kappa_P = w (|a x| + 2), kappa_Q = w / (e^w - 1) (|a x| + 2).  For a
  * subnormal result the ulp is 2^-1074.  docs/accuracy.md derives this.
- *   Worst measured with glibc 2.36 (see docs/accuracy.md for the regimes):
- *     (filled in from tools/accuracy_report)
+ *   Worst measured with glibc 2.36, 10^7 samples per regime and tail, as a
+ *   fraction of the bound 3 (1 + kappa):
+ *     common path  0.326 at Q(0x1.02138e109292bp+11, 0x1.fe913eaa9e5e8p-3,
+ *                  0x1.799ae2eadbe25p-3): 505.8 ulps, kappa 516.7;
+ *                  got 5.3782347178822179e-225, want 5.3782347178825214e-225
+ *     scaled       0.325 at Q(0x1.01f48bfd0e11ap+552, 0x1.02c8b575a3999p-543,
+ *                  0x1.50c3520529cc3p-2): 510.8 ulps, kappa 523.5;
+ *                  got 1.0551011124758714e-227, want 1.0551011124759312e-227
+ *     kappa <= 1   1.310 ulps at P(0x1.bf06c5fdb04ebp-1, 0x1.320d1c5e49f59p+5,
+ *                  0x1.061c76ecdf854p+43): got 0.97231033755857654,
+ *                  want 0.97231033755857643
+ *   A subnormal result is within 3 (1 + kappa) 2^-1074, not a flat
+ *   3 * 2^-1074: its kappa exceeds 700 (worst measured 74185 * 2^-1074 for
+ *   a P with kappa 4.4e5, 482 * 2^-1074 for a Q with kappa 1230).
  *
  * The functions keep no state, allocate nothing and may be called from any
  * number of threads at once.

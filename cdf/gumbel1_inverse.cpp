@@ -29,8 +29,9 @@
  *   4. The quotient u can leave the range of normal doubles although the
  *      quantile is an ordinary number: Q near the smallest subnormal makes
  *      |t| tiny and u overflow; b near DBL_MAX overflows too; a tiny b
- *      makes u subnormal (digits lost) or zero.  When u is zero, subnormal
- *      or infinite while b is positive and finite and t is finite, the
+ *      makes u subnormal (digits lost) or zero.  When u is zero, subnormal,
+ *      infinite or +-DBL_MAX (an overflow rounded toward zero, as under
+ *      FE_DOWNWARD) while b is positive and finite and t is finite, the
  *      logarithm is split as ln(u) = ln(b) - ln(-t).  Both terms are then
  *      finite and |ln(b) - ln(-t)| > 708 with terms below 745 in magnitude,
  *      so the subtraction cannot cancel badly.  For t > 0 (P > 1, Q < 0)
@@ -53,19 +54,25 @@
  *                                          (u = -0), divide-by-zero
  *   b == +-0, probability in (0, 1)     -> -inf for a > 0, +inf for a < 0,
  *                                          divide-by-zero
- *   b < 0, probability in (0, 1)        -> NaN, invalid (-inf, divide-by-zero,
- *                                          if -b / t underflows to -0)
+ *   b < 0, probability in (0, 1)        -> NaN, invalid (if -b / t underflows
+ *                                          to -0: -inf for a > 0, +inf for
+ *                                          a < 0, divide-by-zero)
  *   a == +-0                            -> +-inf or NaN by IEEE division
- *   a -> -a                             -> result negated exactly
+ *   a -> -a                             -> result negated exactly when
+ *                                          rounding to nearest or toward
+ *                                          zero; under FE_UPWARD/FE_DOWNWARD
+ *                                          the neighbouring double (v / a
+ *                                          rounds the other way)
  *
  * Accuracy:
- *   For P (or Q) in (0, 1), b > 0 and a != 0, with x the exact quantile of
- *   the arguments as given,
- *       |x_computed - x| <= c * 2^-53 * (|x| + 1/|a|)   (+ 2^-1075 if x is subnormal)
- *   c = 3 on the common path and c = 6.5 with the split logarithm, for a
- *   log and log1p within 1 ulp (2 and 4.2 if they are correctly rounded).
- *   The errors of t and u reach the result only as an absolute error in
- *   ln(u), hence the 1/|a| term: near x = 0 (u close to 1) the quantile is
+ *   For a probability strictly inside (0, 1), a finite b > 0 and a != 0 whose
+ *   exact quantile x is finite, the result is within c * 2^-53 * (|x| + 1/|a|)
+ *   of x, plus 2^-1075 where |x| < 2^-1022, with c = 3, or c = 6.5 where -b /
+ *   ln P leaves the normal range (|a x| > 708), in round-to-nearest and for a
+ *   log and log1p within 0.99 ulp that return log1p(y) = y for |y| < 2^-1022.
+ *   With correctly rounded logarithms c is about 2 and 4.11.  The errors of
+ *   t and u reach the result only as an absolute error in ln(u), hence the
+ *   1/|a| term: near x = 0 (u close to 1) the quantile is
  *   ill-conditioned and only the absolute bound of order 2^-53 / |a| holds.
  *   Worst measured with glibc 2.36 (10^7 samples per input regime):
  *     common path  2.18 units at Qinv(0x1.4aab55c9f020bp-1, 0x1.80cd3d48b8471p+1,
@@ -83,6 +90,7 @@
 #include "ieee_guard.h"
 #include "kvt_cdf.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -108,19 +116,22 @@ inline bool inside_unit_interval(double p) noexcept
 }
 
 /* True for u in [DBL_MIN, DBL_MAX): a positive normal double below the
- * largest one, which goes the careful way too, since under upward or
- * downward rounding a quotient that overflowed can round to it. */
+ * largest one, which goes the careful way of step 4 too, since a quotient
+ * that overflowed can round to it under directed rounding. */
 inline bool ordinary_quotient(double u) noexcept
 {
     return representation_in(u, 0x0010000000000000, 0x7fefffffffffffff);
 }
 
 /* True when u = -b / t has left the normal range (zero, subnormal or
- * infinite) although b is positive and finite and t is finite: ln(u) is
- * then taken as ln(b) - ln(-t).  Classification and quiet comparison only. */
+ * infinite, or +-DBL_MAX, which is what an overflow gives when rounding
+ * toward zero or away from the overflow) although b is positive and finite
+ * and t is finite: ln(u) is then taken as ln(b) - ln(-t).  Classification
+ * and quiet comparison only. */
 inline bool quotient_out_of_range(double u, double t, double b) noexcept
 {
-    return !std::isnormal(u) && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);
+    const bool normal = std::isnormal(u) && std::isless(std::fabs(u), DBL_MAX);
+    return !normal && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);
 }
 
 /* ln(u) for a u outside [DBL_MIN, DBL_MAX): rare, so kept out of

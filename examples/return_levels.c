@@ -9,6 +9,11 @@
  * P = 1 - 1 / T.  The two agree while 1 - 1 / T holds the digits of 1 / T;
  * for very long return periods only the upper tail can, because 1 - Q
  * rounds to 1 once Q is below 2^-53.
+ *
+ * The other way round, for flows that were observed: the exceedance
+ * probability of a flow x is the upper tail Q(x), its return period 1 / Q(x),
+ * and Qinv brings Q back to the flow.  Q is computed directly, not as
+ * 1 - P, so it keeps its digits far out in the tail.
  */
 #include <kvt_cdf.h>
 
@@ -40,5 +45,22 @@ int main(void)
     const double q = 1e-18;
     printf("\nQ = %g: Qinv gives %.2f m^3/s; Pinv(1 - Q) gives %.2f (1 - Q rounds to 1)\n", q,
            kvt_cdf_gumbel1_Qinv(q, a, b), kvt_cdf_gumbel1_Pinv(1.0 - q, a, b));
+
+    /* Observed peak flows: how rare were they? */
+    static const double flows[] = {1500, 2500, 3200, 4000, 5500};
+    const size_t observed = sizeof flows / sizeof flows[0];
+    printf("\n%14s %14s %14s %14s\n", "observed flow", "exceedance", "return period", "Qinv(Q)");
+    printf("%14s %14s %14s %14s\n", "(m^3/s)", "per year, Q", "(years)", "(m^3/s)");
+    for (size_t i = 0; i < observed; ++i) {
+        const double Q = kvt_cdf_gumbel1_Q(flows[i], a, b);
+        printf("%14.1f %14.4g %14.1f %14.2f\n", flows[i], Q, 1.0 / Q,
+               kvt_cdf_gumbel1_Qinv(Q, a, b));
+    }
+
+    /* Far out: 1 - P is 0 in double precision, Q is not. */
+    const double far = 16000.0;
+    printf("\nflow %.0f m^3/s: Q = %.4g (return period %.4g years); 1 - P gives %g\n", far,
+           kvt_cdf_gumbel1_Q(far, a, b), 1.0 / kvt_cdf_gumbel1_Q(far, a, b),
+           1.0 - kvt_cdf_gumbel1_P(far, a, b));
     return 0;
 }

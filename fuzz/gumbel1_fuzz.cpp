@@ -9,7 +9,8 @@
 //   - NaN exactly where the documented rules produce it;
 //   - monotone in p for positive a and b;
 //   - the two tails agree where 1 - p is exact;
-//   - negating a negates the result;
+//   - negating a negates the result (exact in the default mode, round to
+//     nearest, in which the fuzzer runs);
 //   - a finite result for p in (0, 1) with positive, finite, normal b and
 //     a >= 2^-1000 (below that the quantile itself can exceed DBL_MAX).
 // P and Q:

@@ -22,6 +22,18 @@
  *   a = 1 / beta,      b = exp(mu / beta)
  *   beta = 1 / a,      mu = ln(b) / a
  *
+ * b is a positive normal double only for -708.39 < mu / beta < 709.78; above
+ * that exp(mu / beta) overflows to +inf and the quantile with it, below it b
+ * loses digits and then becomes 0.  b only shifts the quantile by
+ * ln(b) / a = mu, so for any fit
+ *
+ *   x = mu + kvt_cdf_gumbel1_Pinv(P, 1 / beta, 1)      (Qinv alike),
+ *
+ * which for finite mu and 1 / beta normal is within
+ * (c + 2) * 2^-53 * (|x| + |mu| + beta) of the exact quantile, c being the
+ * accuracy constant below: a few ulps of x, unless mu and the standard
+ * quantile nearly cancel.
+ *
  * The distribution functions (see their declarations below for the special
  * values, accuracy and flags):
  *
@@ -66,24 +78,31 @@
  *   - P < 0, P > 1 (finite), Q < 0 (finite) or Q > 1 give NaN for b > 0;
  *   - Pinv(+inf, a, b) and Qinv(-inf, a, b) give -inf for a > 0 and finite
  *     b > 0;
- *   - for a probability strictly inside (0, 1): b < 0 gives NaN (or -inf
- *     when b is so tiny that -b / ln(P) underflows to -0, as for b = -0);
+ *   - for a probability strictly inside (0, 1): b < 0 gives NaN (or, when
+ *     b is so tiny that -b / ln(P) underflows to -0, -inf for a > 0 and
+ *     +inf for a < 0, as for b = -0);
  *     b = +-0 gives -inf for a > 0 and +inf for a < 0; a = +-0 gives +-inf
  *     or NaN by IEEE division;
  *   - for a probability strictly inside (0, 1), finite normal b > 0 and
  *     a >= 2^-1000 the result is finite; below that a the quantile itself
  *     can exceed DBL_MAX and overflows to +-inf.
  *
- * Negating a negates the result exactly.
+ * Negating a negates the result exactly when rounding to nearest (the
+ * default mode) or toward zero.  Under FE_UPWARD and FE_DOWNWARD the last
+ * step, the division by a, rounds the two signs in opposite directions, and
+ * the two results are neighbouring doubles unless that division is exact.
  *
- * Accuracy: for a probability inside (0, 1), finite b > 0 and a != 0, the result
- * is within c * 2^-53 * (|x| + 1/|a|) of the exact quantile x of the given
- * arguments, with c = 3, or c = 6.5 where -b / ln(P) leaves the normal range
- * (|a x| > 708), assuming log and log1p accurate to 1 ulp.  That is a few
- * ulps where |x| is large against the scale 1/a, and an absolute error of a
- * few 2^-53 / |a| near x = 0, where the quantile is ill-conditioned.  The
- * largest error measured with glibc is 2.18 (common path) and 2.34 (split);
- * see docs/accuracy.md in the source distribution.
+ * Accuracy (x is the exact quantile of the arguments as given):
+ *   For a probability strictly inside (0, 1), a finite b > 0 and a != 0 whose
+ *   exact quantile x is finite, the result is within c * 2^-53 * (|x| + 1/|a|)
+ *   of x, plus 2^-1075 where |x| < 2^-1022, with c = 3, or c = 6.5 where -b /
+ *   ln P leaves the normal range (|a x| > 708), in round-to-nearest and for a
+ *   log and log1p within 0.99 ulp that return log1p(y) = y for |y| < 2^-1022.
+ * That is a few ulps where |x| is large against the scale 1/a, and an absolute
+ * error of a few 2^-53 / |a| near x = 0, where the quantile is ill-conditioned.
+ * The largest error measured with glibc is 2.18 (common path) and 2.34
+ * (split) in units of 2^-53 (|x| + 1/|a|); see docs/accuracy.md in the source
+ * distribution.
  *
  * Floating-point environment: the functions neither read nor clear the
  * floating-point status flags or errno.  The end points raise no flag, even
@@ -91,7 +110,8 @@
  * overflow, underflow, inexact) and errno are whatever the two logarithm
  * calls and the divisions leave; for example, b = 0 raises divide-by-zero
  * through log(0), and a negative P raises invalid.  Results follow the
- * current rounding mode as the arithmetic does.
+ * current rounding mode as the arithmetic does: every step rounds in it.
+ * The accuracy stated above is for rounding to nearest.
  *
  * Thread safety: all four functions are pure and reentrant; they hold no
  * state, allocate nothing and may be called from any number of threads at

@@ -1,50 +1,145 @@
-# Fails unless the shared library LIBRARY defines exactly the two quantile
-# functions among its dynamic symbols and needs nothing beyond libm and libc,
-# and unless the module's OBJECTS define code and literal constants only: no
-# global, static or thread-local data.
-# Runs a binary tool on a file and puts its output in out_var, or fails.
-function(inspect out_var tool file)
-  execute_process(COMMAND ${tool} ${ARGN} ${file} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${tool} failed on ${file}")
+# Checks what the shared library promises and what its module objects hold.
+#
+#   cmake -DREADELF=readelf [-DLIBRARY=libkvt.so.1] [-DOBJECTS=a.o;b.o] -P check_exports.cmake
+#
+# LIBRARY: its dynamic symbols are exactly the functions below, each with the
+# version node of the release that added it; the nodes are defined with their
+# parents; it needs nothing beyond libm and libc; its SONAME is libkvt.so.1.
+#
+# OBJECTS: no object holds writable or thread-local data, so the module keeps
+# no state.  Code of any kind passes, including the weak out-of-line copies of
+# inline functions (std::isfinite and the like) that an unoptimised build
+# emits, and so do read-only constants.
+
+# Every exported function with its node, and every node with its parent.
+set(expected_exports
+  kvt_cdf_gumbel1_Pinv@@KVT_1.0
+  kvt_cdf_gumbel1_Qinv@@KVT_1.0
+  kvt_cdf_gumbel1_P@@KVT_1.1
+  kvt_cdf_gumbel1_Q@@KVT_1.1)
+set(expected_nodes KVT_1.0 KVT_1.1<KVT_1.0)
+
+# Runs readelf with the given options on a file and puts its output in
+# out_var, or fails.
+function(inspect out_var file)
+  execute_process(COMMAND ${READELF} -W ${ARGN} ${file}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "${READELF} ${ARGN} failed on ${file}: ${err}")
   endif()
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
-inspect(syms ${NM} ${LIBRARY} -D --defined-only)
-string(REGEX MATCHALL "[^\n]+" lines "${syms}")
-set(ours "")
-foreach(line IN LISTS lines)
-  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
-  # Symbols the toolchain adds to every shared object.
-  if(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
-    list(APPEND ours ${name})
-  endif()
-endforeach()
-list(SORT ours)
-if(NOT ours STREQUAL "kvt_cdf_gumbel1_P;kvt_cdf_gumbel1_Pinv;kvt_cdf_gumbel1_Q;kvt_cdf_gumbel1_Qinv")
-  message(FATAL_ERROR "exported symbols: ${ours}")
+if(NOT READELF)
+  message(FATAL_ERROR "set READELF")
 endif()
 
-inspect(dyn ${OBJDUMP} ${LIBRARY} -p)
-string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${dyn}")
-foreach(n IN LISTS needed)
-  if(NOT n MATCHES "NEEDED +lib(m|c)\\.so\\.[0-9]+$")
-    message(FATAL_ERROR "unexpected dependency: ${n}")
+if(LIBRARY)
+  # Defined dynamic symbols, as name@@node.  The nodes themselves appear as
+  # absolute symbols and are checked from the version definitions instead.
+  inspect(syms ${LIBRARY} --dyn-syms)
+  string(REGEX MATCHALL "[^\n]+" lines "${syms}")
+  set(ours "")
+  set(rows 0)
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^ *[0-9]+: [0-9a-f]+ +(0x[0-9a-f]+|[0-9]+) ([A-Z_]+) +([A-Z_]+) +[A-Z_]+ +([A-Z0-9]+) +(.*)$")
+      continue()
+    endif()
+    math(EXPR rows "${rows} + 1")
+    set(type ${CMAKE_MATCH_2})
+    set(ndx ${CMAKE_MATCH_4})
+    string(REGEX REPLACE " \\([0-9]+\\)$" "" name "${CMAKE_MATCH_5}")
+    if(ndx STREQUAL "UND" OR name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+      continue()
+    endif()
+    # shown as KVT_1.0, or as KVT_1.0@@KVT_1.0 by some linkers
+    if(ndx STREQUAL "ABS" AND name MATCHES "^(KVT_[0-9.]+)(@@(KVT_[0-9.]+))?$"
+       AND (NOT CMAKE_MATCH_2 OR CMAKE_MATCH_3 STREQUAL CMAKE_MATCH_1))
+      continue()
+    endif()
+    if(NOT type STREQUAL "FUNC")
+      message(FATAL_ERROR "${LIBRARY} exports a ${type}, not a function: ${name}")
+    endif()
+    list(APPEND ours ${name})
+  endforeach()
+  if(rows EQUAL 0)
+    message(FATAL_ERROR "no symbol rows understood in readelf --dyn-syms output:\n${syms}")
   endif()
-endforeach()
-string(REGEX MATCH "SONAME +[^\n]+" soname "${dyn}")
-if(NOT soname MATCHES "libkvt\\.so\\.1$")
-  message(FATAL_ERROR "SONAME is '${soname}', want libkvt.so.1")
+  list(SORT ours)
+  list(SORT expected_exports)
+  if(NOT ours STREQUAL expected_exports)
+    message(FATAL_ERROR "exported symbols: ${ours}\nwant: ${expected_exports}")
+  endif()
+
+  # Version definitions other than the base (the SONAME), as node or
+  # node<parent.
+  inspect(vers ${LIBRARY} --version-info)
+  set(lines "")
+  if(vers MATCHES "Version definition section[^\n]*\n[^\n]*\n(( +[0-9a-fx]+:[^\n]*\n)*)")
+    string(REGEX MATCHALL "[^\n]+" lines "${CMAKE_MATCH_1}")
+  endif()
+  set(nodes "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "Flags: BASE")
+      continue()
+    elseif(line MATCHES "Name: ([^ ]+)$")
+      list(APPEND nodes ${CMAKE_MATCH_1})
+    elseif(line MATCHES "Parent 1: ([^ ]+)$" AND nodes)
+      list(POP_BACK nodes last)
+      list(APPEND nodes "${last}<${CMAKE_MATCH_1}")
+    else()
+      message(FATAL_ERROR "version definition not understood: ${line}")
+    endif()
+  endforeach()
+  if(NOT nodes STREQUAL expected_nodes)
+    message(FATAL_ERROR "version nodes: '${nodes}', want '${expected_nodes}'")
+  endif()
+
+  inspect(dyn ${LIBRARY} --dynamic)
+  string(REGEX MATCHALL "\\(NEEDED\\) +Shared library: \\[[^]]*\\]" needed "${dyn}")
+  foreach(n IN LISTS needed)
+    if(NOT n MATCHES "\\[lib(m|c)\\.so\\.[0-9]+\\]$")
+      message(FATAL_ERROR "unexpected dependency: ${n}")
+    endif()
+  endforeach()
+  string(REGEX MATCH "\\(SONAME\\) +Library soname: \\[[^]]*\\]" soname "${dyn}")
+  if(NOT soname MATCHES "\\[libkvt\\.so\\.1\\]$")
+    message(FATAL_ERROR "SONAME is '${soname}', want libkvt.so.1")
+  endif()
+  message(STATUS "exports: ${ours}; nodes: ${nodes}; ${needed}; ${soname}")
 endif()
+
 foreach(object IN LISTS OBJECTS)
-  inspect(syms ${NM} ${object} --defined-only)
+  # Sections: name, size and flags.  W is writable, T thread-local.
+  inspect(sections ${object} --section-headers)
+  string(REGEX MATCHALL "[^\n]+" lines "${sections}")
+  set(text_seen OFF)
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^ *\\[ *[0-9]+\\] ([^ ]+) +[A-Z_0-9]+ +[0-9a-f]+ [0-9a-f]+ ([0-9a-f]+) [0-9a-f]+ +([A-Za-z]*) +[0-9]+ +[0-9]+ +[0-9]+$")
+      continue()
+    endif()
+    set(name ${CMAKE_MATCH_1})
+    set(size ${CMAKE_MATCH_2})
+    set(flags ${CMAKE_MATCH_3})
+    if(name MATCHES "^\\.text")
+      set(text_seen ON)
+    endif()
+    if(flags MATCHES "[WT]" AND NOT size MATCHES "^0+$")
+      message(FATAL_ERROR "${object} holds writable or thread-local data: "
+        "section ${name}, 0x${size} bytes, flags ${flags}")
+    endif()
+  endforeach()
+  if(NOT text_seen)
+    message(FATAL_ERROR "no .text section understood in readelf --section-headers output:\n${sections}")
+  endif()
+
+  # Common symbols have no section until link time; thread-local symbols are
+  # caught by their section above, and by their type here.
+  inspect(syms ${object} --syms)
   string(REGEX MATCHALL "[^\n]+" lines "${syms}")
   foreach(line IN LISTS lines)
-    # code (T, t) and the compiler's local literal constants (r) only
-    if(NOT line MATCHES "^[0-9a-fA-F]* ([Tt] |r \\.L)")
-      message(FATAL_ERROR "${object} defines more than code: ${line}")
+    if(line MATCHES "^ *[0-9]+: [0-9a-f]+ +(0x[0-9a-f]+|[0-9]+) (TLS +[A-Z_]+ +[A-Z_]+ +[A-Z0-9]+|[A-Z_]+ +[A-Z_]+ +[A-Z_]+ +COM) +(.*)$")
+      message(FATAL_ERROR "${object} holds writable or thread-local data: symbol ${CMAKE_MATCH_3}")
     endif()
   endforeach()
 endforeach()
-message(STATUS "exports: ${ours}; ${needed}; ${soname}")

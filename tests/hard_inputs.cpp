@@ -6,6 +6,18 @@
 #include <stdexcept>
 
 namespace kvt_test {
+namespace {
+
+// The whole field as a double (strtod syntax: hex floats, inf, nan), or
+// false if any of it is left over.
+bool parse_double(const std::string& field, double& x)
+{
+    char* end = nullptr;
+    x = std::strtod(field.c_str(), &end);
+    return end != field.c_str() && *end == '\0';
+}
+
+} // namespace
 
 std::vector<HardInput> read_hard_inputs(const std::string& path)
 {
@@ -27,13 +39,19 @@ std::vector<HardInput> read_hard_inputs(const std::string& path)
         if (!(fields >> name)) {
             continue;
         }
+        HardInput in{name == "Qinv" || name == "Q",
+                     name == "P" || name == "Q",
+                     0.0,
+                     0.0,
+                     0.0,
+                     comment,
+                     number};
         if (!(fields >> p >> a >> b) || (fields >> extra) ||
-            (name != "Pinv" && name != "Qinv" && name != "P" && name != "Q")) {
+            (name != "Pinv" && name != "Qinv" && name != "P" && name != "Q") ||
+            !parse_double(p, in.p) || !parse_double(a, in.a) || !parse_double(b, in.b)) {
             throw std::runtime_error(path + ":" + std::to_string(number) + ": malformed line");
         }
-        out.push_back({name == "Qinv" || name == "Q", name == "P" || name == "Q",
-                       std::strtod(p.c_str(), nullptr), std::strtod(a.c_str(), nullptr),
-                       std::strtod(b.c_str(), nullptr), comment, number});
+        out.push_back(in);
     }
     return out;
 }

@@ -249,7 +249,8 @@ Stepwise stepwise(Tail tail, double p, double a, double b)
     }
     const double t = tail == Tail::lower ? step_log(p, false, s) : step_log(-p, true, s);
     const double u = cr_div(-b, t);
-    s.split = !std::isnormal(u) && b > 0.0 && std::isfinite(b) && std::isfinite(t);
+    s.split = !(std::isnormal(u) && std::fabs(u) < DBL_MAX) && b > 0.0 && std::isfinite(b) &&
+              std::isfinite(t);
     const double v =
         s.split ? cr_sub(step_log(b, false, s), step_log(-t, false, s)) : step_log(u, false, s);
     s.x = cr_div(v, a);

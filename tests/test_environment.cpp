@@ -210,17 +210,45 @@ TEST(Environment, ErrnoChangesOnlyThroughTheLogarithms)
 
 TEST(Environment, ResultsFollowTheRoundingMode)
 {
-    // Under every rounding mode the result stays within a few units of the
-    // round-to-nearest one, and the mode is left as it was found.
-    const double nearest = Pinv(0.3, 2.0, 5.0);
+    // For a > 0 and b > 0 every step of the quantile is non-decreasing in the
+    // values it is given and each rounds in the current mode, so results
+    // under FE_DOWNWARD, FE_TONEAREST and FE_UPWARD are ordered.  The
+    // coefficients have long significands, so the last division v / a is
+    // inexact and rounding down and up must give different doubles: a library
+    // that ran in round-to-nearest whatever the caller set would fail here.
+    // Each result also stays near the round-to-nearest one, and each call
+    // leaves the mode as it found it.
+    const double probabilities[] = {1e-300, 1e-20, 0.1, 0.3, 0.5, 0.7, 0.9, 1.0 - 0x1p-40};
+    const double coefficients[] = {0x1.d99999999999ap+1 /* 3.7 */, 0x1.3333333333333p-2 /* 0.3 */,
+                                   0x1.2492492492492p-3 /* 1/7 */};
+    const double multipliers[] = {1e-3, 1.3, 42.0, DBL_MAX};
+    for (Quantile f : {Pinv, Qinv}) {
+        for (double p : probabilities) {
+            for (double a : coefficients) {
+                for (double b : multipliers) {
+                    const double down = call_in_mode(FE_DOWNWARD, f, p, a, b);
+                    const double nearest = call_in_mode(FE_TONEAREST, f, p, a, b);
+                    const double up = call_in_mode(FE_UPWARD, f, p, a, b);
+                    const std::string where = "p=" + hex(p) + " a=" + hex(a) + " b=" + hex(b);
+                    EXPECT_LE(down, nearest) << where;
+                    EXPECT_LE(nearest, up) << where;
+                    EXPECT_LT(down, up) << where;
+                    for (double x : {down, up}) {
+                        EXPECT_NEAR(x, nearest, 2 * quantile_tolerance(nearest, a, kBoundSplit))
+                            << where;
+                    }
+                }
+            }
+        }
+    }
     for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         ASSERT_EQ(std::fesetround(mode), 0);
         volatile double vp = 0.3;
-        const double x = Pinv(vp, 2.0, 5.0);
+        volatile double r = Pinv(vp, 3.7, 5.0) + Qinv(vp, 3.7, 5.0);
+        (void)r;
         const int after = std::fegetround();
         std::fesetround(FE_TONEAREST);
         EXPECT_EQ(after, mode);
-        EXPECT_NEAR(x, nearest, 8 * quantile_tolerance(nearest, 2.0)) << "mode " << mode;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <kvt_cdf.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 
@@ -90,6 +91,7 @@ TEST(Formula, OutOfDomainAndDegenerateInputs)
         {"b < 0", Pinv, 0.5, 1, -1, kNaN},
         {"b < 0, upper", Qinv, 0.5, 1, -1, kNaN},
         {"b < 0, u underflows to -0", Pinv, 1e-300, 1, -kTrueMin, -kInf},
+        {"b < 0, u underflows to -0, a < 0", Qinv, 1.0 - 0x1p-53, -1, -kTrueMin, kInf},
         {"b = +0", Pinv, 0.5, 1, 0.0, -kInf},
         {"b = -0", Qinv, 0.5, 1, -0.0, -kInf},
         {"b = 0, a < 0", Pinv, 0.5, -1, 0.0, kInf},
@@ -146,7 +148,7 @@ TEST(OutOfRangeQuotient, GivesTheTrueQuantile)
         {"b = DBL_MIN, u just subnormal", Pinv, 0.5, 1, DBL_MIN, -708.029905611682441897390},
     };
     for (const Case& c : cases) {
-        EXPECT_PRED_FORMAT3(NearQuantile, c.f(c.p, c.a, c.b), c.want, c.a) << c.name;
+        EXPECT_PRED_FORMAT3(NearQuantileSplit, c.f(c.p, c.a, c.b), c.want, c.a) << c.name;
     }
 }
 
@@ -218,17 +220,53 @@ TEST(Properties, TailsAgreeWhereTheComplementIsExact)
     }
 }
 
-TEST(Properties, NegatingANegatesTheResultExactly)
+TEST(Properties, NegatingANegatesTheResultExactlyWhenRoundingToNearestOrTowardZero)
 {
+    // a enters only the last step, x = v / a, and these two modes round
+    // symmetrically about zero.
     const double probabilities[] = {
         kTrueMin, 1e-300, DBL_MIN, 1e-20, 0.1, 0.5, 0x1.78b56362cef38p-2, 0.9, 1.0 - 0x1p-53};
     const double multipliers[] = {kTrueMin, 1e-310, 1e-3, 1.0, 42.0, DBL_MAX};
-    for (Quantile f : {Pinv, Qinv}) {
-        for (double p : probabilities) {
-            for (double a : kCoefficients) {
-                for (double b : multipliers) {
-                    EXPECT_PRED_FORMAT2(SameDouble, f(p, -a, b), -f(p, a, b))
-                        << "p=" << hex(p) << " a=" << a << " b=" << hex(b);
+    for (int mode : {FE_TONEAREST, FE_TOWARDZERO}) {
+        for (Quantile f : {Pinv, Qinv}) {
+            for (double p : probabilities) {
+                for (double a : kCoefficients) {
+                    for (double b : multipliers) {
+                        EXPECT_PRED_FORMAT2(SameDouble, call_in_mode(mode, f, p, -a, b),
+                                            -call_in_mode(mode, f, p, a, b))
+                            << "mode " << mode << " p=" << hex(p) << " a=" << a << " b=" << hex(b);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Properties, NegatingAMovesTheResultOneUlpWhenRoundingUpOrDown)
+{
+    // Under FE_UPWARD x(a) = RU(v / a) and x(-a) = RU(-v / a) = -RD(v / a),
+    // and RD(v / a) is the double just below RU(v / a) wherever v / a is
+    // inexact, as it is for these coefficients with long significands.
+    // FE_DOWNWARD mirrors it.  A library that ignored the mode would
+    // negate exactly here.
+    const double probabilities[] = {1e-300, 1e-20, 0.1, 0.5, 0.9, 1.0 - 0x1p-40};
+    const double coefficients[] = {0x1.d99999999999ap+1 /* 3.7 */, 0x1.2492492492492p-3 /* 1/7 */};
+    const double multipliers[] = {1e-310, 1.0, 42.0, DBL_MAX};
+    struct Mode {
+        int mode;
+        double other; // where the other directed rounding of v / a lies
+    };
+    for (Mode m : {Mode{FE_UPWARD, -kInf}, Mode{FE_DOWNWARD, kInf}}) {
+        for (Quantile f : {Pinv, Qinv}) {
+            for (double p : probabilities) {
+                for (double a : coefficients) {
+                    for (double b : multipliers) {
+                        const double x = call_in_mode(m.mode, f, p, a, b);
+                        EXPECT_PRED_FORMAT2(SameDouble, call_in_mode(m.mode, f, p, -a, b),
+                                            -std::nextafter(x, m.other))
+                            << "mode " << m.mode << " p=" << hex(p) << " a=" << a
+                            << " b=" << hex(b);
+                    }
                 }
             }
         }

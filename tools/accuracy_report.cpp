@@ -22,8 +22,8 @@
 // the documented flag and errno rule.
 //
 // With --plot, it also writes FILE: the largest error per bin of P for
-// a = b = 1 and for the quantiles, and of P and Q against x, for
-// docs/plot_accuracy.gp.
+// a = b = 1, for docs/plot_accuracy.gp.  With --plot-cdf, the same for P
+// and Q against x, with the bound, for the same script.
 
 #include "accuracy.h"
 #include "oracle.h"
@@ -317,27 +317,10 @@ struct Bin {
 // probability log-uniform down to 2^-1074, bins of 4 in log10.
 constexpr int kLinearBins = 200;
 constexpr int kLogBins = 82; // log10 from -328 to 0
-// Panels 2 and 3: P and Q against x for a = b = 1, x in [-7, 8] in bins of
-// 0.05 and x in [8, 746] in bins of 2.
-constexpr double kNearLo = -7.0, kNearHi = 8.0, kFarHi = 746.0;
-constexpr int kNearBins = 300, kFarBins = 369;
-constexpr double kNearWidth = (kNearHi - kNearLo) / kNearBins;
-constexpr double kFarWidth = (kFarHi - kNearHi) / kFarBins;
 
 void write_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_t seed)
 {
-    std::vector<std::vector<Bin>> bins(
-        threads, std::vector<Bin>(2 * (kLinearBins + kLogBins) + 2 * (kNearBins + kFarBins)));
-    const int cdf0 = 2 * (kLinearBins + kLogBins);
-    // For P and Q, Bin::units holds the smallest bound 3 (1 + kappa) of the bin.
-    auto add_cdf = [](Bin& b, const kvt_oracle::CdfMeasure& m) {
-        if (!std::isnan(m.ulps)) {
-            const double bound = kvt_test::cdf_bound_ulps(m.kappa);
-            b.units = b.count == 0 ? bound : std::min(b.units, bound);
-            b.ulps = std::max(b.ulps, m.ulps);
-            ++b.count;
-        }
-    };
+    std::vector<std::vector<Bin>> bins(threads, std::vector<Bin>(2 * (kLinearBins + kLogBins)));
     auto add = [](Bin& b, const kvt_oracle::Measure& m) {
         if (!std::isnan(m.units)) {
             b.units = std::max(b.units, m.units);
@@ -363,22 +346,6 @@ void write_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_
             const double got = kvt_oracle::function_of(t)(q, 1.0, 1.0);
             add(mine[2 * kLinearBins + tail * kLogBins + lb],
                 kvt_oracle::measure(t, q, 1.0, 1.0, got));
-        }
-        // P and Q against x, near the bulk and in the far upper tail
-        std::uniform_real_distribution<double> near(kNearLo, kNearHi), far(kNearHi, kFarHi);
-        const double xs[2] = {near(rng), far(rng)};
-        for (int part = 0; part < 2; ++part) {
-            const double x = xs[part];
-            const int bin =
-                part == 0 ? std::min(kNearBins - 1, static_cast<int>((x - kNearLo) / kNearWidth))
-                          : kNearBins +
-                                std::min(kFarBins - 1, static_cast<int>((x - kNearHi) / kFarWidth));
-            for (int tail = 0; tail < 2; ++tail) {
-                const Cdf t = tail ? Cdf::upper : Cdf::lower;
-                const double got = kvt_oracle::function_of(t)(x, 1.0, 1.0);
-                add_cdf(mine[cdf0 + tail * (kNearBins + kFarBins) + bin],
-                        kvt_oracle::cdf_measure(t, x, 1.0, 1.0, got));
-            }
         }
     });
     std::vector<Bin> all(bins[0].size());
@@ -414,22 +381,81 @@ void write_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_
         std::fprintf(f, "%.1f %.4g %.4g %.4g %.4g\n", -328.0 + 4.0 * k + 2.0, lo.units, lo.ulps,
                      up.units, up.ulps);
     }
-    std::fprintf(f, "\n\n# P and Q against x for a = b = 1: bin centre, P ulps, P bound "
-                    "3 (1 + kappa) (smallest in the bin), Q ulps, Q bound\n");
+    std::fclose(f);
+    std::printf("plot data written to %s\n", path);
+}
+
+// P and Q against x for a = b = 1: x in [-7, 8] in bins of 0.05 (block 0)
+// and x in [8, 746] in bins of 2 (block 1, the far upper tail).
+constexpr double kNearLo = -7.0, kNearHi = 8.0, kFarHi = 746.0;
+constexpr int kNearBins = 300, kFarBins = 369;
+constexpr double kNearWidth = (kNearHi - kNearLo) / kNearBins;
+constexpr double kFarWidth = (kFarHi - kNearHi) / kFarBins;
+
+struct CdfBin {
+    double ulps = 0.0, bound = 0.0; // largest error, smallest bound 3 (1 + kappa)
+    std::int64_t count = 0;
+};
+
+void write_cdf_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_t seed)
+{
+    constexpr int kBins = kNearBins + kFarBins;
+    std::vector<std::vector<CdfBin>> bins(threads, std::vector<CdfBin>(2 * kBins));
+    parallel(n, threads, seed, 2000, [&](unsigned i, std::mt19937_64& rng, std::int64_t) {
+        std::uniform_real_distribution<double> near(kNearLo, kNearHi), far(kNearHi, kFarHi);
+        const double xs[2] = {near(rng), far(rng)};
+        for (int part = 0; part < 2; ++part) {
+            const double x = xs[part];
+            const int bin =
+                part == 0 ? std::min(kNearBins - 1, static_cast<int>((x - kNearLo) / kNearWidth))
+                          : kNearBins +
+                                std::min(kFarBins - 1, static_cast<int>((x - kNearHi) / kFarWidth));
+            for (int tail = 0; tail < 2; ++tail) {
+                const Cdf t = tail ? Cdf::upper : Cdf::lower;
+                const double got = kvt_oracle::function_of(t)(x, 1.0, 1.0);
+                const kvt_oracle::CdfMeasure m = kvt_oracle::cdf_measure(t, x, 1.0, 1.0, got);
+                CdfBin& b = bins[i][tail * kBins + bin];
+                const double bound = kvt_test::cdf_bound_ulps(m.kappa);
+                b.bound = b.count == 0 ? bound : std::min(b.bound, bound);
+                b.ulps = std::max(b.ulps, m.ulps);
+                ++b.count;
+            }
+        }
+    });
+    std::vector<CdfBin> all(2 * kBins);
+    for (const auto& mine : bins) {
+        for (size_t k = 0; k < all.size(); ++k) {
+            if (mine[k].count == 0) {
+                continue;
+            }
+            all[k].bound =
+                all[k].count == 0 ? mine[k].bound : std::min(all[k].bound, mine[k].bound);
+            all[k].ulps = std::max(all[k].ulps, mine[k].ulps);
+            all[k].count += mine[k].count;
+        }
+    }
+    FILE* f = std::fopen(path, "w");
+    if (!f) {
+        std::perror(path);
+        std::exit(1);
+    }
+    std::fprintf(f, "# P and Q against x for a = b = 1, %" PRId64 " samples per block.\n", n);
+    std::fprintf(f, "# columns: bin centre, P ulps, P bound 3 (1 + kappa) (smallest in the bin), "
+                    "Q ulps, Q bound\n");
     for (int block = 0; block < 2; ++block) {
-        std::fprintf(f, "%s# block %d: x uniform in [%g, %g]\n", block ? "\n\n" : "", 2 + block,
+        std::fprintf(f, "%s# block %d: x uniform in [%g, %g]\n", block ? "\n\n" : "", block,
                      block ? kNearHi : kNearLo, block ? kFarHi : kNearHi);
         const int first = block ? kNearBins : 0, count = block ? kFarBins : kNearBins;
         for (int k = first; k < first + count; ++k) {
-            const Bin& lo = all[cdf0 + k];
-            const Bin& up = all[cdf0 + kNearBins + kFarBins + k];
+            const CdfBin& lo = all[k];
+            const CdfBin& up = all[kBins + k];
             if (lo.count + up.count == 0) {
                 continue;
             }
             const double centre =
                 block ? kNearHi + (k - first + 0.5) * kFarWidth : kNearLo + (k + 0.5) * kNearWidth;
-            std::fprintf(f, "%.3f %.4g %.4g %.4g %.4g\n", centre, lo.ulps, lo.units, up.ulps,
-                         up.units);
+            std::fprintf(f, "%.3f %.4g %.4g %.4g %.4g\n", centre, lo.ulps, lo.bound, up.ulps,
+                         up.bound);
         }
     }
     std::fclose(f);
@@ -444,6 +470,7 @@ int main(int argc, char** argv)
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::uint64_t seed = 20261231;
     const char* plot = nullptr;
+    const char* plot_cdf = nullptr;
     std::string functions = "all";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -456,12 +483,14 @@ int main(int argc, char** argv)
             seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--plot" && has_value) {
             plot = argv[++i];
+        } else if (arg == "--plot-cdf" && has_value) {
+            plot_cdf = argv[++i];
         } else if (arg == "--functions" && has_value) {
             functions = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--samples N] [--threads T] [--seed S] [--plot FILE] "
-                         "[--functions all|quantiles|cdf]\n",
+                         "[--plot-cdf FILE] [--functions all|quantiles|cdf]\n",
                          argv[0]);
             return 2;
         }
@@ -478,10 +507,10 @@ int main(int argc, char** argv)
             parallel(count, threads, seed, stream, body);
         });
     }
+    if (plot_cdf) {
+        write_cdf_plot(plot_cdf, n, threads, seed);
+    }
     if (functions == "cdf") {
-        if (plot) {
-            write_plot(plot, n, threads, seed);
-        }
         return ok ? 0 : 1;
     }
 

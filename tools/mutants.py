@@ -17,18 +17,19 @@ import sys
 import tempfile
 
 SPLIT = "quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : std::log(u)"
-COMMON = "ordinary_quotient(u) ? std::log(u) : log_of_unusual_quotient(u, t, b)"
-RANGE = ("return !std::isnormal(u) && std::isgreater(b, 0.0) && std::isfinite(b) && "
-         "std::isfinite(t);")
+TAIL_LOG = "ordinary_quotient(u) ? std::log(u) : log_of_unusual_quotient(u, t, b)"
+TAIL = ("    const double u = (-b) / t;\n"
+        "    const double v = ordinary_quotient(u) ? std::log(u) : log_of_unusual_quotient(u, t, b);")
+RANGE = "return !normal && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);"
 
 # (name, old text, new text, equivalent): an equivalent mutant gives the same
 # results and flags for every input, so no test can catch it.
 MUTANTS = [
-    ("rearranged: -ln(-t / b)", COMMON,
+    ("rearranged: -ln(-t / b)", TAIL_LOG,
      "ordinary_quotient(u) ? -std::log(-t / b) : log_of_unusual_quotient(u, t, b)", False),
     ("rearranged: -ln(-t / b) off the common path", SPLIT,
      "quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : -std::log(-t / b)", False),
-    ("rearranged: ln b - ln(-t) everywhere", COMMON,
+    ("rearranged: ln b - ln(-t) everywhere", TAIL_LOG,
      "std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t) ? "
      "std::log(b) - std::log(-t) : std::log(u)", False),
     ("product with 1/a", "return v / a;", "return v * (1.0 / a);", False),
@@ -51,10 +52,17 @@ MUTANTS = [
     ("errno cleared", "    const double u = (-b) / t;", "    errno = 0;\n    const double u = (-b) / t;",
      False),
     ("no split logarithm", SPLIT, "std::log(u)", False),
-    ("split only on overflow", "return !std::isnormal(u) &&", "return std::isinf(u) &&", False),
+    ("split only on overflow", "return !normal &&", "return std::isinf(u) &&", False),
+    ("directed overflow to DBL_MAX not split", "std::isnormal(u) && std::isless(std::fabs(u), DBL_MAX)",
+     "std::isnormal(u)", False),
+    ("quotient negated after the division", "const double u = (-b) / t;",
+     "const double u = -(b / t);", False),
+    ("rounding mode ignored by the tail step", TAIL,
+     "    const int mode = std::fegetround();\n    std::fesetround(FE_TONEAREST);\n" + TAIL +
+     "\n    const double r = v / a;\n    std::fesetround(mode);\n    return r;", False),
     ("split without the test on t", " && std::isfinite(t);", ";", False),
     ("split without the test on b", RANGE,
-     "return !std::isnormal(u) && std::isfinite(t) && !std::isnan(u);", False),
+     "return !normal && std::isfinite(t) && !std::isnan(u);", False),
     ("inside test admits +0", "representation_in(p, 1, 0x3ff0000000000000)",
      "representation_in(p, 0, 0x3ff0000000000000)", False),
     ("inside test admits 1", "representation_in(p, 1, 0x3ff0000000000000)",
@@ -65,6 +73,8 @@ MUTANTS = [
      "representation_in(u, 0x0000000000000001,", False),
     ("quotient test admits +inf", "0x0010000000000000, 0x7fefffffffffffff)",
      "0x0010000000000000, 0x7ff0000000000001)", False),
+    ("quotient test admits DBL_MAX", "0x0010000000000000, 0x7fefffffffffffff)",
+     "0x0010000000000000, 0x7ff0000000000000)", False),
 ]
 
 # The distribution functions, cdf/gumbel1.cpp.
