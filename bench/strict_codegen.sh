@@ -26,7 +26,7 @@ for cxx in "${compilers[@]}"; do
   for src in cdf/*.cpp; do
     name=$(basename "$src" .cpp)
     for model in default strict; do
-      declare -n flags=$model
+      if [ "$model" = default ]; then flags=("${default[@]}"); else flags=("${strict[@]}"); fi
       "$cxx" "${common[@]}" "${flags[@]}" -c "$src" -o "$out/$name.$model.o"
       objdump -d --no-show-raw-insn "$out/$name.$model.o" |
         sed -n 's/^ *[0-9a-f]*:\t//p' | sed 's/ *#.*//; s/[0-9a-f]* <\([^>+]*\)[^>]*>/<\1>/' \
