@@ -1,25 +1,40 @@
-// Cost of a type-1 Gumbel quantile call, next to the bare arithmetic and a
-// peer, measured side by side in one run.
+// Cost of the type-1 Gumbel functions (quantiles Pinv, Qinv; distribution
+// functions P, Q), next to the bare arithmetic and a peer, measured side by
+// side in one run.
 //
-//   gumbel1_bench [google-benchmark flags]       time, then a table of ratios
-//   gumbel1_bench --instructions N REGION        N calls of each variant, for
-//                                                 bench/instruction_ratios.sh
+//   gumbel1_bench [google-benchmark flags]            time, then tables of ratios
+//   gumbel1_bench --instructions N FN REGION VARIANT  N calls of one variant, for
+//                                                     bench/instruction_ratios.sh
+//   gumbel1_bench --list                              the FN REGION VARIANT triples
 //
-// Variants of each quantile (Pinv, Qinv):
+// Variants of every function:
 //   kvt        the exported function, called through the shared library
 //   local      the same source compiled into this program as an ordinary
 //              function in another translation unit (no PLT, not inlined)
 //   inline     the same source compiled into this translation unit, inlined
+//   default_fp, strict_fp  as local, compiled with the compiler's default
+//              floating-point model and with the strict one (-frounding-math
+//              for g++, -ffp-model=strict for clang)
+//   boost      Boost.Math extreme_value_distribution, default policy
+//   boost_nopromote  the same with promote_double<false> (no long double)
+//   floor      the bare library calls: log(-log P) or log(-log1p(-Q)) for the
+//              quantiles, exp(-b * exp(-a * x)) and -expm1(-b * exp(-a * x))
+//              for P and Q
+// Quantiles only:
 //   div_form   ln(-b / ln P) / a: the documented divisions, inline, without
 //              the end-point tests and the range test
 //   mul_form   mu - beta * ln(-ln P): the multiplying form, likewise
-//   boost      Boost.Math extreme_value_distribution, default policy
-//   boost_nopromote  the same with promote_double<false> (no long double)
-//   log_floor  log(-log P), or log(-log1p(-Q)): just the two logarithms
-// Modes: throughput (independent calls) and latency (each probability
-// depends on the previous result).  Regions: ordinary probabilities, tiny
-// tail probabilities, probabilities near 1, and the out-of-range quotient.
-// Last, throughput of the exported functions on 1, 2, 4, ... threads.
+// P and Q only, the exact product a * x on the common path (exact_product.cpp):
+//   exact_fma     std::fma, a call into libm without -mfma
+//   exact_dekker  Dekker's product error, no fused multiply-add
+//   exact_mfma    std::fma compiled with -mfma (only where the processor has it)
+// Modes: throughput (independent calls) and latency (each input depends on
+// the previous result).  Regions: for the quantiles ordinary probabilities,
+// tiny tail probabilities, probabilities near 1 and the out-of-range
+// quotient; for P and Q ordinary levels of a location/scale fit (P from 0.01
+// to 0.99), the far upper tail (Q from 1e-300 to 1e-8) and the out-of-range
+// product (the scaled path).  Last, throughput of the exported functions on
+// 1, 2, 4, ... threads.
 
 #include <kvt_cdf.h>
 
@@ -37,30 +52,79 @@
 #include <thread>
 #include <vector>
 
-// The module's own source, renamed, so that the "inline" variant is exactly
+// The modules' own sources, renamed, so that the "inline" variant is exactly
 // the library's arithmetic and visible to the optimiser here.
 #define kvt_cdf_gumbel1_Pinv inline_Pinv
 #define kvt_cdf_gumbel1_Qinv inline_Qinv
+#define kvt_cdf_gumbel1_P inline_P
+#define kvt_cdf_gumbel1_Q inline_Q
+#include "../cdf/gumbel1.cpp"
 #include "../cdf/gumbel1_inverse.cpp"
 #undef kvt_cdf_gumbel1_Pinv
 #undef kvt_cdf_gumbel1_Qinv
+#undef kvt_cdf_gumbel1_P
+#undef kvt_cdf_gumbel1_Q
 
-// The same source again, compiled as its own translation unit (local.cpp).
-extern "C" double bench_local_Pinv(double, double, double) noexcept;
-extern "C" double bench_local_Qinv(double, double, double) noexcept;
+// The same sources again, compiled as translation units of their own:
+// local.cpp, local_default_fp.cpp, local_strict_fp.cpp, exact_product*.cpp.
+#define BENCH_COPY(prefix)                                                                         \
+    extern "C" double prefix##_Pinv(double, double, double) noexcept;                              \
+    extern "C" double prefix##_Qinv(double, double, double) noexcept;                              \
+    extern "C" double prefix##_P(double, double, double) noexcept;                                 \
+    extern "C" double prefix##_Q(double, double, double) noexcept;
+BENCH_COPY(bench_local)
+BENCH_COPY(bench_default_fp)
+BENCH_COPY(bench_strict_fp)
+#undef BENCH_COPY
+#define BENCH_EXACT(prefix)                                                                        \
+    extern "C" double prefix##_fma_P(double, double, double) noexcept;                             \
+    extern "C" double prefix##_fma_Q(double, double, double) noexcept;                             \
+    extern "C" double prefix##_dekker_P(double, double, double) noexcept;                          \
+    extern "C" double prefix##_dekker_Q(double, double, double) noexcept;
+BENCH_EXACT(bench_exact)
+#if KVT_BENCH_MFMA
+BENCH_EXACT(bench_mfma)
+#endif
+#undef BENCH_EXACT
 
 namespace {
 
 constexpr std::size_t kCalls = 1024; // calls per benchmark iteration
 
+enum class Fn { Pinv, Qinv, P, Q };
+constexpr Fn kFns[] = {Fn::Pinv, Fn::Qinv, Fn::P, Fn::Q};
+
+const char* fn_name(Fn f)
+{
+    switch (f) {
+    case Fn::Pinv:
+        return "Pinv";
+    case Fn::Qinv:
+        return "Qinv";
+    case Fn::P:
+        return "P";
+    case Fn::Q:
+        return "Q";
+    }
+    return "?";
+}
+
+bool is_quantile(Fn f)
+{
+    return f == Fn::Pinv || f == Fn::Qinv;
+}
+
+// The first argument of each call (a probability or a level) and the
+// parameters.
 struct Inputs {
     std::vector<double> p;
     double a, b;
 };
 
-struct Region {
-    const char* name;
-    Inputs lower, upper; // for Pinv and for Qinv
+struct Case {
+    Fn fn;
+    const char* region;
+    Inputs in;
 };
 
 std::vector<double> draw(std::size_t n, std::uint64_t seed, double (*one)(std::mt19937_64&))
@@ -91,22 +155,58 @@ double subnormal(std::mt19937_64& r)
 }
 
 // Annual maxima with location 1200 and scale 350: a = 1/350, b = e^(1200/350).
-const double kA = 1.0 / 350.0;
-const double kB = std::exp(1200.0 / 350.0);
+constexpr double kMu = 1200.0, kBeta = 350.0;
+const double kA = 1.0 / kBeta;
+const double kB = std::exp(kMu / kBeta);
 
-const std::vector<Region>& regions()
+// Levels of that fit: x = mu - beta ln(-ln P) for P in (0.01, 0.99), and
+// x = mu - beta ln(-log1p(-Q)) for Q from 1e-300 to 1e-8 (x up to 2.4e5).
+double level(std::mt19937_64& r)
 {
-    static const std::vector<Region> all = {
-        {"ordinary", {draw(kCalls, 1, uniform), kA, kB}, {draw(kCalls, 2, uniform), kA, kB}},
-        {"tiny_tail", {draw(kCalls, 3, tiny), kA, kB}, {draw(kCalls, 4, tiny), kA, kB}},
-        {"near_one", {draw(kCalls, 5, near_one), kA, kB}, {draw(kCalls, 6, near_one), kA, kB}},
+    return kMu - kBeta * std::log(-std::log(uniform(r)));
+}
+double far_level(std::mt19937_64& r)
+{
+    return kMu - kBeta * std::log(-std::log1p(-tiny(r)));
+}
+// With a = 1 and b = 1e300, x in (710, 1380) makes |a x| > 708, where the
+// product takes the scaled path, while w = 1e300 e^-x stays normal
+// (Q from about 1e-300 to 4e-9).
+double beyond_exp(std::mt19937_64& r)
+{
+    return std::uniform_real_distribution<double>(710.0, 1380.0)(r);
+}
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> all = {
+        {Fn::Pinv, "ordinary", {draw(kCalls, 1, uniform), kA, kB}},
+        {Fn::Qinv, "ordinary", {draw(kCalls, 2, uniform), kA, kB}},
+        {Fn::Pinv, "tiny_tail", {draw(kCalls, 3, tiny), kA, kB}},
+        {Fn::Qinv, "tiny_tail", {draw(kCalls, 4, tiny), kA, kB}},
+        {Fn::Pinv, "near_one", {draw(kCalls, 5, near_one), kA, kB}},
+        {Fn::Qinv, "near_one", {draw(kCalls, 6, near_one), kA, kB}},
         // Pinv: b subnormal makes -b / ln P subnormal; Qinv: a subnormal Q
         // makes it overflow.  Both take the split logarithm.
-        {"out_of_range",
-         {draw(kCalls, 7, uniform), 1.0, 1e-310},
-         {draw(kCalls, 8, subnormal), 1.0, 1.0}},
+        {Fn::Pinv, "out_of_range", {draw(kCalls, 7, uniform), 1.0, 1e-310}},
+        {Fn::Qinv, "out_of_range", {draw(kCalls, 8, subnormal), 1.0, 1.0}},
+        {Fn::P, "ordinary", {draw(kCalls, 9, level), kA, kB}},
+        {Fn::Q, "ordinary", {draw(kCalls, 10, level), kA, kB}},
+        {Fn::P, "far_tail", {draw(kCalls, 11, far_level), kA, kB}},
+        {Fn::Q, "far_tail", {draw(kCalls, 12, far_level), kA, kB}},
+        {Fn::P, "out_of_range", {draw(kCalls, 13, beyond_exp), 1.0, 1e300}},
+        {Fn::Q, "out_of_range", {draw(kCalls, 14, beyond_exp), 1.0, 1e300}},
     };
     return all;
+}
+
+bool has_mfma()
+{
+#if KVT_BENCH_MFMA
+    return __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
 }
 
 // --- variants --------------------------------------------------------------
@@ -123,7 +223,7 @@ struct LocationScale {
 
 // Each variant is a small struct with an inlinable call operator; the kernels
 // below are templates over it, so inline variants really inline.
-// A call of one of the three builds of the module's own code.
+// A call of one of the builds of the library's own code.
 template <double (*F)(double, double, double) noexcept> struct Call {
     double a, b;
     double operator()(double p) const
@@ -159,32 +259,139 @@ struct MulFormQ {
         return ls.mu - ls.beta * std::log(-std::log1p(-q));
     }
 };
-template <class D> struct BoostP {
+template <class D> struct BoostPinv {
     D d;
     double operator()(double p) const
     {
         return boost::math::quantile(d, p);
     }
 };
-template <class D> struct BoostQ {
+template <class D> struct BoostQinv {
     D d;
     double operator()(double q) const
     {
         return boost::math::quantile(boost::math::complement(d, q));
     }
 };
-struct FloorP {
+template <class D> struct BoostP {
+    D d;
+    double operator()(double x) const
+    {
+        return boost::math::cdf(d, x);
+    }
+};
+template <class D> struct BoostQ {
+    D d;
+    double operator()(double x) const
+    {
+        return boost::math::cdf(boost::math::complement(d, x));
+    }
+};
+struct FloorPinv {
     double operator()(double p) const
     {
         return std::log(-std::log(p));
     }
 };
-struct FloorQ {
+struct FloorQinv {
     double operator()(double q) const
     {
         return std::log(-std::log1p(-q));
     }
 };
+struct FloorP {
+    double a, b;
+    double operator()(double x) const
+    {
+        return std::exp(-b * std::exp(-a * x));
+    }
+};
+struct FloorQ {
+    double a, b;
+    double operator()(double x) const
+    {
+        return -std::expm1(-b * std::exp(-a * x));
+    }
+};
+
+// The variants of every function, in the order of the tables.
+template <Fn F> struct Builds;
+#define BENCH_BUILDS(name)                                                                         \
+    template <> struct Builds<Fn::name> {                                                          \
+        using Kvt = Call<kvt_cdf_gumbel1_##name>;                                                  \
+        using Local = Call<bench_local_##name>;                                                    \
+        using Inline = Call<inline_##name>;                                                        \
+        using DefaultFp = Call<bench_default_fp_##name>;                                           \
+        using StrictFp = Call<bench_strict_fp_##name>;                                             \
+    };
+BENCH_BUILDS(Pinv)
+BENCH_BUILDS(Qinv)
+BENCH_BUILDS(P)
+BENCH_BUILDS(Q)
+#undef BENCH_BUILDS
+
+// Runs fn(name, functor) for every variant of one function.
+template <Fn F, class Visit> void variants_of(const Inputs& in, Visit visit)
+{
+    using B = Builds<F>;
+    const LocationScale ls(in.a, in.b);
+    visit("kvt", typename B::Kvt{in.a, in.b});
+    visit("local", typename B::Local{in.a, in.b});
+    visit("inline", typename B::Inline{in.a, in.b});
+    visit("default_fp", typename B::DefaultFp{in.a, in.b});
+    visit("strict_fp", typename B::StrictFp{in.a, in.b});
+    const boost_default d(ls.mu, ls.beta);
+    const boost_nopromote dn(ls.mu, ls.beta);
+    if constexpr (F == Fn::Pinv) {
+        visit("boost", BoostPinv<boost_default>{d});
+        visit("boost_nopromote", BoostPinv<boost_nopromote>{dn});
+        visit("floor", FloorPinv{});
+        visit("div_form", DivFormP{in.a, in.b});
+        visit("mul_form", MulFormP{ls});
+    } else if constexpr (F == Fn::Qinv) {
+        visit("boost", BoostQinv<boost_default>{d});
+        visit("boost_nopromote", BoostQinv<boost_nopromote>{dn});
+        visit("floor", FloorQinv{});
+        visit("div_form", DivFormQ{in.a, in.b});
+        visit("mul_form", MulFormQ{ls});
+    } else if constexpr (F == Fn::P) {
+        visit("boost", BoostP<boost_default>{d});
+        visit("boost_nopromote", BoostP<boost_nopromote>{dn});
+        visit("floor", FloorP{in.a, in.b});
+        visit("exact_fma", Call<bench_exact_fma_P>{in.a, in.b});
+        visit("exact_dekker", Call<bench_exact_dekker_P>{in.a, in.b});
+#if KVT_BENCH_MFMA
+        if (has_mfma()) {
+            visit("exact_mfma", Call<bench_mfma_fma_P>{in.a, in.b});
+        }
+#endif
+    } else {
+        visit("boost", BoostQ<boost_default>{d});
+        visit("boost_nopromote", BoostQ<boost_nopromote>{dn});
+        visit("floor", FloorQ{in.a, in.b});
+        visit("exact_fma", Call<bench_exact_fma_Q>{in.a, in.b});
+        visit("exact_dekker", Call<bench_exact_dekker_Q>{in.a, in.b});
+#if KVT_BENCH_MFMA
+        if (has_mfma()) {
+            visit("exact_mfma", Call<bench_mfma_fma_Q>{in.a, in.b});
+        }
+#endif
+    }
+}
+
+template <class Visit> void for_each_variant(Fn f, const Inputs& in, Visit visit)
+{
+    switch (f) {
+    case Fn::Pinv:
+        return variants_of<Fn::Pinv>(in, visit);
+    case Fn::Qinv:
+        return variants_of<Fn::Qinv>(in, visit);
+    case Fn::P:
+        return variants_of<Fn::P>(in, visit);
+    case Fn::Q:
+        return variants_of<Fn::Q>(in, visit);
+    }
+}
 
 template <class F> void throughput(benchmark::State& state, const F f, const std::vector<double>& p)
 {
@@ -199,7 +406,7 @@ template <class F> void throughput(benchmark::State& state, const F f, const std
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * p.size()));
 }
 
-// Each probability depends on the previous result through an exact no-op
+// Each input depends on the previous result through an exact no-op
 // (p + 0 * x, with x finite), so calls cannot overlap.
 template <class F> void latency(benchmark::State& state, const F f, const std::vector<double>& p)
 {
@@ -213,69 +420,53 @@ template <class F> void latency(benchmark::State& state, const F f, const std::v
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * p.size()));
 }
 
-// Runs fn(name, functor) for every variant of one tail.
-template <class Fn> void for_each_variant(bool upper, const Inputs& in, Fn fn)
+std::string bench_name(const char* mode, Fn f, const char* region, const char* variant)
 {
-    const LocationScale ls(in.a, in.b);
-    if (!upper) {
-        fn("kvt", Call<kvt_cdf_gumbel1_Pinv>{in.a, in.b});
-        fn("local", Call<bench_local_Pinv>{in.a, in.b});
-        fn("inline", Call<inline_Pinv>{in.a, in.b});
-        fn("div_form", DivFormP{in.a, in.b});
-        fn("mul_form", MulFormP{ls});
-        fn("boost", BoostP<boost_default>{boost_default(ls.mu, ls.beta)});
-        fn("boost_nopromote", BoostP<boost_nopromote>{boost_nopromote(ls.mu, ls.beta)});
-        fn("log_floor", FloorP{});
-    } else {
-        fn("kvt", Call<kvt_cdf_gumbel1_Qinv>{in.a, in.b});
-        fn("local", Call<bench_local_Qinv>{in.a, in.b});
-        fn("inline", Call<inline_Qinv>{in.a, in.b});
-        fn("div_form", DivFormQ{in.a, in.b});
-        fn("mul_form", MulFormQ{ls});
-        fn("boost", BoostQ<boost_default>{boost_default(ls.mu, ls.beta)});
-        fn("boost_nopromote", BoostQ<boost_nopromote>{boost_nopromote(ls.mu, ls.beta)});
-        fn("log_floor", FloorQ{});
+    return std::string(mode) + "/" + fn_name(f) + "/" + region + "/" + variant;
+}
+
+template <class F> void thread_benchmark(Fn f, const Inputs& in, F call)
+{
+    const std::string name = std::string("threads/") + fn_name(f) + "/kvt";
+    auto* bm = benchmark::RegisterBenchmark(
+        name.c_str(), [call, &in](benchmark::State& s) { throughput(s, call, in.p); });
+    bm->UseRealTime();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned t = 1; t < cores; t *= 2) {
+        bm->Threads(static_cast<int>(t));
     }
+    bm->Threads(static_cast<int>(cores));
+}
+
+const Case& first_case(Fn f)
+{
+    return *std::find_if(cases().begin(), cases().end(), [f](const Case& c) { return c.fn == f; });
 }
 
 void register_all()
 {
     for (const char* mode : {"throughput", "latency"}) {
-        for (const Region& r : regions()) {
-            for (bool upper : {false, true}) {
-                const Inputs& in = upper ? r.upper : r.lower;
-                for_each_variant(upper, in, [&](const char* variant, auto f) {
-                    const std::string name = std::string(mode) + "/" + (upper ? "Qinv" : "Pinv") +
-                                             "/" + r.name + "/" + variant;
-                    const std::vector<double>* p = &in.p;
-                    if (std::strcmp(mode, "throughput") == 0) {
-                        benchmark::RegisterBenchmark(
-                            name.c_str(), [f, p](benchmark::State& s) { throughput(s, f, *p); });
-                    } else {
-                        benchmark::RegisterBenchmark(
-                            name.c_str(), [f, p](benchmark::State& s) { latency(s, f, *p); });
-                    }
-                });
-            }
+        for (const Case& c : cases()) {
+            for_each_variant(c.fn, c.in, [&](const char* variant, auto f) {
+                const std::string name = bench_name(mode, c.fn, c.region, variant);
+                const std::vector<double>* p = &c.in.p;
+                if (std::strcmp(mode, "throughput") == 0) {
+                    benchmark::RegisterBenchmark(
+                        name.c_str(), [f, p](benchmark::State& s) { throughput(s, f, *p); });
+                } else {
+                    benchmark::RegisterBenchmark(
+                        name.c_str(), [f, p](benchmark::State& s) { latency(s, f, *p); });
+                }
+            });
         }
     }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (bool upper : {false, true}) {
-        const Region& r = regions().front();
-        const Inputs& in = upper ? r.upper : r.lower;
-        const std::string name = std::string("threads/") + (upper ? "Qinv" : "Pinv") + "/kvt";
-        auto* bm = benchmark::RegisterBenchmark(name.c_str(), [upper, &in](benchmark::State& s) {
-            if (upper) {
-                throughput(s, Call<kvt_cdf_gumbel1_Qinv>{in.a, in.b}, in.p);
-            } else {
-                throughput(s, Call<kvt_cdf_gumbel1_Pinv>{in.a, in.b}, in.p);
+    for (Fn f : kFns) {
+        const Inputs& in = first_case(f).in;
+        for_each_variant(f, in, [&](const char* variant, auto call) {
+            if (std::strcmp(variant, "kvt") == 0) {
+                thread_benchmark(f, in, call);
             }
         });
-        bm->UseRealTime();
-        for (unsigned t = 1; t < cores; t *= 2) {
-            bm->Threads(static_cast<int>(t));
-        }
-        bm->Threads(static_cast<int>(cores));
     }
 }
 
@@ -304,36 +495,64 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("%-10s %-5s %-13s %8s %9s %9s %9s %9s %9s\n", "mode", "fn", "region", "kvt ns",
                     "/local", "/inline", "/boost", "/boost_np", "/floor");
         for (const char* mode : {"throughput", "latency"}) {
-            for (const char* fn : {"Pinv", "Qinv"}) {
-                for (const Region& r : regions()) {
-                    const std::string base = std::string(mode) + "/" + fn + "/" + r.name + "/";
-                    const double kvt = get(base + "kvt");
-                    std::printf("%-10s %-5s %-13s %8.2f %9.3f %9.3f %9.3f %9.3f %9.3f\n", mode, fn,
-                                r.name, kvt, kvt / get(base + "local"), kvt / get(base + "inline"),
-                                kvt / get(base + "boost"), kvt / get(base + "boost_nopromote"),
-                                kvt / get(base + "log_floor"));
+            for (Fn f : kFns) {
+                for (const Case& c : cases()) {
+                    if (c.fn != f) {
+                        continue;
+                    }
+                    const auto v = [&](const char* variant) {
+                        return get(bench_name(mode, f, c.region, variant));
+                    };
+                    const double kvt = v("kvt");
+                    std::printf("%-10s %-5s %-13s %8.2f %9.3f %9.3f %9.3f %9.3f %9.3f\n", mode,
+                                fn_name(f), c.region, kvt, kvt / v("local"), kvt / v("inline"),
+                                kvt / v("boost"), kvt / v("boost_nopromote"), kvt / v("floor"));
                 }
             }
         }
-        std::printf("\nWhat the documented form costs, throughput: the tests (inline / div_form)\n"
-                    "and two divisions in place of a multiplication (div_form / mul_form):\n");
-        for (const char* fn : {"Pinv", "Qinv"}) {
-            for (const Region& r : regions()) {
-                const std::string base = std::string("throughput/") + fn + "/" + r.name + "/";
-                std::printf("  %-5s %-13s tests %6.3f   divisions %6.3f\n", fn, r.name,
-                            get(base + "inline") / get(base + "div_form"),
-                            get(base + "div_form") / get(base + "mul_form"));
+        std::printf(
+            "\nThe strict floating-point model (-frounding-math for g++, -ffp-model=strict\n"
+            "for clang): strict_fp / default_fp, the same code in other translation units:\n");
+        std::printf("  %-5s %-13s %10s %8s\n", "fn", "region", "throughput", "latency");
+        for (const Case& c : cases()) {
+            std::printf("  %-5s %-13s %10.3f %8.3f\n", fn_name(c.fn), c.region,
+                        ratio("throughput", c, "strict_fp", "default_fp"),
+                        ratio("latency", c, "strict_fp", "default_fp"));
+        }
+        std::printf(
+            "\nWhat the documented quantile form costs, throughput: the tests (inline /\n"
+            "div_form) and two divisions in place of a multiplication (div_form / mul_form):\n");
+        for (const Case& c : cases()) {
+            if (is_quantile(c.fn)) {
+                std::printf("  %-5s %-13s tests %6.3f   divisions %6.3f\n", fn_name(c.fn), c.region,
+                            ratio("throughput", c, "inline", "div_form"),
+                            ratio("throughput", c, "div_form", "mul_form"));
+            }
+        }
+        std::printf(
+            "\nAn exact product a * x in P and Q, per call against local (the plain module):\n"
+            "std::fma (a libm call without -mfma), Dekker's split, std::fma with -mfma:\n");
+        std::printf("  %-5s %-13s %-10s %8s %8s %8s\n", "fn", "region", "mode", "fma", "dekker",
+                    "mfma");
+        for (const char* mode : {"throughput", "latency"}) {
+            for (const Case& c : cases()) {
+                if (!is_quantile(c.fn)) {
+                    std::printf("  %-5s %-13s %-10s %8.3f %8.3f %8.3f\n", fn_name(c.fn), c.region,
+                                mode, ratio(mode, c, "exact_fma", "local"),
+                                ratio(mode, c, "exact_dekker", "local"),
+                                ratio(mode, c, "exact_mfma", "local"));
+                }
             }
         }
         std::printf("\nThread scaling (per-thread throughput relative to one thread):\n");
-        for (const char* fn : {"Pinv", "Qinv"}) {
-            const std::string name = std::string("threads/") + fn + "/kvt";
+        for (Fn f : kFns) {
+            const std::string name = std::string("threads/") + fn_name(f) + "/kvt";
             const auto it = per_call_ns.find(name);
             if (it == per_call_ns.end() || it->second.count(1) == 0) {
                 continue;
             }
             const double one = it->second.at(1);
-            std::printf("  %s:", fn);
+            std::printf("  %-4s:", fn_name(f));
             for (const auto& [threads, ns] : it->second) {
                 // ns is wall time per call over all threads together
                 std::printf("  %d: %.3f", threads, one / (ns * threads));
@@ -348,15 +567,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const auto it = per_call_ns.find(function_name);
         return it == per_call_ns.end() || it->second.count(1) == 0 ? NAN : it->second.at(1);
     }
+    double ratio(const char* mode, const Case& c, const char* num, const char* den) const
+    {
+        return get(bench_name(mode, c.fn, c.region, num)) /
+               get(bench_name(mode, c.fn, c.region, den));
+    }
 
     std::map<std::string, std::map<int, double>> per_call_ns;
 };
 
 // --- instruction counts ----------------------------------------------------
 
-// One instantiation per variant, which callgrind_annotate lists by the name
-// of the variant's struct (and function, for Call).
-template <class F> __attribute__((noinline)) double repeat(const F& f, const Inputs& in, long n)
+// The loop that callgrind measures (bench/instruction_ratios.sh collects
+// inside it only).
+template <class F>
+__attribute__((noinline)) double measured_repeat(const F& f, const Inputs& in, long n)
 {
     double sum = 0.0;
     for (long k = 0; k < n; ++k) {
@@ -365,33 +590,48 @@ template <class F> __attribute__((noinline)) double repeat(const F& f, const Inp
     return sum;
 }
 
-int count_instructions(long n, const char* region)
+int list_variants()
 {
-    const auto it = std::find_if(regions().begin(), regions().end(),
-                                 [&](const Region& r) { return std::strcmp(r.name, region) == 0; });
-    if (it == regions().end()) {
-        std::fprintf(stderr, "unknown region %s\n", region);
-        return 2;
-    }
-    const Region& r = *it;
-    double sink = 0.0;
-    for (bool upper : {false, true}) {
-        const Inputs& in = upper ? r.upper : r.lower;
-        for_each_variant(upper, in, [&](const char* variant, auto f) {
-            (void)variant;
-            sink += repeat(f, in, n);
+    for (const Case& c : cases()) {
+        for_each_variant(c.fn, c.in, [&](const char* variant, auto) {
+            std::printf("%s %s %s\n", fn_name(c.fn), c.region, variant);
         });
     }
-    std::printf("%g\n", sink);
     return 0;
+}
+
+int count_instructions(long n, const char* fn, const char* region, const char* variant)
+{
+    for (const Case& c : cases()) {
+        if (std::strcmp(fn_name(c.fn), fn) != 0 || std::strcmp(c.region, region) != 0) {
+            continue;
+        }
+        bool found = false;
+        double sink = 0.0;
+        for_each_variant(c.fn, c.in, [&](const char* v, auto f) {
+            if (std::strcmp(v, variant) == 0) {
+                found = true;
+                sink += measured_repeat(f, c.in, n);
+            }
+        });
+        if (found) {
+            std::printf("%g\n", sink);
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "unknown function, region or variant: %s %s %s\n", fn, region, variant);
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--instructions") == 0) {
-        return count_instructions(std::atol(argv[2]), argv[3]);
+    if (argc == 6 && std::strcmp(argv[1], "--instructions") == 0) {
+        return count_instructions(std::atol(argv[2]), argv[3], argv[4], argv[5]);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        return list_variants();
     }
     // Medians of repeated runs unless asked otherwise.
     std::vector<char*> args(argv, argv + argc);

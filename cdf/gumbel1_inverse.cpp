@@ -9,9 +9,15 @@
  * here checks that.
  *
  * Method:
- *   1. The end point whose quantile is +inf (P == 1, Q == 0) is tested
- *      first, then the one whose quantile is -inf (P == 0, Q == 1).  The
- *      tests are quiet equality comparisons: -0 equals 0, NaN equals nothing.
+ *   1. A probability strictly inside (0, 1), the common case, goes straight
+ *      to steps 2 to 4; there t = ln P is finite and negative.  The test is
+ *      one unsigned comparison of the representation (positive, from the
+ *      smallest subnormal up to the double below 1), which raises no flag.
+ *      Everything else is sorted out behind it: the end point whose
+ *      quantile is +inf (P == 1, Q == 0) first, then the one whose quantile
+ *      is -inf (P == 0, Q == 1), by quiet equality comparisons (-0 equals 0,
+ *      NaN equals nothing); the rest (NaN, P outside [0, 1], Q outside
+ *      [0, 1]) takes steps 2 to 4 as well.
  *   2. t = ln P, as log(P) for the lower tail and as log1p(-Q) for the upper
  *      tail.  1 - Q is never formed: it loses the low digits of a small Q,
  *      and all of them below 2^-54 where it rounds to 1, while log1p(-Q)
@@ -32,8 +38,10 @@
  *      the split gives NaN through ln(-t), as ln of the negative u would,
  *      also where -b / t underflows to -0 and ln(u) would claim -inf.
  *      Every other u, including the zero from b = 0, the -0 from t = +inf
- *      and NaN, goes through log(u) unchanged.  The range test uses
- *      classification and quiet comparison only, which raise no flag.
+ *      and NaN, goes through log(u) unchanged.  The range test first asks
+ *      whether u lies in [DBL_MIN, DBL_MAX), by one unsigned comparison of
+ *      its representation; only a u that does not goes on to the
+ *      classification and quiet comparisons.  None of them raises a flag.
  *
  * Special cases (Pinv | Qinv):
  *   P == 1          | Q == +-0          -> +inf, for any a and b, no flag
@@ -84,8 +92,36 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
+
+/* True when the representation of x, read as an unsigned integer, lies in
+ * [lo, hi): one integer comparison, which raises no flag, not even for a
+ * signalling NaN.  Positive doubles are ordered as their representations. */
+inline bool representation_in(double x, std::uint64_t lo, std::uint64_t hi) noexcept
+{
+    std::uint64_t k;
+    std::memcpy(&k, &x, sizeof k);
+    return k - lo < hi - lo;
+}
+
+/* True for p in (0, 1): from the smallest subnormal (representation 1) up to
+ * the double below 1.0 (representation 0x3ff0000000000000).  False for
+ * either zero, 1, NaN and everything negative or above 1. */
+inline bool inside_unit_interval(double p) noexcept
+{
+    return representation_in(p, 1, 0x3ff0000000000000);
+}
+
+/* True for u in [DBL_MIN, DBL_MAX): a positive normal double below the
+ * largest one, which goes the careful way of step 4 too, since a quotient
+ * that overflowed can round to it under directed rounding. */
+inline bool ordinary_quotient(double u) noexcept
+{
+    return representation_in(u, 0x0010000000000000, 0x7fefffffffffffff);
+}
 
 /* True when u = -b / t has left the normal range (zero, subnormal or
  * infinite, or +-DBL_MAX, which is what an overflow gives when rounding
@@ -98,11 +134,18 @@ inline bool quotient_out_of_range(double u, double t, double b) noexcept
     return !normal && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);
 }
 
+/* ln(u) for a u outside [DBL_MIN, DBL_MAX): rare, so kept out of
+ * line, which leaves the common path free of its spills. */
+[[gnu::noinline]] double log_of_unusual_quotient(double u, double t, double b) noexcept
+{
+    return quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : std::log(u);
+}
+
 /* Shared tail step of both quantiles: ln(-b / t) / a, for t = ln P. */
 inline double quantile_from_log(double t, double a, double b) noexcept
 {
     const double u = (-b) / t;
-    const double v = quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : std::log(u);
+    const double v = ordinary_quotient(u) ? std::log(u) : log_of_unusual_quotient(u, t, b);
     return v / a;
 }
 
@@ -110,6 +153,9 @@ inline double quantile_from_log(double t, double a, double b) noexcept
 
 extern "C" double kvt_cdf_gumbel1_Pinv(double P, double a, double b) noexcept
 {
+    if (inside_unit_interval(P)) {
+        return quantile_from_log(std::log(P), a, b);
+    }
     if (P == 1.0) {
         return HUGE_VAL; /* upper end point */
     }
@@ -121,6 +167,9 @@ extern "C" double kvt_cdf_gumbel1_Pinv(double P, double a, double b) noexcept
 
 extern "C" double kvt_cdf_gumbel1_Qinv(double Q, double a, double b) noexcept
 {
+    if (inside_unit_interval(Q)) {
+        return quantile_from_log(std::log1p(-Q), a, b);
+    }
     if (Q == 0.0) {
         return HUGE_VAL; /* upper end point */
     }

@@ -17,16 +17,19 @@ import sys
 import tempfile
 
 SPLIT = "quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : std::log(u)"
+TAIL_LOG = "ordinary_quotient(u) ? std::log(u) : log_of_unusual_quotient(u, t, b)"
 TAIL = ("    const double u = (-b) / t;\n"
-        "    const double v = quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : std::log(u);")
+        "    const double v = ordinary_quotient(u) ? std::log(u) : log_of_unusual_quotient(u, t, b);")
 RANGE = "return !normal && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);"
 
 # (name, old text, new text, equivalent): an equivalent mutant gives the same
 # results and flags for every input, so no test can catch it.
 MUTANTS = [
-    ("rearranged: -ln(-t / b)", SPLIT,
+    ("rearranged: -ln(-t / b)", TAIL_LOG,
+     "ordinary_quotient(u) ? -std::log(-t / b) : log_of_unusual_quotient(u, t, b)", False),
+    ("rearranged: -ln(-t / b) off the common path", SPLIT,
      "quotient_out_of_range(u, t, b) ? std::log(b) - std::log(-t) : -std::log(-t / b)", False),
-    ("rearranged: ln b - ln(-t) everywhere", SPLIT,
+    ("rearranged: ln b - ln(-t) everywhere", TAIL_LOG,
      "std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t) ? "
      "std::log(b) - std::log(-t) : std::log(u)", False),
     ("product with 1/a", "return v / a;", "return v * (1.0 / a);", False),
@@ -60,6 +63,18 @@ MUTANTS = [
     ("split without the test on t", " && std::isfinite(t);", ";", False),
     ("split without the test on b", RANGE,
      "return !normal && std::isfinite(t) && !std::isnan(u);", False),
+    ("inside test admits +0", "representation_in(p, 1, 0x3ff0000000000000)",
+     "representation_in(p, 0, 0x3ff0000000000000)", False),
+    ("inside test admits 1", "representation_in(p, 1, 0x3ff0000000000000)",
+     "representation_in(p, 1, 0x3ff0000000000001)", False),
+    ("inside test as signalling comparisons", "return representation_in(p, 1, 0x3ff0000000000000);",
+     "return p > 0.0 && p < 1.0;", False),
+    ("quotient test admits subnormals", "representation_in(u, 0x0010000000000000,",
+     "representation_in(u, 0x0000000000000001,", False),
+    ("quotient test admits +inf", "0x0010000000000000, 0x7fefffffffffffff)",
+     "0x0010000000000000, 0x7ff0000000000001)", False),
+    ("quotient test admits DBL_MAX", "0x0010000000000000, 0x7fefffffffffffff)",
+     "0x0010000000000000, 0x7ff0000000000000)", False),
 ]
 
 # The distribution functions, cdf/gumbel1.cpp.
