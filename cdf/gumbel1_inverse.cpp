@@ -74,13 +74,14 @@
  *   t and u reach the result only as an absolute error in ln(u), hence the
  *   1/|a| term: near x = 0 (u close to 1) the quantile is
  *   ill-conditioned and only the absolute bound of order 2^-53 / |a| holds.
- *   Worst measured with glibc 2.36 (10^7 samples per input regime):
- *     common path  2.18 units at Qinv(0x1.4aab55c9f020bp-1, 0x1.80cd3d48b8471p+1,
- *                  0x1.0a4dae875a8cap+0): got 0.00071890132759136601,
- *                  want 0.00071890132759128524
- *     split        2.34 units at Qinv(0x0.006cfd750ba6ep-1022, 0x1.5268404fb1c4dp-3,
- *                  0x1.454579f5c76fep-3): got 4314.7215744771383,
- *                  want 4314.7215744771393
+ *   Worst measured with glibc 2.36 (10^7 samples per input regime), apart
+ *   from the subnormal term:
+ *     common path  2.145 units at Qinv(0x1.4b6b760ee777ep-1, 0x1.b540e2db9ea2p-2,
+ *                  0x1.0acb5c51920ecp+0): got 3.6128301429486112e-05,
+ *                  want 3.6128301428928384e-05
+ *     split        2.363 units at Pinv(0x1.05c0c0a6252c7p-89, -0x1.67aef04185f4cp+2,
+ *                  0x0.000173167f5bcp-1022): got 128.68870675736343,
+ *                  want 128.68870675736341
  *   docs/accuracy.md derives the bound and has the table per regime.
  *
  * The functions keep no state, allocate nothing, and leave errno and the

@@ -100,7 +100,7 @@
  *   log and log1p within 0.99 ulp that return log1p(y) = y for |y| < 2^-1022.
  * That is a few ulps where |x| is large against the scale 1/a, and an absolute
  * error of a few 2^-53 / |a| near x = 0, where the quantile is ill-conditioned.
- * The largest error measured with glibc is 2.18 (common path) and 2.34
+ * The largest error measured with glibc is 2.15 (common path) and 2.36
  * (split) in units of 2^-53 (|x| + 1/|a|); see docs/accuracy.md in the source
  * distribution.
  *
