@@ -93,6 +93,7 @@
 #include "kvt_cdf.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -102,42 +103,73 @@ constexpr double kLn2Hi = 0x1.62e42fee00000p-1;
 constexpr double kLn2Lo = 0x1.a39ef35793c76p-33;
 constexpr double kLn2 = 0x1.62e42fefa39efp-1;
 
-// True for the inputs of the common path.  Quiet comparisons only.
+// |y| is clamped to this before the scaling: beyond +-1460, w is 0 or inf
+// for every b.
+constexpr double kSaturated = 2000.0;
+
+// The exponents n of w = s 2^n, s in [1/4, 2), over which a tail still
+// depends on n in some rounding mode.  Outside them w is replaced by
+// s 2^lowest or s 2^highest, a normal double that gives the same result in
+// every mode: exp(-w) is 1 (or 1 - 2^-53 rounding down or toward zero) for
+// every w below 2^-999 and 0 (2^-1074 rounding up) for every w above 2^998;
+// -expm1(-w) is 1 (or 1 - 2^-53) above 2^998.  A tiny Q is w itself, so Q
+// keeps every exponent below.
+struct Exponents {
+    int lowest, highest;
+};
+constexpr Exponents kExponentsP = {-1000, 1000};
+constexpr Exponents kExponentsQ = {INT_MIN, 1000};
+
+// True for the inputs of the common path: a * x is a normal double below
+// 2^1022 in magnitude, and with |y| <= 500 b * exp(y) stays within
+// [2^-1021.3, 2^1021.3] in every rounding mode.  Quiet comparisons only.
 inline bool common_inputs(double x, double a, double b) noexcept
 {
-    return std::isgreaterequal(b, DBL_MIN) && std::islessequal(b, DBL_MAX) &&
-           std::isgreaterequal(std::fabs(a), 0x1p-511) &&
-           std::isgreaterequal(std::fabs(x), 0x1p-511);
+    return std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300) &&
+           std::isgreaterequal(std::fabs(a), 0x1p-511) && std::islessequal(std::fabs(a), 0x1p511) &&
+           std::isgreaterequal(std::fabs(x), 0x1p-511) && std::islessequal(std::fabs(x), 0x1p511);
 }
 
-// -a * x for finite, non-zero a and x, without underflow on the way: 0
-// where the product is below 2^-1022 (exp of it is 1), the correctly
-// rounded product otherwise (+-inf where it overflows).
+// -a * x for finite, non-zero a and x, without underflow or overflow on the
+// way: 0 where the product is below 2^-1020 (exp of it is 1), +-kSaturated
+// by its sign where it is above 2^1024, the product rounded in the current
+// mode otherwise.
 inline double minus_product(double x, double a) noexcept
 {
     int ea = 0, ex = 0;
     const double ma = std::frexp(a, &ea);
     const double mx = std::frexp(x, &ex);
+    const double m = (-ma) * mx; /* 1/4 <= |m| < 1 */
     const int s = ea + ex;
     if (s < -1020) {
-        return 0.0; /* |a x| < 2^-1020 * 1, and exp(y) rounds to 1 */
+        return 0.0; /* |a x| < 2^-1020, and exp(y) rounds to 1 */
     }
-    return std::ldexp((-ma) * mx, s);
+    if (s > 1024) {
+        return m < 0.0 ? -kSaturated : kSaturated; /* |a x| >= 2^1023 */
+    }
+    return std::ldexp(m, s);
 }
 
-// b * exp(y) for finite y and 0 < b < inf, scaled by powers of two.
-inline double scaled_exp(double y, double b) noexcept
+// s 2^n with n held to the tail's exponents; exact wherever s 2^n is normal.
+inline double scale(double s, int n, Exponents range) noexcept
 {
-    y = std::fmin(std::fmax(y, -2000.0), 2000.0);
+    return std::ldexp(s, n < range.lowest ? range.lowest : (n > range.highest ? range.highest : n));
+}
+
+// b * exp(y) for 0 < b < inf and |y| <= kSaturated, scaled by powers of
+// two: k = round(y / ln 2), r = y - k ln 2, and with b = mb 2^eb,
+// w = (mb * exp(r)) 2^(k + eb).
+inline double scaled_exp(double y, double b, Exponents range) noexcept
+{
     const double k = std::round(y / kLn2);
     const double r = (y - k * kLn2Hi) - k * kLn2Lo;
     int eb = 0;
     const double mb = std::frexp(b, &eb);
-    return std::ldexp(mb * std::exp(r), static_cast<int>(k) + eb);
+    return scale(mb * std::exp(r), static_cast<int>(k) + eb, range);
 }
 
 // The slow path of w = b * exp(-a * x): everything but the common inputs.
-double scaled_product_slow(double x, double a, double b) noexcept
+double scaled_product_slow(double x, double a, double b, Exponents range) noexcept
 {
     if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {
         return x + a + b; /* NaN; quiet NaN raises nothing */
@@ -151,34 +183,46 @@ double scaled_product_slow(double x, double a, double b) noexcept
         /* exp(-a x) is a positive real while a x is finite */
         return finite_product ? b : b * std::exp((-a) * x);
     }
-    if (!finite_product || a == 0.0 || x == 0.0) {
-        const double y = (-a) * x; /* exact: +-0, +-inf, or NaN for 0 * inf */
-        return std::isnan(y) ? y : (std::isinf(y) ? b * std::exp(y) : b);
+    if (!finite_product) {
+        const double y = (-a) * x; /* exact: +-inf, or NaN for 0 * inf */
+        return std::isnan(y) ? y : b * std::exp(y);
     }
-    const double y = minus_product(x, a);
-    return std::isinf(y) ? b * std::exp(y) : scaled_exp(y, b);
+    const double y = (a == 0.0 || x == 0.0) ? 0.0 : minus_product(x, a);
+    if (std::isgreaterequal(b, DBL_MIN) && std::isgreaterequal(std::fabs(a), 0x1p-511) &&
+        std::isgreaterequal(std::fabs(x), 0x1p-511) && std::islessequal(std::fabs(y), 708.0)) {
+        /* the plain b * exp(y) with exp(y) normal: its one rounding of the
+           product wherever the tail depends on w */
+        const double e = std::exp(y);
+        int eb = 0, ee = 0;
+        const double mb = std::frexp(b, &eb);
+        const double me = std::frexp(e, &ee);
+        const int n = eb + ee; /* b e in [2^(n-2), 2^n) */
+        return n >= range.lowest && n <= range.highest ? b * e : scale(mb * me, n, range);
+    }
+    return scaled_exp(std::fmin(std::fmax(y, -kSaturated), kSaturated), b, range);
 }
 
-// w = b * exp(-a * x), shared by both tails.
-inline double scaled_product(double x, double a, double b) noexcept
+// w = b * exp(-a * x), shared by both tails; range holds the exponents of w
+// on which the tail depends.
+inline double scaled_product(double x, double a, double b, Exponents range) noexcept
 {
     if (common_inputs(x, a, b)) {
         const double y = (-a) * x;
-        if (std::islessequal(std::fabs(y), 708.0)) {
+        if (std::islessequal(std::fabs(y), 500.0)) {
             return b * std::exp(y);
         }
     }
-    return scaled_product_slow(x, a, b);
+    return scaled_product_slow(x, a, b, range);
 }
 
 } // namespace
 
 extern "C" double kvt_cdf_gumbel1_P(double x, double a, double b) noexcept
 {
-    return std::exp(-scaled_product(x, a, b));
+    return std::exp(-scaled_product(x, a, b, kExponentsP));
 }
 
 extern "C" double kvt_cdf_gumbel1_Q(double x, double a, double b) noexcept
 {
-    return -std::expm1(-scaled_product(x, a, b));
+    return -std::expm1(-scaled_product(x, a, b, kExponentsQ));
 }

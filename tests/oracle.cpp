@@ -13,6 +13,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 namespace kvt_oracle {
 namespace {
@@ -556,7 +557,10 @@ CdfMeasure cdf_measure(Cdf tail, double x, double a, double b, double got)
     return {mpfr_get_d(diff.v, MPFR_RNDU), kappa, want};
 }
 
-const char* cdf_environment_fault(Cdf tail, double x, double a, double b)
+namespace {
+
+// The rule for one call in the current rounding mode; null when it holds.
+const char* environment_fault_in_mode(Cdf tail, double x, double a, double b)
 {
     constexpr int kSentinel = 12345;
     volatile double vx = x, va = a, vb = b;
@@ -586,7 +590,9 @@ const char* cdf_environment_fault(Cdf tail, double x, double a, double b)
         return "a number from a NaN argument";
     }
     if (std::isnormal(r) && r > 0.0 && r < 1.0) {
-        if (flags & ~FE_INEXACT) {
+        // DBL_MIN may be a tiny value rounded up, and then carries underflow
+        const int allowed = r == DBL_MIN ? FE_INEXACT | FE_UNDERFLOW : FE_INEXACT;
+        if (flags & ~allowed) {
             return "a flag other than inexact for a normal result inside (0, 1)";
         }
         return err == kSentinel ? nullptr : "errno changed for a normal result inside (0, 1)";
@@ -598,6 +604,32 @@ const char* cdf_environment_fault(Cdf tail, double x, double a, double b)
         return "a result outside [0, 1]";
     }
     return err == kSentinel || err == ERANGE ? nullptr : "errno set to other than ERANGE";
+}
+
+} // namespace
+
+const char* cdf_environment_fault(Cdf tail, double x, double a, double b)
+{
+    struct Mode {
+        int mode;
+        const char* name;
+    };
+    static const Mode modes[] = {{FE_TONEAREST, "to nearest"},
+                                 {FE_UPWARD, "upward"},
+                                 {FE_DOWNWARD, "downward"},
+                                 {FE_TOWARDZERO, "toward zero"}};
+    thread_local std::string message;
+    const int saved = std::fegetround();
+    for (const Mode& m : modes) {
+        std::fesetround(m.mode);
+        const char* fault = environment_fault_in_mode(tail, x, a, b);
+        std::fesetround(saved);
+        if (fault != nullptr) {
+            message = std::string("rounding ") + m.name + ": " + fault;
+            return message.c_str();
+        }
+    }
+    return nullptr;
 }
 
 const std::vector<CdfRegime>& cdf_regimes()

@@ -4,7 +4,8 @@
 // normal and inside (0, 1) raises nothing but inexact, whatever the product
 // b exp(-a x) does on the way; 0, 1 and subnormal results raise what the
 // table says (underflow or overflow, ERANGE from exp or ldexp where w or P
-// underflows to 0 or overflows), never invalid or divide-by-zero.
+// underflows to 0), never invalid or divide-by-zero.  The rule for P and Q
+// holds in every rounding mode; the oracle checks it on all its samples.
 
 #include "edge_inputs.h"
 #include "support.h"
@@ -81,10 +82,6 @@ double exp_underflows_to_zero()
 {
     return std::exp(-1e300);
 }
-double exp_overflows()
-{
-    return std::exp(1e300); // ERANGE, as ldexp's overflow of the scaled product
-}
 
 const FlagCase kFlagCases[] = {
     {"ordinary P", Pinv, 0.5, 1, 1, kNone, nullptr},
@@ -132,9 +129,14 @@ const FlagCase kFlagCases[] = {
     {"Q subnormal, scaled w subnormal", Q, 709, 1, 1, kUnf, nullptr},
     {"P subnormal", P, -0x1.a6d35b4d755a7p+2, 1, 1, kUnf, nullptr},
     {"P = 0, exp(-w) underflows", P, -700, 1, 1, kUnf, exp_underflows_to_zero},
-    {"P = 0, w overflows", P, -1000, 1, 1, kOvf, exp_overflows},
+    {"P = 0, w held at 2^1000: exp(-w) underflows", P, -1000, 1, 1, kUnf, exp_underflows_to_zero},
     {"Q = 0, w underflows", Q, 1000, 1, 1, kUnf, exp_underflows_to_zero},
-    {"Q = 1, a x overflows", Q, -1e300, 1e300, 1, kOvf, exp_overflows},
+    {"Q = 1, a x beyond 2^1023 saturates", Q, -1e300, 1e300, 1, kNone, nullptr},
+    {"P = 0, a x beyond 2^1023 saturates", P, -1e300, 1e300, 1, kUnf, exp_underflows_to_zero},
+    // A tiny w rounded up to DBL_MIN: the exact Q is below DBL_MIN, so it is
+    // tiny and inexact, and underflow is what IEEE 754 asks for.
+    {"Q = DBL_MIN from a tiny w", Q, -0x1.4871ab16da57ep-2, 1, 0x0.b9c168f3bd732p-1022, kUnf,
+     nullptr},
     // P and Q: NaN results
     {"P quiet NaN x", P, kNaN, 1, 1, kNone, nullptr},
     {"Q quiet NaN a", Q, 0.5, kNaN, 1, kNone, nullptr},
@@ -254,23 +256,68 @@ TEST(Environment, ResultsFollowTheRoundingMode)
 
 TEST(Environment, DistributionFunctionsFollowTheRoundingMode)
 {
-    // Each rounding of the path may go the other way: within twice the
-    // documented 3 (1 + kappa) ulps of the round-to-nearest result (kappa
-    // from MPFR, rounded up), on the common and on the scaled path.  A zero
-    // stays +0 in every mode.
+    // Every step of P and Q rounds in the caller's mode.  Where w is far
+    // below 2^-53 (or Q's w far above 2^53) the exact result lies strictly
+    // between 1 - 2^-53 and 1, so each mode has one answer: P = exp(-w)
+    // rounds to 1 - 2^-53 downward and toward zero and to 1 upward; Q is
+    // the negation of expm1(-w), which is rounded in the mode, so Q is 1
+    // downward and 1 - 2^-53 upward and toward zero.  This holds on the common
+    // path, on the plain product outside it, and where the scaling holds w at
+    // 2^-1000 or 2^1000.  A library that ran in round-to-nearest whatever the
+    // caller set returns 1 in all four modes.
+    constexpr double kBelowOne = 0x1.fffffffffffffp-1;
+    struct NearOne {
+        const char* name;
+        Quantile f;
+        double x, a, b;
+        double down, toward_zero, up;
+    };
+    const NearOne near_one[] = {
+        {"P common, w = e^-40", P, 40, 1, 1, kBelowOne, kBelowOne, 1.0},
+        {"P plain product, w = 1e-300 e^-600", P, 600, 1, 1e-300, kBelowOne, kBelowOne, 1.0},
+        {"P scaled, w = 3.7e-48", P, 800, 1, 1e300, kBelowOne, kBelowOne, 1.0},
+        {"P scaled, w below 2^-1000", P, 1000, 1, 1, kBelowOne, kBelowOne, 1.0},
+        {"P, a = 0, subnormal w = b", P, 1, 0.0, 1e-310, kBelowOne, kBelowOne, 1.0},
+        {"Q common, w = e^40", Q, -40, 1, 1, 1.0, kBelowOne, kBelowOne},
+        {"Q plain product, w = 1e300 e^600", Q, -600, 1, 1e300, 1.0, kBelowOne, kBelowOne},
+        {"Q scaled, w above 2^1000", Q, -1000, 1, 1, 1.0, kBelowOne, kBelowOne},
+    };
+    for (const NearOne& t : near_one) {
+        EXPECT_PRED_FORMAT2(SameDouble, call_in_mode(FE_DOWNWARD, t.f, t.x, t.a, t.b), t.down)
+            << t.name;
+        EXPECT_PRED_FORMAT2(SameDouble, call_in_mode(FE_TOWARDZERO, t.f, t.x, t.a, t.b),
+                            t.toward_zero)
+            << t.name;
+        EXPECT_PRED_FORMAT2(SameDouble, call_in_mode(FE_UPWARD, t.f, t.x, t.a, t.b), t.up)
+            << t.name;
+        EXPECT_PRED_FORMAT2(SameDouble, call_in_mode(FE_TONEAREST, t.f, t.x, t.a, t.b), 1.0)
+            << t.name;
+    }
+
+    // Elsewhere each rounding of the path may go the other way: within twice
+    // the documented 3 (1 + kappa) ulps of the round-to-nearest result (kappa
+    // from MPFR, rounded up), on the common and on the scaled path.  The
+    // points have inexact steps whose directed roundings do not cancel: the
+    // two directed results listed differ (P is ordered opposite to w, so
+    // P(0.3, 2, 5) is 0x1.0768b4b952292p-4 rounding down and
+    // 0x1.0768b4b95228fp-4 rounding up).  A zero stays +0 in every mode.
     struct Point {
         const char* name;
         Quantile f;
         double x, a, b;
         double ulps;
+        int mode1, mode2; // two modes whose results differ, or 0, 0
     };
     const Point points[] = {
-        {"P common", P, 0.3, 2.0, 5.0, 2 * 3 * (1 + 8.0)},
-        {"Q common", Q, 0.3, 2.0, 5.0, 2 * 3 * (1 + 3.0)},
-        {"Q scaled", Q, 800, 1, 1e300, 2 * 3 * (1 + 802.0)},
-        {"P scaled", P, -740, 1, kTrueMin, 2 * 3 * (1 + 9.0)},
-        {"Q = +0, b = 0", Q, 0.0, 1.0, 0.0, 0.0},
-        {"Q = +0, x = +inf", Q, kInf, 1.0, 1.0, 0.0},
+        {"P common", P, 0.3, 2.0, 5.0, 2 * 3 * (1 + 8.0), FE_DOWNWARD, FE_UPWARD},
+        {"Q common", Q, 0.3, 2.0, 5.0, 2 * 3 * (1 + 3.0), FE_TONEAREST, FE_TOWARDZERO},
+        {"P common, small a", P, 2.5, 0x1.3333333333333p-2, 42.0, 2 * 3 * (1 + 90.0), FE_DOWNWARD,
+         FE_UPWARD},
+        {"Q scaled", Q, 800, 1, 1e300, 2 * 3 * (1 + 802.0), FE_DOWNWARD, FE_UPWARD},
+        {"P scaled", P, -740, 1, kTrueMin, 2 * 3 * (1 + 9.0), FE_DOWNWARD, FE_UPWARD},
+        {"Q scaled, b = DBL_MAX", Q, 745, 1, DBL_MAX, 2 * 3 * (1 + 748.0), FE_DOWNWARD, FE_UPWARD},
+        {"Q = +0, b = 0", Q, 0.0, 1.0, 0.0, 0.0, 0, 0},
+        {"Q = +0, x = +inf", Q, kInf, 1.0, 1.0, 0.0, 0, 0},
     };
     for (const Point& pt : points) {
         const double nearest = pt.f(pt.x, pt.a, pt.b);
@@ -290,6 +337,53 @@ TEST(Environment, DistributionFunctionsFollowTheRoundingMode)
                 EXPECT_NEAR(r, nearest, pt.ulps * ulp) << pt.name << ", mode " << mode;
             }
         }
+        if (pt.mode1 != pt.mode2) {
+            EXPECT_NE(call_in_mode(pt.mode1, pt.f, pt.x, pt.a, pt.b),
+                      call_in_mode(pt.mode2, pt.f, pt.x, pt.a, pt.b))
+                << pt.name << ": the rounding mode is not followed";
+        }
+    }
+}
+
+TEST(Environment, DistributionFunctionsKeepTheFlagRuleInEveryMode)
+{
+    // Normal results inside (0, 1) raise nothing but inexact and keep errno
+    // in every rounding mode, also where w is tiny or huge and the result is
+    // 1 - 2^-53 rounding down or toward zero.  The first three once raised
+    // underflow (w subnormal on the common path and on the plain product)
+    // and overflow (w rounded to DBL_MAX toward zero).
+    struct Case {
+        const char* name;
+        Quantile f;
+        int mode;
+        double x, a, b;
+    };
+    const Case cases[] = {
+        {"P, w subnormal as b e^-708", P, FE_DOWNWARD, 0x1.b22275c935883p+6, 0x1.a17e1cffa14fap+2,
+         0x1.12ff692f129b3p-11},
+        {"P, subnormal b", P, FE_DOWNWARD, 0x1.6bddd25d0273p+3, 0x1.c8998fc3feacbp+0,
+         0x0.ffffffffffffdp-1022},
+        {"Q, w above DBL_MAX", Q, FE_TOWARDZERO, 0x1.a07684497d561p+5, -0x1.b3353de321508p+3,
+         0x1.d09591304e68cp+3},
+        {"P, b near DBL_MIN on the plain product", P, FE_TOWARDZERO, 700, 1, 0x1p-1000},
+        {"P, a x saturated", P, FE_DOWNWARD, 1e300, 1e300, 1},
+        {"Q, a x saturated", Q, FE_TOWARDZERO, -1e300, 1e300, 1},
+        {"Q, b = DBL_MAX and a = 0", Q, FE_TOWARDZERO, 1, 0.0, DBL_MAX},
+        {"Q, w = DBL_MAX e^700", Q, FE_UPWARD, -700, 1, DBL_MAX},
+    };
+    constexpr int kSentinel = 12345;
+    for (const Case& c : cases) {
+        volatile double vx = c.x, va = c.a, vb = c.b;
+        ASSERT_EQ(std::fesetround(c.mode), 0);
+        errno = kSentinel;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const double r = c.f(vx, va, vb);
+        const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+        const int err = errno;
+        std::fesetround(FE_TONEAREST);
+        EXPECT_TRUE(std::isnormal(r) && r > 0.0 && r < 1.0) << c.name << ": " << hex(r);
+        EXPECT_EQ(raised & ~FE_INEXACT, 0) << c.name << ": raised " << flag_names(raised);
+        EXPECT_EQ(err, kSentinel) << c.name;
     }
 }
 
