@@ -12,34 +12,50 @@
  *   1. Both tails share one step, w = b * exp(-a * x), computed with its
  *      relative accuracy wherever w is representable.  Then P = exp(-w) and
  *      Q = -expm1(-w); 1 - P is never formed, so a tiny Q keeps all its
- *      digits down to the subnormals.
- *   2. Common path, after one classification: b normal and positive, |a| and
- *      |x| at least 2^-511 (so the product a * x cannot underflow), and
- *      |y| <= 708 for y = -a * x (so exp(y) is a normal double).  Then
- *      w = b * exp(y): one multiplication, one exp, one multiplication.
- *      The input x = 0 takes the path below, which is exact there.
+ *      digits down to the subnormals.  The two tails differ only in that
+ *      last line and in the exponents of w they keep (step 4).
+ *   2. Common path, after one classification: b in [2^-300, 2^300], |a| and
+ *      |x| in [2^-511, 2^511] (so the product a * x is a normal double below
+ *      2^1022), and |y| <= 500 for y = -a * x.  Then w = b * exp(y), one
+ *      multiplication, one exp and one multiplication, stays within
+ *      [2^-1021.3, 2^1021.3] in every rounding mode: nothing on the way
+ *      underflows or overflows.  The input x = 0 takes the path below,
+ *      which is exact there.
  *   3. Everything else, in this order:
  *      - a NaN argument gives NaN (x + a + b);
  *      - b < 0, -inf included, gives NaN, raising invalid; b = -0 acts as +0;
  *      - b = 0 or b = +inf: w = b while a * x is finite; otherwise w is
  *        b * exp(-a * x) with the exact product (0, inf or NaN);
- *      - y = -a * x without spurious underflow: with a = ma 2^ea and
- *        x = mx 2^ex, y = (-ma * mx) 2^(ea + ex), or 0 where the product is
- *        below 2^-1022 (exp(y) is then 1 to the last bit); an infinite
- *        factor gives the exact product, NaN for 0 * inf;
- *      - for finite y and 0 < b < inf, exp(y) is scaled by powers of two,
- *        which is exact: k = round(y / ln 2),
- *        r = (y - k ln2_hi) - k ln2_lo (ln2_hi has its low 20 bits zero, so
- *        k ln2_hi and the first subtraction are exact for |k| < 2^20), and
- *        with b = mb 2^eb, w = (mb * exp(r)) 2^(k + eb).  The scaling rounds
- *        only where w is subnormal, and overflows or underflows where w
- *        leaves the range.  y is first clamped to [-2000, 2000]; beyond
- *        +-1460, w is 0 or inf for every b.  ln(b) is never taken: its
- *        rounding would cost up to 745 ulps of w at a subnormal b.
+ *      - an infinite a or x: the exact product, NaN for 0 * inf;
+ *      - y = -a * x without underflow or overflow on the way: with
+ *        a = ma 2^ea and x = mx 2^ex, y = (-ma * mx) 2^(ea + ex); 0 where
+ *        the product is below 2^-1020 (exp(y) is then 1 to the last bit),
+ *        and +-2000 by its sign where it is at least 2^1023;
+ *      - the plain product: where b is normal, |a| and |x| are at least
+ *        2^-511 and |y| <= 708, w = b * exp(y) as on the common path (exp(y)
+ *        is normal), once the exponents of b and exp(y) show that w stays
+ *        within the tail's exponents (step 4);
+ *      - otherwise exp(y) is scaled by powers of two, which is exact:
+ *        y is clamped to [-2000, 2000] (beyond +-1460 no tail depends on y,
+ *        whatever b), k = round(y / ln 2), r = (y - k ln2_hi) - k ln2_lo
+ *        (ln2_hi has its low 20 bits zero, so k ln2_hi and the first
+ *        subtraction are exact for |k| < 2^20), and with b = mb 2^eb,
+ *        w = (mb * exp(r)) 2^(k + eb).  The scaling rounds only where w is
+ *        subnormal.  ln(b) is never taken: its rounding would cost up to
+ *        745 ulps of w at a subnormal b.
+ *   4. Each tail keeps the exponents n of w = s 2^n (s in [1/4, 2)) on
+ *      which its result depends in some rounding mode, and holds n inside
+ *      them: P keeps [-1000, 1000], Q keeps n <= 1000.  Below 2^-999 every
+ *      w gives P = 1, or 1 - 2^-53 rounding down or toward zero; above
+ *      2^998 every w gives P = 0 (2^-1074 rounding up) and Q = 1 (1 - 2^-53
+ *      rounding up or toward zero), so the held w gives the same result in
+ *      every mode as the exact one, without an underflow or overflow on the
+ *      way to it.  A tiny Q is w itself and keeps every exponent.
  *   The product -a * x is formed as (-a) * x, the same exact value as
  *   a * (-x), so P(x, -a, b) and P(-x, a, b) are equal bit for bit in every
- *   rounding mode, and so are the Q.  All tests are quiet comparisons and
- *   classifications.
+ *   rounding mode for non-NaN arguments, and so are the Q; only the sign of
+ *   a NaN result may differ between them.  All tests are quiet comparisons
+ *   and classifications.
  *
  * Special cases (P | Q), for finite b > 0 unless stated:
  *   any NaN argument                 -> NaN | NaN   (nothing raised for quiet NaN)
@@ -53,23 +69,35 @@
  *                                       a * x > 0, +0 | 1 where a * x < 0
  *   b = +-0                          -> 1   | +0, NaN where -a * x = +inf
  *   b = +inf                         -> +0  | 1,  NaN where -a * x = -inf
- *   (-a, x) or (a, -x)               -> the same result, bit for bit
+ *   (x, -a, b) against (-x, a, b)    -> the same result, bit for bit (the
+ *                                       sign of a NaN may differ)
+ *   Apart from b < 0, a domain error (NaN, invalid), nothing is validated.
  *
- * Floating-point environment: a result that is normal and strictly inside
- * (0, 1) raises inexact at most and leaves errno unchanged.  A result of 0,
- * 1 or a subnormal may also raise underflow or overflow (the product a * x,
- * w or exp(-w) leaving the range), and the math library may set errno to
- * ERANGE; it never raises invalid or divide-by-zero.  A NaN result raises
- * invalid exactly when it is made from non-NaN arguments (b < 0, 0 * inf);
- * a quiet NaN argument raises nothing.
+ * Floating-point environment, in every rounding mode: a result that is
+ * normal and strictly inside (0, 1) raises no flag but inexact and leaves
+ * errno unchanged; the one exception is a result of DBL_MIN rounded up from
+ * a tiny exact value, which raises underflow as IEEE 754 has every tiny
+ * inexact result do.  A result of 0, 1 or a subnormal may raise underflow
+ * and inexact, and the math library may set errno to ERANGE; it never raises
+ * invalid, divide-by-zero or overflow.  A NaN result raises invalid exactly
+ * when it is made from non-NaN arguments (b < 0, 0 * inf); a quiet NaN
+ * argument raises nothing.  Results follow the rounding mode: every step
+ * rounds in it.
  *
- * Accuracy: with u = 2^-53, exp and expm1 within E ulps, the relative error
- * of w is at most u (|a x| + 2E + 1) on the common path and
- * u (|a x| + 2E + 1.4) on the scaled one (plus 2^-1075 where w is
- * subnormal).  P is then within E + w (|a x| + 2E + 1.4) ulps and Q within
- * E + w / (e^w - 1) (|a x| + 2E + 1.4) ulps: within 3 (1 + kappa) ulps for
- * E = 1, kappa_P = w (|a x| + 2), kappa_Q = w / (e^w - 1) (|a x| + 2).  For a
- * subnormal result the ulp is 2^-1074.  docs/accuracy.md derives this.
+ * Accuracy:
+ * <!-- cdf-bound -->
+ * For finite x and a and a finite b > 0, P and Q are within 3 (1 + kappa)
+ * ulps of the exact value for the arguments as given (the ulp of a
+ * subnormal result being 2^-1074), where w is the exact b exp(-a x),
+ * kappa_P = w (|a x| + 2) and kappa_Q = w / (e^w - 1) (|a x| + 2), in
+ * round-to-nearest and for an exp and expm1 within 1 ulp.
+ * <!-- /cdf-bound -->
+ *   With u = 2^-53 and exp and expm1 within E ulps, the relative error of w
+ *   is at most u (|a x| + 2E + 1) on the common path and the plain product
+ *   and u (|a x| + 2E + 1.4) on the scaled one (plus 2^-1075 where w is
+ *   subnormal).  P is then within E + w (|a x| + 2E + 1.4) ulps and Q within
+ *   E + w / (e^w - 1) (|a x| + 2E + 1.4) ulps, inside 3 (1 + kappa) for
+ *   E = 1.  docs/accuracy.md derives this.
  *   Worst measured with glibc 2.36, 10^7 samples per regime and tail, as a
  *   fraction of the bound 3 (1 + kappa):
  *     common path  0.326 at Q(0x1.02138e109292bp+11, 0x1.fe913eaa9e5e8p-3,
@@ -82,8 +110,12 @@
  *                  0x1.061c76ecdf854p+43): got 0.97231033755857654,
  *                  want 0.97231033755857643
  *   A subnormal result is within 3 (1 + kappa) 2^-1074, not a flat
- *   3 * 2^-1074: its kappa exceeds 700 (worst measured 74185 * 2^-1074 for
- *   a P with kappa 4.4e5, 482 * 2^-1074 for a Q with kappa 1230).
+ *   3 * 2^-1074.  A subnormal P needs w > 708, so kappa_P > 1400 (worst
+ *   measured 74185 * 2^-1074 at kappa 4.4e5).  A subnormal Q has kappa_Q =
+ *   |a x| + 2 to first order, above 710 for b >= 1 (worst measured
+ *   482 * 2^-1074 at kappa 1230), but small for b near or below DBL_MIN:
+ *   Q(1, 1, 1e-310) is subnormal with kappa 3, and within 3 (1 + kappa)
+ *   2^-1074 all the same.
  *
  * The functions keep no state, allocate nothing and may be called from any
  * number of threads at once.
@@ -103,8 +135,8 @@ constexpr double kLn2Hi = 0x1.62e42fee00000p-1;
 constexpr double kLn2Lo = 0x1.a39ef35793c76p-33;
 constexpr double kLn2 = 0x1.62e42fefa39efp-1;
 
-// |y| is clamped to this before the scaling: beyond +-1460, w is 0 or inf
-// for every b.
+// |y| is clamped to this before the scaling: beyond +-1460 neither tail
+// depends on y, whatever b.
 constexpr double kSaturated = 2000.0;
 
 // The exponents n of w = s 2^n, s in [1/4, 2), over which a tail still

@@ -168,30 +168,36 @@ extern "C" {
  *   a = +-inf, x != 0                1 where a x > 0, +0 where a x < 0 (Q: +0, 1)
  *   b = +-0                          1                +0      (NaN where -a x = +inf)
  *   b = +inf                         +0               1       (NaN where -a x = -inf)
- *   (-a, x) or (a, -x)               the same result as for (a, x), bit for bit
  *
- * Q is never -0.  Nothing else is special: the argument order is that of
- * the quantiles, with x in place of the probability.
+ * Q is never -0.  P(x, -a, b) equals P(-x, a, b) bit for bit in every
+ * rounding mode, and so does Q, for non-NaN arguments (for a NaN argument
+ * the sign of the NaN result may differ, as P(NaN, -1, 1) and
+ * P(-NaN, 1, 1) do).  Apart from b < 0, a domain error (NaN, invalid),
+ * nothing is validated and nothing else is special: the argument order is
+ * that of the quantiles, with x in place of the probability.
  *
- * Accuracy: within 3 (1 + kappa) ulps of the exact value for the arguments
- * as given (an ulp of a subnormal result being 2^-1074), where w is the
- * exact b * exp(-a x) and
+ * Accuracy:
+ * For finite x and a and a finite b > 0, P and Q are within 3 (1 + kappa)
+ * ulps of the exact value for the arguments as given (the ulp of a
+ * subnormal result being 2^-1074), where w is the exact b exp(-a x),
+ * kappa_P = w (|a x| + 2) and kappa_Q = w / (e^w - 1) (|a x| + 2), in
+ * round-to-nearest and for an exp and expm1 within 1 ulp.
+ * kappa is the condition of each result on the rounding of a x and of w.
+ * So Q is accurate to a few ulps for all small Q (w small), P for all P not
+ * far below e^-1; deep in the lower tail P has the condition of its own
+ * exponent.  Worst measured with glibc: see docs/accuracy.md in the source
+ * distribution.
  *
- *   kappa_P = w (|a x| + 2),   kappa_Q = w / (e^w - 1) (|a x| + 2),
- *
- * the condition of each result on the rounding of a x and of w, assuming exp
- * and expm1 accurate to 1 ulp.  So Q is accurate to a few ulps for all small
- * Q (w small), P for all P not far below e^-1; deep in the lower tail P has
- * the condition of its own exponent.  Worst measured with glibc: see
- * docs/accuracy.md in the source distribution.
- *
- * Floating-point environment: a result that is normal and strictly inside
- * (0, 1) raises no flag but inexact and leaves errno unchanged.  A result of
- * 0, 1 or a subnormal may raise underflow, overflow and inexact, and errno
- * may be set to ERANGE; never invalid or divide-by-zero.  A NaN result raises
- * invalid exactly when it is made from non-NaN arguments (b < 0, 0 * inf);
- * a quiet NaN argument raises nothing.  Results follow the rounding mode as
- * the arithmetic does.
+ * Floating-point environment, in every rounding mode: a result that is
+ * normal and strictly inside (0, 1) raises no flag but inexact and leaves
+ * errno unchanged; the one exception is a result of DBL_MIN rounded up from
+ * a tiny exact value, which raises underflow as IEEE 754 has every tiny
+ * inexact result do.  A result of 0, 1 or a subnormal may raise underflow
+ * and inexact, and errno may be set to ERANGE; never invalid,
+ * divide-by-zero or overflow.  A NaN result raises invalid exactly when it
+ * is made from non-NaN arguments (b < 0, 0 * inf); a quiet NaN argument
+ * raises nothing.  Results follow the rounding mode as the arithmetic does:
+ * every step rounds in it.
  */
 KVT_API double kvt_cdf_gumbel1_P(double x, double a, double b) KVT_NOEXCEPT;
 

@@ -597,8 +597,8 @@ const char* environment_fault_in_mode(Cdf tail, double x, double a, double b)
         }
         return err == kSentinel ? nullptr : "errno changed for a normal result inside (0, 1)";
     }
-    if (flags & (FE_INVALID | FE_DIVBYZERO)) {
-        return "invalid or divide-by-zero raised for a 0, 1 or subnormal result";
+    if (flags & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)) {
+        return "invalid, divide-by-zero or overflow raised for a 0, 1 or subnormal result";
     }
     if (!(r >= 0.0 && r <= 1.0)) {
         return "a result outside [0, 1]";

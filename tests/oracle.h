@@ -106,8 +106,8 @@ CdfMeasure cdf_measure(Cdf tail, double x, double a, double b, double got);
 // in each of the four rounding modes (the rule depends only on the class of
 // the result in that mode): a result normal and inside (0, 1) raises inexact
 // at most and keeps errno, except that a result of DBL_MIN may also raise
-// underflow; 0, 1 and subnormal results raise neither invalid nor
-// divide-by-zero and leave errno unchanged or ERANGE; a NaN raises invalid
+// underflow; 0, 1 and subnormal results raise no flag but underflow and
+// inexact and leave errno unchanged or ERANGE; a NaN raises invalid
 // exactly when no argument is NaN.  Returns null when the rule holds, else
 // the mode and what broke.  Restores the rounding mode.
 const char* cdf_environment_fault(Cdf tail, double x, double a, double b);

@@ -78,42 +78,72 @@ MUTANTS = [
 ]
 
 # The distribution functions, cdf/gumbel1.cpp.
-COMMON = ("std::isgreaterequal(b, DBL_MIN) && std::islessequal(b, DBL_MAX) &&\n"
-          "           std::isgreaterequal(std::fabs(a), 0x1p-511) &&\n"
-          "           std::isgreaterequal(std::fabs(x), 0x1p-511)")
-SCALED = "return std::ldexp(mb * std::exp(r), static_cast<int>(k) + eb);"
+COMMON = ("std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300) &&\n"
+          "           std::isgreaterequal(std::fabs(a), 0x1p-511) && std::islessequal(std::fabs(a), 0x1p511) &&\n"
+          "           std::isgreaterequal(std::fabs(x), 0x1p-511) && std::islessequal(std::fabs(x), 0x1p511)")
+SCALED = "return scale(mb * std::exp(r), static_cast<int>(k) + eb, range);"
+TO_SCALING = "return scaled_exp(std::fmin(std::fmax(y, -kSaturated), kSaturated), b, range);"
+PLAIN = "return n >= range.lowest && n <= range.highest ? b * e : scale(mb * me, n, range);"
+TAIL_P = "    return std::exp(-scaled_product(x, a, b, kExponentsP));"
+TAIL_Q = "    return -std::expm1(-scaled_product(x, a, b, kExponentsQ));"
+TAILS = ("extern \"C\" double kvt_cdf_gumbel1_P(double x, double a, double b) noexcept\n{\n" + TAIL_P +
+         "\n}\n\nextern \"C\" double kvt_cdf_gumbel1_Q(double x, double a, double b) noexcept\n{\n" +
+         TAIL_Q + "\n}\n")
+IN_NEAREST = "    const int mode = std::fegetround();\n    std::fesetround(FE_TONEAREST);\n"
 CDF_MUTANTS = [
-    ("Q as 1 - P", "return -std::expm1(-scaled_product(x, a, b));",
-     "return 1.0 - std::exp(-scaled_product(x, a, b));", False),
-    ("product not scaled", "return std::isinf(y) ? b * std::exp(y) : scaled_exp(y, b);",
-     "return b * std::exp(y);", False),
+    ("Q as 1 - P", TAIL_Q, "    return 1.0 - std::exp(-scaled_product(x, a, b, kExponentsQ));", False),
+    ("product not scaled", TO_SCALING, "return b * std::exp(y);", False),
     ("ln b in the scaling", SCALED, "return std::exp(y + std::log(b));", False),
     ("ln b and k ln 2 together", SCALED,
-     "return std::ldexp(std::exp(r + std::log(mb)), static_cast<int>(k) + eb);", False),
+     "return scale(std::exp(r + std::log(mb)), static_cast<int>(k) + eb, range);", False),
     ("ln 2 not split", "const double r = (y - k * kLn2Hi) - k * kLn2Lo;",
      "const double r = y - k * kLn2;", False),
-    ("no clamp before the scaling", "y = std::fmin(std::fmax(y, -2000.0), 2000.0);", "", False),
-    ("range test of the common path too wide", "std::islessequal(std::fabs(y), 708.0)",
-     "std::islessequal(std::fabs(y), 745.0)", False),
-    ("no range test on the common path", "std::islessequal(std::fabs(y), 708.0)",
+    ("no clamp before the scaling", "std::fmin(std::fmax(y, -kSaturated), kSaturated)", "y", False),
+    ("range test of the common path too wide", "std::islessequal(std::fabs(y), 500.0)",
+     "std::islessequal(std::fabs(y), 708.0)", False),
+    ("no range test on the common path", "std::islessequal(std::fabs(y), 500.0)",
      "std::isfinite(y)", False),
     ("a x may underflow on the common path", COMMON,
+     "std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300) &&\n"
+     "           std::islessequal(std::fabs(a), 0x1p511) && std::islessequal(std::fabs(x), 0x1p511)",
+     False),
+    ("a x may overflow on the common path", COMMON,
+     "std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300) &&\n"
+     "           std::isgreaterequal(std::fabs(a), 0x1p-511) && std::isgreaterequal(std::fabs(x), 0x1p-511)",
+     False),
+    ("common path for every normal b", "std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300)",
      "std::isgreaterequal(b, DBL_MIN) && std::islessequal(b, DBL_MAX)", False),
+    ("plain product may leave the range", PLAIN, "return b * e;", False),
+    ("P's exponent not held below", "kExponentsP = {-1000, 1000};", "kExponentsP = {INT_MIN, 1000};",
+     False),
+    ("P's exponent not held above", "kExponentsP = {-1000, 1000};", "kExponentsP = {-1000, INT_MAX};",
+     False),
+    ("Q's exponent not held above", "kExponentsQ = {INT_MIN, 1000};",
+     "kExponentsQ = {INT_MIN, INT_MAX};", False),
+    ("Q's exponent held below", "kExponentsQ = {INT_MIN, 1000};", "kExponentsQ = {-1000, 1000};",
+     False),
+    ("a x overflows instead of saturating",
+     "    if (s > 1024) {\n        return m < 0.0 ? -kSaturated : kSaturated; /* |a x| >= 2^1023 */\n    }\n",
+     "", False),
     ("a flag raised on the way",
      "    if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {\n        return x + a + b;",
      "    volatile double probe = std::exp((-a) * x);\n    (void)probe;\n"
      "    if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {\n        return x + a + b;",
      False),
-    ("signalling comparison on b", "std::isgreaterequal(b, DBL_MIN) && std::islessequal(b, DBL_MAX)",
-     "b >= DBL_MIN && b <= DBL_MAX", False),
+    ("signalling comparison on b", "std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300)",
+     "b >= 0x1p-300 && b <= 0x1p300", False),
     ("signalling comparison on a", "std::isgreaterequal(std::fabs(a), 0x1p-511)",
      "std::fabs(a) >= 0x1p-511", False),
     ("domain error without invalid", "return (b - b) / (b - b);", "return NAN;", False),
     ("b = -0 not folded to +0", "    b = std::fabs(b); /* b = -0 acts as +0 */\n", "", False),
     ("b = 0 through exp(-a x)", "return finite_product ? b : b * std::exp((-a) * x);",
      "return b * std::exp((-a) * x);", False),
-    ("errno cleared", "    return std::exp(-scaled_product(x, a, b));",
-     "    errno = 0;\n    return std::exp(-scaled_product(x, a, b));", False),
+    ("errno cleared", TAIL_P, "    errno = 0;\n" + TAIL_P, False),
+    ("P and Q in round-to-nearest", TAILS,
+     TAILS.replace(TAIL_P, IN_NEAREST + TAIL_P.replace("return", "const double r =") +
+                   "\n    std::fesetround(mode);\n    return r;")
+          .replace(TAIL_Q, IN_NEAREST + TAIL_Q.replace("return", "const double r =") +
+                   "\n    std::fesetround(mode);\n    return r;"), False),
 ]
 
 MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS), ("cdf/gumbel1.cpp", CDF_MUTANTS)]
