@@ -14,6 +14,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace kvt_test {
 namespace {
@@ -110,56 +111,58 @@ TEST(SpecialValues, QIsNeverNegativeZeroAndNothingLeavesTheUnitInterval)
 
 // ---------------------------------------------------------------------------
 // b exp(-a x) as written overflows or underflows although w, P and Q are
-// ordinary numbers.  The allowance is the documented 3 (1 + kappa) ulps for
-// each input, rounded up.
+// ordinary numbers.
 
 TEST(OutOfRangeProducts, GiveTheTrueValue)
 {
+    // In every row a x is exact (a = 1, a = 1/2 times an even x, a product of
+    // a power of two and x, or a product below 2^-1020 that counts as 0), so
+    // the |a x| term of kappa is absent and the derivation in
+    // docs/accuracy.md leaves E + c (2E + 1.4) ulps for E = 1, with
+    // c = w for P and c = w / (e^w - 1) for Q, plus half a unit of 2^-1074
+    // (the rounding of a subnormal w) where the result is subnormal.  That is
+    // 1 to 7 ulps wherever c <= 1.75; taking ln b into the scaling would cost
+    // hundreds (|ln b| up to 745 times 2^-53 in w).  c is from MPFR, rounded
+    // up; want is the exact value from MPFR, rounded to double.
     struct Case {
         const char* name;
         Distribution f;
         double x, a, b;
         double want;
-        double ulps;
+        double c;
     };
     const Case cases[] = {
         // exp(-a x) underflows, b near DBL_MAX
-        {"Q(800, 1, 1e300) = 3.6678745841776874e-48", Q, 800, 1, 1e300, 0x1.571425c7617p-158, 2409},
+        {"Q(800, 1, 1e300) = 3.6678745841776874e-48", Q, 800, 1, 1e300, 0x1.571425c7617p-158, 1},
         {"Q(745, 1, DBL_MAX) = 5.0737205323430419e-16", Q, 745, 1, DBL_MAX, 0x1.247ae63a725b7p-51,
-         2244},
-        {"Q(1000, 1, DBL_MAX)", Q, 1000, 1, DBL_MAX, 0x1.3c4219e418953p-419, 3009},
-        {"Q(1500, 1/2, DBL_MAX)", Q, 1500, 0.5, DBL_MAX, 0x1.f880cb5fc696dp-59, 2259},
-        {"P(1000, 1, DBL_MAX)", P, 1000, 1, DBL_MAX, 1.0, 3},
+         1},
+        {"Q(1000, 1, DBL_MAX)", Q, 1000, 1, DBL_MAX, 0x1.3c4219e418953p-419, 1},
+        {"Q(1500, 1/2, DBL_MAX)", Q, 1500, 0.5, DBL_MAX, 0x1.f880cb5fc696dp-59, 1},
+        {"P(1000, 1, DBL_MAX)", P, 1000, 1, DBL_MAX, 1.0, 1e-126},
         // exp(-a x) overflows, b subnormal
         {"P(-740, 1, smallest subnormal) = 0.98827419921358759", P, -740, 1, kTrueMin,
-         0x1.f9ff136a34b59p-1, 30},
+         0x1.f9ff136a34b59p-1, 0.0119},
         {"Q(-740, 1, smallest subnormal) = 0.011725800786412413", Q, -740, 1, kTrueMin,
-         0x1.803b2572d29cep-7, 2216},
-        {"P(-745, 1, smallest subnormal)", P, -745, 1, kTrueMin, 0x1.63b1ced954f5p-3, 3926},
-        {"P(-1400, 1/2, smallest subnormal)", P, -1400, 0.5, kTrueMin, 1.0, 3},
-        {"Q(-10, 1, 1e-310)", Q, -10, 1, 1e-310, 0x1.8bf7e01cfaa26p-1016, 39},
+         0x1.803b2572d29cep-7, 0.995},
+        {"P(-745, 1, smallest subnormal)", P, -745, 1, kTrueMin, 0x1.63b1ced954f5p-3, 1.752},
+        {"P(-1400, 1/2, smallest subnormal)", P, -1400, 0.5, kTrueMin, 1.0, 1e-19},
+        {"Q(-10, 1, 1e-310)", Q, -10, 1, 1e-310, 0x1.8bf7e01cfaa26p-1016, 1},
         // the product a x underflows: w = b
-        {"P(1e-300, 1e-300, 1)", P, 1e-300, 1e-300, 1, 0x1.78b56362cef38p-2, 9},
-        {"Q(-2^-600, 2^-600, 3)", Q, -0x1p-600, 0x1p-600, 3, 0x1.e6824f33314f5p-1, 4},
-        {"P(DBL_MAX, smallest subnormal, 1)", P, DBL_MAX, kTrueMin, 1, 0x1.78b56362cef3ep-2, 9},
+        {"P(1e-300, 1e-300, 1)", P, 1e-300, 1e-300, 1, 0x1.78b56362cef38p-2, 1},
+        {"Q(-2^-600, 2^-600, 3)", Q, -0x1p-600, 0x1p-600, 3, 0x1.e6824f33314f5p-1, 0.158},
+        {"P(DBL_MAX, smallest subnormal, 1)", P, DBL_MAX, kTrueMin, 1, 0x1.78b56362cef3ep-2, 1},
         // subnormal results
-        {"Q(744, 1, 1)", Q, 744, 1, 1, 0x0.0000000000002p-1022, 2241},
-        {"Q(709, 1, 1)", Q, 709, 1, 1, 0x0.8bfe55de02338p-1022, 2136},
-        {"Q(40, 1, 1e-300)", Q, 40, 1, 1e-300, 0x0.00000000d1ee4p-1022, 129},
-        {"P(-ln 740, 1, 1)", P, -0x1.a6d35b4d755a7p+2, 1, 1, 0x0.0000000000055p-1022, 19110},
+        {"Q(744, 1, 1)", Q, 744, 1, 1, 0x0.0000000000002p-1022, 1},
+        {"Q(709, 1, 1)", Q, 709, 1, 1, 0x0.8bfe55de02338p-1022, 1},
+        {"Q(40, 1, 1e-300)", Q, 40, 1, 1e-300, 0x0.00000000d1ee4p-1022, 1},
+        // w = 740: the rounding of w alone moves P by 740 times its own ulp
+        {"P(-ln 740, 1, 1)", P, -0x1.a6d35b4d755a7p+2, 1, 1, 0x0.0000000000055p-1022, 740.1},
     };
     for (const Case& c : cases) {
-        EXPECT_PRED_FORMAT3(NearInUlps, c.f(c.x, c.a, c.b), c.want, c.ulps) << c.name;
+        const double subnormal = std::fabs(c.want) < DBL_MIN ? 0.5 : 0.0;
+        EXPECT_PRED_FORMAT3(NearInUlps, c.f(c.x, c.a, c.b), c.want, 1.0 + 3.4 * c.c + subnormal)
+            << c.name;
     }
-}
-
-TEST(OutOfRangeProducts, TightWhereTheConditionIsSmall)
-{
-    // Here kappa is below 2: the result must be within a few ulps, not just
-    // within the scaled bound.
-    EXPECT_PRED_FORMAT3(NearInUlps, Q(800, 1, 1e300), 0x1.571425c7617p-158, 1.0);
-    EXPECT_PRED_FORMAT3(NearInUlps, P(1e-300, 1e-300, 1), 0x1.78b56362cef38p-2, 1.0);
-    EXPECT_PRED_FORMAT3(NearInUlps, Q(744, 1, 1), 0x0.0000000000002p-1022, 1.0);
 }
 
 TEST(OutOfRangeProducts, MonotoneAcrossThePathSeams)
@@ -222,10 +225,20 @@ TEST(Properties, RoundTripThroughTheQuantiles)
     // (a relative error of at most 3 (1 + kappa) 2^-52) carried through
     // the quantile, whose derivative is 1 / (a P ln(1/P)) for the lower tail
     // and 1 / (a (1 - Q) w) for the upper one.
+    // The levels: w = e^-t on a grid of t, and the quantiles of a grid of
+    // probabilities in both tails.
+    const double probabilities[] = {0.1, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7, 0.75, 0.8, 0.9};
     for (double a : kCoefficients) {
         for (double b : kMultipliers) {
+            std::vector<double> levels;
             for (double t = -3.0; t <= 30.0; t += 0.375) {
-                const double x = (std::log(b) + t) / a; // w = e^-t, near
+                levels.push_back((std::log(b) + t) / a); // w = e^-t, near
+            }
+            for (double p : probabilities) {
+                levels.push_back(kvt_cdf_gumbel1_Pinv(p, a, b));
+                levels.push_back(kvt_cdf_gumbel1_Qinv(p, a, b));
+            }
+            for (double x : levels) {
                 const double w = w_of(x, a, b);
                 const double ax = std::fabs(a * x);
                 const double rel_p = 3.0 * (1.0 + w * (ax + 2.0)) * 0x1p-52;

@@ -186,26 +186,8 @@ TEST(OutOfRangeQuotient, MonotoneAcrossBothSeams)
 // ---------------------------------------------------------------------------
 // Properties over grids of ordinary values.
 
-const double kProbabilities[] = {0.1, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7, 0.75, 0.8, 0.9};
 const double kCoefficients[] = {0.01, 0.5, 1.0, 3.7, 250.0};
 const double kMultipliers[] = {1e-3, 0.3, 1.0, 42.0, 1e5};
-
-TEST(Properties, RoundTripThroughTheDistributionFunction)
-{
-    for (double a : kCoefficients) {
-        for (double b : kMultipliers) {
-            for (double p : kProbabilities) {
-                const double x = Pinv(p, a, b);
-                const double p_back = kvt_cdf_gumbel1_P(x, a, b);
-                EXPECT_NEAR(p_back / p, 1.0, 1e-14) << "Pinv p=" << p << " a=" << a << " b=" << b;
-
-                const double y = Qinv(p, a, b);
-                const double q_back = kvt_cdf_gumbel1_Q(y, a, b);
-                EXPECT_NEAR(q_back / p, 1.0, 1e-14) << "Qinv q=" << p << " a=" << a << " b=" << b;
-            }
-        }
-    }
-}
 
 TEST(Properties, TailsAgreeWhereTheComplementIsExact)
 {
