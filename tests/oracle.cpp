@@ -62,18 +62,6 @@ template <class Op> double rounded(Op op)
     return d;
 }
 
-double cr_log(double x)
-{
-    Mp mx(53, x);
-    return rounded([&](mpfr_ptr r) { return mpfr_log(r, mx.v, MPFR_RNDN); });
-}
-
-double cr_log1p(double x)
-{
-    Mp mx(53, x);
-    return rounded([&](mpfr_ptr r) { return mpfr_log1p(r, mx.v, MPFR_RNDN); });
-}
-
 double cr_div(double x, double y)
 {
     Mp mx(53, x), my(53, y);
@@ -94,38 +82,49 @@ int ulp_exponent(double x)
     return x == 0.0 ? -1074 : std::max(e - 53, -1074);
 }
 
-// Error of a platform result in ulps of the correctly rounded one; 0 when
-// the results are not finite.
-double ulps(double got, double x, bool upper_tail_log1p)
+using MpfrOp = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+double cr_unary(MpfrOp op, double x)
+{
+    Mp mx(53, x);
+    return rounded([&](mpfr_ptr r) { return op(r, mx.v, MPFR_RNDN); });
+}
+
+// Error of a finite platform result got of op(x), in ulps of the correctly
+// rounded value; 0 when got is not finite.
+double platform_ulps(MpfrOp op, double got, double x)
 {
     if (!std::isfinite(got)) {
         return 0.0;
     }
     Mp mx(53, x), exact(kExactBits), diff(kExactBits);
-    if (upper_tail_log1p) {
-        mpfr_log1p(exact.v, mx.v, MPFR_RNDN);
-    } else {
-        mpfr_log(exact.v, mx.v, MPFR_RNDN);
-    }
+    op(exact.v, mx.v, MPFR_RNDN);
     mpfr_sub_d(diff.v, exact.v, got, MPFR_RNDN);
     mpfr_abs(diff.v, diff.v, MPFR_RNDN);
     mpfr_mul_2si(diff.v, diff.v, -ulp_exponent(mpfr_get_d(exact.v, MPFR_RNDN)), MPFR_RNDN);
     return mpfr_get_d(diff.v, MPFR_RNDU);
 }
 
-// One logarithm of the documented algorithm: the correctly rounded value,
-// with the platform's own result checked against it.
-double step_log(double x, bool log1p_step, Stepwise& s)
+// One math-library call of a documented algorithm: the correctly rounded
+// op(x), with the platform's own result got checked against it.  Only a
+// misrounded result can be more than half an ulp off; it clears
+// platform_cr and raises worst to its error.
+double checked_step(MpfrOp op, double x, double got, bool& platform_cr, double& worst)
 {
-    const double want = log1p_step ? cr_log1p(x) : cr_log(x);
-    const double got = log1p_step ? std::log1p(x) : std::log(x);
+    const double want = cr_unary(op, x);
     if (!same_double(got, want)) {
-        // Only a misrounded result can be more than half an ulp off.
-        s.platform_cr = false;
-        double& worst = log1p_step ? s.worst_log1p_ulps : s.worst_log_ulps;
-        worst = std::max(worst, ulps(got, x, log1p_step));
+        platform_cr = false;
+        worst = std::max(worst, platform_ulps(op, got, x));
     }
     return want;
+}
+
+// One logarithm of the quantiles' algorithm.
+double step_log(double x, bool log1p_step, Stepwise& s)
+{
+    return log1p_step
+               ? checked_step(mpfr_log1p, x, std::log1p(x), s.platform_cr, s.worst_log1p_ulps)
+               : checked_step(mpfr_log, x, std::log(x), s.platform_cr, s.worst_log_ulps);
 }
 
 double log_uniform(std::mt19937_64& rng, double lo, double hi)
@@ -325,14 +324,6 @@ const std::vector<Regime>& regimes()
 
 namespace {
 
-using MpfrOp = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
-
-double cr_unary(MpfrOp op, double x)
-{
-    Mp mx(53, x);
-    return rounded([&](mpfr_ptr r) { return op(r, mx.v, MPFR_RNDN); });
-}
-
 double cr_mul(double x, double y)
 {
     Mp mx(53, x), my(53, y);
@@ -346,34 +337,12 @@ double cr_scale(double m, int e)
     return rounded([&](mpfr_ptr r) { return mpfr_mul_2si(r, mm.v, e, MPFR_RNDN); });
 }
 
-// Error of a finite platform result got of op(x), in ulps of the correctly
-// rounded value; 0 when got is not finite.
-double platform_ulps(MpfrOp op, double got, double x)
-{
-    if (!std::isfinite(got)) {
-        return 0.0;
-    }
-    Mp mx(53, x), exact(kExactBits), diff(kExactBits);
-    op(exact.v, mx.v, MPFR_RNDN);
-    mpfr_sub_d(diff.v, exact.v, got, MPFR_RNDN);
-    mpfr_abs(diff.v, diff.v, MPFR_RNDN);
-    mpfr_mul_2si(diff.v, diff.v, -ulp_exponent(mpfr_get_d(exact.v, MPFR_RNDN)), MPFR_RNDN);
-    return mpfr_get_d(diff.v, MPFR_RNDU);
-}
-
-// One exp or expm1 of the documented algorithm: the correctly rounded value,
-// with the platform's own result checked against it.
+// One exp or expm1 of the distribution functions' algorithm.
 double step_exp(double x, bool expm1_step, CdfStepwise& s)
 {
-    const MpfrOp op = expm1_step ? mpfr_expm1 : mpfr_exp;
-    const double want = cr_unary(op, x);
-    const double got = expm1_step ? std::expm1(x) : std::exp(x);
-    if (!same_double(got, want)) {
-        s.platform_cr = false;
-        double& worst = expm1_step ? s.worst_expm1_ulps : s.worst_exp_ulps;
-        worst = std::max(worst, platform_ulps(op, got, x));
-    }
-    return want;
+    return expm1_step
+               ? checked_step(mpfr_expm1, x, std::expm1(x), s.platform_cr, s.worst_expm1_ulps)
+               : checked_step(mpfr_exp, x, std::exp(x), s.platform_cr, s.worst_exp_ulps);
 }
 
 // The documented constants of the power-of-two scaling.

@@ -45,40 +45,75 @@ namespace {
 using kvt_oracle::Tail;
 using kvt_test::same_double;
 
-struct Worst {
-    double units = -1.0;
+// The largest error of a set of calls: key is what is maximised (the error
+// in the report's unit, or its fraction of the bound), with the input and
+// the got and want values.  P and Q also keep the error in ulps and kappa.
+template <class Input> struct WorstOf {
+    double key = -1.0;
     std::int64_t index = -1; // of the sample: ties go to the first
-    kvt_oracle::Sample at{};
-    double got = 0.0, want = 0.0;
+    Input at{};
+    double got = 0.0, want = 0.0, ulps = 0.0, kappa = 0.0;
 
-    bool worse_than(const Worst& o) const
+    bool worse_than(const WorstOf& o) const
     {
-        return units > o.units || (units == o.units && index >= 0 && index < o.index);
+        return key > o.key || (key == o.key && index >= 0 && index < o.index);
+    }
+    void keep(const WorstOf& o)
+    {
+        if (o.worse_than(*this)) {
+            *this = o;
+        }
     }
 };
 
-struct Tally {
-    std::int64_t calls = 0, measured = 0, misrounded = 0, stepwise_mismatch = 0, split = 0;
-    std::int64_t over_bound = 0;
-    double worst_log_ulps = 0.0, worst_log1p_ulps = 0.0; // of misrounded platform logarithms
-    Worst worst, worst_split;
+// What both reports count per regime and tail.
+struct Counts {
+    std::int64_t calls = 0, measured = 0, misrounded = 0, stepwise_mismatch = 0, over_bound = 0;
 
-    void merge(const Tally& o)
+    void merge(const Counts& o)
     {
         calls += o.calls;
         measured += o.measured;
         misrounded += o.misrounded;
         stepwise_mismatch += o.stepwise_mismatch;
-        split += o.split;
         over_bound += o.over_bound;
+    }
+    // One call against the stepwise reference, compared bit for bit only
+    // where every platform call on its path was correctly rounded.
+    void count_call(bool platform_cr, double got, double stepwise)
+    {
+        ++calls;
+        if (!platform_cr) {
+            ++misrounded;
+        } else if (!same_double(got, stepwise)) {
+            ++stepwise_mismatch;
+        }
+    }
+};
+
+// "at name(x, a, b)" and the got and want values on the next line.
+void print_where(const char* name, double x, double a, double b, double got, double want,
+                 int indent)
+{
+    std::printf("  at %s(%a, %a, %a)\n%*sgot %.17g  want %.17g\n", name, x, a, b, indent, "", got,
+                want);
+}
+
+using Worst = WorstOf<kvt_oracle::Sample>;
+
+struct Tally : Counts {
+    std::int64_t split = 0;
+    double worst_log_ulps = 0.0, worst_log1p_ulps = 0.0; // of misrounded platform logarithms
+    Worst worst, worst_split;
+
+    void merge(const Tally& o)
+    {
+        Counts::merge(o);
+        split += o.split;
         worst_log_ulps = std::max(worst_log_ulps, o.worst_log_ulps);
         worst_log1p_ulps = std::max(worst_log1p_ulps, o.worst_log1p_ulps);
-        if (o.worst.worse_than(worst)) {
-            worst = o.worst;
-        }
-        if (o.worst_split.worse_than(worst_split)) {
-            worst_split = o.worst_split;
-        }
+        worst.keep(o.worst);
+        worst_split.keep(o.worst_split);
     }
 };
 
@@ -86,15 +121,10 @@ void record(Tail tail, const kvt_oracle::Sample& in, std::int64_t index, Tally& 
 {
     const double got = kvt_oracle::function_of(tail)(in.p, in.a, in.b);
     const kvt_oracle::Stepwise s = kvt_oracle::stepwise(tail, in.p, in.a, in.b);
-    ++t.calls;
+    t.count_call(s.platform_cr, got, s.x);
     t.split += s.split;
     t.worst_log_ulps = std::max(t.worst_log_ulps, s.worst_log_ulps);
     t.worst_log1p_ulps = std::max(t.worst_log1p_ulps, s.worst_log1p_ulps);
-    if (!s.platform_cr) {
-        ++t.misrounded;
-    } else if (!same_double(got, s.x)) {
-        ++t.stepwise_mismatch;
-    }
     if (!(in.b > 0.0) || !std::isfinite(in.b) || !(in.p > 0.0) || !(in.p < 1.0)) {
         return;
     }
@@ -105,11 +135,7 @@ void record(Tail tail, const kvt_oracle::Sample& in, std::int64_t index, Tally& 
     ++t.measured;
     const double c = s.split ? kvt_test::kBoundSplit : kvt_test::kBoundCommon;
     t.over_bound += m.units > kvt_test::quantile_bound_units(m.want, in.a, c);
-    Worst& w = s.split ? t.worst_split : t.worst;
-    const Worst here{m.units, index, in, got, m.want};
-    if (here.worse_than(w)) {
-        w = here;
-    }
+    (s.split ? t.worst_split : t.worst).keep(Worst{m.units, index, in, got, m.want});
 }
 
 // Runs body(thread_index, rng, sample_index) for every sample index in
@@ -137,59 +163,40 @@ void parallel(std::int64_t n, unsigned threads, std::uint64_t seed, std::uint64_
 
 void print_worst(const char* label, const Worst& w, const char* tail)
 {
-    if (w.units < 0) {
+    if (w.key < 0) {
         std::printf("  %-6s -\n", label);
         return;
     }
-    std::printf("  %-6s %.3f  at %s(%a, %a, %a)\n         got %.17g  want %.17g\n", label, w.units,
-                tail, w.at.p, w.at.a, w.at.b, w.got, w.want);
+    std::printf("  %-6s %.3f", label, w.key);
+    print_where(tail, w.at.p, w.at.a, w.at.b, w.got, w.want, 9);
 }
 
 // --- P and Q ---------------------------------------------------------------
 
 using kvt_oracle::Cdf;
 
-struct CdfWorst {
-    double key = -1.0; // what is maximised
-    std::int64_t index = -1;
-    kvt_oracle::CdfSample at{};
-    double got = 0.0, want = 0.0, ulps = 0.0, kappa = 0.0;
+using CdfWorst = WorstOf<kvt_oracle::CdfSample>;
 
-    bool worse_than(const CdfWorst& o) const
-    {
-        return key > o.key || (key == o.key && index >= 0 && index < o.index);
-    }
-};
-
-struct CdfTally {
-    std::int64_t calls = 0, measured = 0, misrounded = 0, stepwise_mismatch = 0, scaled = 0;
-    std::int64_t over_bound = 0, environment_faults = 0, subnormal = 0, subnormal_over_flat = 0;
+struct CdfTally : Counts {
+    std::int64_t scaled = 0, environment_faults = 0, subnormal = 0, subnormal_over_flat = 0;
     double worst_exp_ulps = 0.0, worst_expm1_ulps = 0.0;
     CdfWorst common, scaled_path, conditioned, subnormal_result;
-    const char* fault = nullptr;
+    std::string fault; // the first break of the flag rule
 
     void merge(const CdfTally& o)
     {
-        calls += o.calls;
-        measured += o.measured;
-        misrounded += o.misrounded;
-        stepwise_mismatch += o.stepwise_mismatch;
+        Counts::merge(o);
         scaled += o.scaled;
-        over_bound += o.over_bound;
         environment_faults += o.environment_faults;
         subnormal += o.subnormal;
         subnormal_over_flat += o.subnormal_over_flat;
         worst_exp_ulps = std::max(worst_exp_ulps, o.worst_exp_ulps);
         worst_expm1_ulps = std::max(worst_expm1_ulps, o.worst_expm1_ulps);
-        for (auto [mine, theirs] : {std::pair{&common, &o.common},
-                                    {&scaled_path, &o.scaled_path},
-                                    {&conditioned, &o.conditioned},
-                                    {&subnormal_result, &o.subnormal_result}}) {
-            if (theirs->worse_than(*mine)) {
-                *mine = *theirs;
-            }
-        }
-        fault = fault ? fault : o.fault;
+        common.keep(o.common);
+        scaled_path.keep(o.scaled_path);
+        conditioned.keep(o.conditioned);
+        subnormal_result.keep(o.subnormal_result);
+        fault = fault.empty() ? o.fault : fault;
     }
 };
 
@@ -197,18 +204,15 @@ void record_cdf(Cdf tail, const kvt_oracle::CdfSample& in, std::int64_t index, C
 {
     const double got = kvt_oracle::function_of(tail)(in.x, in.a, in.b);
     const kvt_oracle::CdfStepwise s = kvt_oracle::cdf_stepwise(tail, in.x, in.a, in.b);
-    ++t.calls;
+    t.count_call(s.platform_cr, got, s.r);
     t.scaled += s.scaled;
     t.worst_exp_ulps = std::max(t.worst_exp_ulps, s.worst_exp_ulps);
     t.worst_expm1_ulps = std::max(t.worst_expm1_ulps, s.worst_expm1_ulps);
-    if (!s.platform_cr) {
-        ++t.misrounded;
-    } else if (!same_double(got, s.r)) {
-        ++t.stepwise_mismatch;
-    }
     if (const char* fault = kvt_oracle::cdf_environment_fault(tail, in.x, in.a, in.b)) {
         ++t.environment_faults;
-        t.fault = fault;
+        if (t.fault.empty()) {
+            t.fault = fault; // copied: the oracle's message lives until its next call
+        }
     }
     const kvt_oracle::CdfMeasure m = kvt_oracle::cdf_measure(tail, in.x, in.a, in.b, got);
     if (std::isnan(m.ulps)) {
@@ -218,10 +222,7 @@ void record_cdf(Cdf tail, const kvt_oracle::CdfSample& in, std::int64_t index, C
     const double ratio = m.ulps / kvt_test::cdf_bound_ulps(m.kappa);
     t.over_bound += ratio > 1.0;
     const auto keep = [&](CdfWorst& w, double key) {
-        const CdfWorst here{key, index, in, got, m.want, m.ulps, m.kappa};
-        if (here.worse_than(w)) {
-            w = here;
-        }
+        w.keep(CdfWorst{key, index, in, got, m.want, m.ulps, m.kappa});
     };
     keep(s.scaled ? t.scaled_path : t.common, ratio);
     if (m.kappa <= 1.0) {
@@ -246,16 +247,19 @@ void print_cdf_worst(const char* label, const CdfWorst& w, const char* name, boo
     } else {
         std::printf("  %-11s %.3f ulps (kappa %.4g)", label, w.ulps, w.kappa);
     }
-    std::printf("  at %s(%a, %a, %a)\n              got %.17g  want %.17g\n", name, w.at.x, w.at.a,
-                w.at.b, w.got, w.want);
+    print_where(name, w.at.x, w.at.a, w.at.b, w.got, w.want, 14);
 }
 
-template <class Parallel> bool report_cdf(std::int64_t n, unsigned threads, Parallel parallel)
+template <class Parallel>
+bool report_cdf(std::int64_t n, unsigned threads, std::uint64_t seed, Parallel parallel)
 {
     std::printf("kvt type-1 Gumbel distribution functions P and Q: accuracy against MPFR (%d "
-                "bits)\nerror unit: ulps of the exact value (2^-1074 below DBL_MIN); documented "
-                "bound %g (1 + kappa)\n\n",
-                kvt_oracle::kExactBits, kvt_test::kCdfBound);
+                "bits)\n",
+                kvt_oracle::kExactBits);
+    std::printf("%" PRId64 " samples per regime, %u threads, seed %" PRIu64 "\n", n, threads, seed);
+    std::printf("error unit: ulps of the exact value (2^-1074 below DBL_MIN); documented bound %g "
+                "(1 + kappa)\n\n",
+                kvt_test::kCdfBound);
     bool ok = true;
     CdfTally all;
     std::uint64_t stream = 100;
@@ -280,8 +284,8 @@ template <class Parallel> bool report_cdf(std::int64_t n, unsigned threads, Para
                         name, total.calls, total.measured, total.misrounded,
                         100.0 * total.misrounded / std::max<std::int64_t>(1, total.calls),
                         total.stepwise_mismatch, total.scaled, total.over_bound,
-                        total.environment_faults, total.fault ? ": " : "",
-                        total.fault ? total.fault : "");
+                        total.environment_faults, total.fault.empty() ? "" : ": ",
+                        total.fault.c_str());
             std::printf("  platform on these paths: exp within %.3f ulp, expm1 within %.3f ulp "
                         "(0 where all were correctly rounded)\n",
                         total.worst_exp_ulps, total.worst_expm1_ulps);
@@ -501,9 +505,7 @@ int main(int argc, char** argv)
     }
     bool ok = true;
     if (functions != "quantiles") {
-        std::printf("%" PRId64 " samples per regime, %u threads, seed %" PRIu64 "\n", n, threads,
-                    seed);
-        ok = report_cdf(n, threads, [&](std::int64_t count, std::uint64_t stream, auto body) {
+        ok = report_cdf(n, threads, seed, [&](std::int64_t count, std::uint64_t stream, auto body) {
             parallel(count, threads, seed, stream, body);
         });
     }
