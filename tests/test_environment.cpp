@@ -294,6 +294,16 @@ TEST(Environment, DistributionFunctionsFollowTheRoundingMode)
             << t.name;
     }
 
+    // Where w is above 2^998 the exact P lies strictly between 0 and
+    // 2^-1074: +0 in every mode but upward, where it is the smallest
+    // subnormal.  Q there is 1 as above.
+    for (double x : {-1000.0, -1e300}) {
+        EXPECT_PRED_FORMAT2(SameDouble, call_in_mode(FE_UPWARD, P, x, 1, 1), kTrueMin) << x;
+        for (int mode : {FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+            EXPECT_PRED_FORMAT2(SameDouble, call_in_mode(mode, P, x, 1, 1), 0.0) << x;
+        }
+    }
+
     // Elsewhere each rounding of the path may go the other way: within twice
     // the documented 3 (1 + kappa) ulps of the round-to-nearest result (kappa
     // from MPFR, rounded up), on the common and on the scaled path.  The
