@@ -12,8 +12,9 @@
  *   lower tail   P(x) = exp(-b * exp(-a * x))
  *   upper tail   Q(x) = 1 - P(x)
  *
- * for any real x.  The distribution is proper for a > 0 and b > 0; the
- * functions do not check this.  In the usual location/scale form
+ * for any real x.  The distribution is proper for a > 0 and b > 0; apart
+ * from the domain error of P and Q for b < 0 (NaN, invalid), the functions
+ * do not check this.  In the usual location/scale form
  *
  *   P(x) = exp(-exp(-(x - mu) / beta))
  *

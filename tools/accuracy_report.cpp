@@ -30,6 +30,7 @@
 #include "same_double.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cinttypes>
 #include <cmath>
@@ -161,6 +162,28 @@ void parallel(std::int64_t n, unsigned threads, std::uint64_t seed, std::uint64_
     }
 }
 
+// Draws the n samples of one regime, records each in both tails (0 the
+// lower, 1 the upper) and returns the two tails' totals.
+template <class TallyT, class Draw, class Record>
+std::array<TallyT, 2> both_tails(std::int64_t n, unsigned threads, std::uint64_t seed,
+                                 std::uint64_t stream, Draw draw, Record record)
+{
+    std::vector<TallyT> lower(threads), upper(threads);
+    parallel(n, threads, seed, stream, [&](unsigned i, std::mt19937_64& rng, std::int64_t k) {
+        const auto s = draw(rng);
+        record(0, s, k, lower[i]);
+        record(1, s, k, upper[i]);
+    });
+    std::array<TallyT, 2> total;
+    for (const TallyT& t : lower) {
+        total[0].merge(t);
+    }
+    for (const TallyT& t : upper) {
+        total[1].merge(t);
+    }
+    return total;
+}
+
 void print_worst(const char* label, const Worst& w, const char* tail)
 {
     if (w.key < 0) {
@@ -250,8 +273,7 @@ void print_cdf_worst(const char* label, const CdfWorst& w, const char* name, boo
     print_where(name, w.at.x, w.at.a, w.at.b, w.got, w.want, 14);
 }
 
-template <class Parallel>
-bool report_cdf(std::int64_t n, unsigned threads, std::uint64_t seed, Parallel parallel)
+bool report_cdf(std::int64_t n, unsigned threads, std::uint64_t seed)
 {
     std::printf("kvt type-1 Gumbel distribution functions P and Q: accuracy against MPFR (%d "
                 "bits)\n",
@@ -264,18 +286,14 @@ bool report_cdf(std::int64_t n, unsigned threads, std::uint64_t seed, Parallel p
     CdfTally all;
     std::uint64_t stream = 100;
     for (const kvt_oracle::CdfRegime& regime : kvt_oracle::cdf_regimes()) {
-        std::vector<CdfTally> lower(threads), upper(threads);
-        parallel(n, ++stream, [&](unsigned i, std::mt19937_64& rng, std::int64_t k) {
-            const kvt_oracle::CdfSample s = regime.draw(rng);
-            record_cdf(Cdf::lower, s, k, lower[i]);
-            record_cdf(Cdf::upper, s, k, upper[i]);
-        });
+        const std::array<CdfTally, 2> totals = both_tails<CdfTally>(
+            n, threads, seed, ++stream, regime.draw,
+            [](int tail, const kvt_oracle::CdfSample& s, std::int64_t k, CdfTally& t) {
+                record_cdf(tail ? Cdf::upper : Cdf::lower, s, k, t);
+            });
         std::printf("== %s: %s\n", regime.name, regime.description);
         for (int tail = 0; tail < 2; ++tail) {
-            CdfTally total;
-            for (const CdfTally& t : tail ? upper : lower) {
-                total.merge(t);
-            }
+            const CdfTally& total = totals[tail];
             const char* name = tail ? "Q" : "P";
             std::printf("%s: %" PRId64 " calls, %" PRId64 " measured, %" PRId64
                         " with a misrounded platform exp/expm1 (%.2f%%), %" PRId64
@@ -315,7 +333,36 @@ bool report_cdf(std::int64_t n, unsigned threads, std::uint64_t seed, Parallel p
 struct Bin {
     double units = 0.0, ulps = 0.0;
     std::int64_t count = 0;
+
+    void merge(const Bin& o)
+    {
+        units = std::max(units, o.units);
+        ulps = std::max(ulps, o.ulps);
+        count += o.count;
+    }
 };
+
+// The bins of all threads, merged.
+template <class BinT> std::vector<BinT> merged(const std::vector<std::vector<BinT>>& bins)
+{
+    std::vector<BinT> all(bins[0].size());
+    for (const auto& mine : bins) {
+        for (size_t k = 0; k < all.size(); ++k) {
+            all[k].merge(mine[k]);
+        }
+    }
+    return all;
+}
+
+FILE* open_plot_file(const char* path)
+{
+    FILE* f = std::fopen(path, "w");
+    if (!f) {
+        std::perror(path);
+        std::exit(1);
+    }
+    return f;
+}
 
 // Panel 0: P uniform in (0, 1), bins of 1/200.  Panel 1: the tail
 // probability log-uniform down to 2^-1074, bins of 4 in log10.
@@ -352,19 +399,8 @@ void write_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_
                 kvt_oracle::measure(t, q, 1.0, 1.0, got));
         }
     });
-    std::vector<Bin> all(bins[0].size());
-    for (const auto& mine : bins) {
-        for (size_t k = 0; k < all.size(); ++k) {
-            all[k].units = std::max(all[k].units, mine[k].units);
-            all[k].ulps = std::max(all[k].ulps, mine[k].ulps);
-            all[k].count += mine[k].count;
-        }
-    }
-    FILE* f = std::fopen(path, "w");
-    if (!f) {
-        std::perror(path);
-        std::exit(1);
-    }
+    const std::vector<Bin> all = merged(bins);
+    FILE* f = open_plot_file(path);
     std::fprintf(f, "# Largest error per bin for a = b = 1, %" PRId64 " samples per panel.\n", n);
     std::fprintf(f, "# columns: bin centre, Pinv units, Pinv ulps, Qinv units, Qinv ulps\n");
     std::fprintf(f, "# units: |x_computed - x| / (2^-53 (|x| + 1/|a|)); ulps: relative error\n");
@@ -399,6 +435,16 @@ constexpr double kFarWidth = (kFarHi - kNearHi) / kFarBins;
 struct CdfBin {
     double ulps = 0.0, bound = 0.0; // largest error, smallest bound 3 (1 + kappa)
     std::int64_t count = 0;
+
+    void merge(const CdfBin& o)
+    {
+        if (o.count == 0) {
+            return;
+        }
+        bound = count == 0 ? o.bound : std::min(bound, o.bound);
+        ulps = std::max(ulps, o.ulps);
+        count += o.count;
+    }
 };
 
 void write_cdf_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_t seed)
@@ -418,31 +464,13 @@ void write_cdf_plot(const char* path, std::int64_t n, unsigned threads, std::uin
                 const Cdf t = tail ? Cdf::upper : Cdf::lower;
                 const double got = kvt_oracle::function_of(t)(x, 1.0, 1.0);
                 const kvt_oracle::CdfMeasure m = kvt_oracle::cdf_measure(t, x, 1.0, 1.0, got);
-                CdfBin& b = bins[i][tail * kBins + bin];
-                const double bound = kvt_test::cdf_bound_ulps(m.kappa);
-                b.bound = b.count == 0 ? bound : std::min(b.bound, bound);
-                b.ulps = std::max(b.ulps, m.ulps);
-                ++b.count;
+                bins[i][tail * kBins + bin].merge(
+                    CdfBin{m.ulps, kvt_test::cdf_bound_ulps(m.kappa), 1});
             }
         }
     });
-    std::vector<CdfBin> all(2 * kBins);
-    for (const auto& mine : bins) {
-        for (size_t k = 0; k < all.size(); ++k) {
-            if (mine[k].count == 0) {
-                continue;
-            }
-            all[k].bound =
-                all[k].count == 0 ? mine[k].bound : std::min(all[k].bound, mine[k].bound);
-            all[k].ulps = std::max(all[k].ulps, mine[k].ulps);
-            all[k].count += mine[k].count;
-        }
-    }
-    FILE* f = std::fopen(path, "w");
-    if (!f) {
-        std::perror(path);
-        std::exit(1);
-    }
+    const std::vector<CdfBin> all = merged(bins);
+    FILE* f = open_plot_file(path);
     std::fprintf(f, "# P and Q against x for a = b = 1, %" PRId64 " samples per block.\n", n);
     std::fprintf(f, "# columns: bin centre, P ulps, P bound 3 (1 + kappa) (smallest in the bin), "
                     "Q ulps, Q bound\n");
@@ -505,9 +533,7 @@ int main(int argc, char** argv)
     }
     bool ok = true;
     if (functions != "quantiles") {
-        ok = report_cdf(n, threads, seed, [&](std::int64_t count, std::uint64_t stream, auto body) {
-            parallel(count, threads, seed, stream, body);
-        });
+        ok = report_cdf(n, threads, seed);
     }
     if (plot_cdf) {
         write_cdf_plot(plot_cdf, n, threads, seed);
@@ -526,18 +552,14 @@ int main(int argc, char** argv)
     Tally all;
     std::uint64_t stream = 0;
     for (const kvt_oracle::Regime& regime : kvt_oracle::regimes()) {
-        std::vector<Tally> lower(threads), upper(threads);
-        parallel(n, threads, seed, ++stream, [&](unsigned i, std::mt19937_64& rng, std::int64_t k) {
-            const kvt_oracle::Sample s = regime.draw(rng);
-            record(Tail::lower, s, k, lower[i]);
-            record(Tail::upper, s, k, upper[i]);
-        });
+        const std::array<Tally, 2> totals =
+            both_tails<Tally>(n, threads, seed, ++stream, regime.draw,
+                              [](int tail, const kvt_oracle::Sample& s, std::int64_t k, Tally& t) {
+                                  record(tail ? Tail::upper : Tail::lower, s, k, t);
+                              });
         std::printf("== %s: %s\n", regime.name, regime.description);
         for (int tail = 0; tail < 2; ++tail) {
-            Tally total;
-            for (const Tally& t : tail ? upper : lower) {
-                total.merge(t);
-            }
+            const Tally& total = totals[tail];
             const char* name = tail ? "Qinv" : "Pinv";
             std::printf("%s: %" PRId64 " calls, %" PRId64 " measured, %" PRId64
                         " with a misrounded platform log (%.2f%%), %" PRId64
