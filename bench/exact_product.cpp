@@ -57,34 +57,35 @@ struct DekkerError {
     }
 };
 
-template <class Error> inline double exact_scaled_product(double x, double a, double b) noexcept
+template <class Error>
+inline double exact_scaled_product(double x, double a, double b, Exponents range) noexcept
 {
     if (common_inputs(x, a, b)) {
         const double y = (-a) * x;
-        if (std::islessequal(std::fabs(y), 708.0)) {
+        if (std::islessequal(std::fabs(y), 500.0)) {
             const double y_lo = Error::of(y, a, x);
             const double w = b * std::exp(y);
             return Error::corrected(w, y_lo);
         }
     }
-    return scaled_product_slow(x, a, b);
+    return scaled_product_slow(x, a, b, range);
 }
 
 } // namespace
 
 extern "C" double EXACT_NAME(_fma_P)(double x, double a, double b) noexcept
 {
-    return std::exp(-exact_scaled_product<FusedError>(x, a, b));
+    return std::exp(-exact_scaled_product<FusedError>(x, a, b, kExponentsP));
 }
 extern "C" double EXACT_NAME(_fma_Q)(double x, double a, double b) noexcept
 {
-    return -std::expm1(-exact_scaled_product<FusedError>(x, a, b));
+    return -std::expm1(-exact_scaled_product<FusedError>(x, a, b, kExponentsQ));
 }
 extern "C" double EXACT_NAME(_dekker_P)(double x, double a, double b) noexcept
 {
-    return std::exp(-exact_scaled_product<DekkerError>(x, a, b));
+    return std::exp(-exact_scaled_product<DekkerError>(x, a, b, kExponentsP));
 }
 extern "C" double EXACT_NAME(_dekker_Q)(double x, double a, double b) noexcept
 {
-    return -std::expm1(-exact_scaled_product<DekkerError>(x, a, b));
+    return -std::expm1(-exact_scaled_product<DekkerError>(x, a, b, kExponentsQ));
 }
