@@ -19,7 +19,7 @@
 // scaled path, with input, got and want; the largest error in ulps where
 // kappa <= 1; the largest absolute error of a subnormal result in units of
 // 2^-1074 with its kappa; the stepwise mismatches and the calls breaking
-// the documented flag and errno rule.
+// the documented flag and errno rule in any of the four rounding modes.
 //
 // With --plot, it also writes FILE: the largest error per bin of P for
 // a = b = 1, for docs/plot_accuracy.gp.  With --plot-cdf, the same for P
