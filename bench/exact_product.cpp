@@ -62,7 +62,7 @@ inline double exact_scaled_product(double x, double a, double b, Exponents range
 {
     if (common_inputs(x, a, b)) {
         const double y = (-a) * x;
-        if (std::islessequal(std::fabs(y), 500.0)) {
+        if (std::islessequal(std::fabs(y), 638.0)) {
             const double y_lo = Error::of(y, a, x);
             const double w = b * std::exp(y);
             return Error::corrected(w, y_lo);

@@ -14,11 +14,11 @@
  *      Q = -expm1(-w); 1 - P is never formed, so a tiny Q keeps all its
  *      digits down to the subnormals.  The two tails differ only in that
  *      last line and in the exponents of w they keep (step 4).
- *   2. Common path, after one classification: b in [2^-300, 2^300], |a| and
+ *   2. Common path, after one classification: b in [2^-100, 2^100], |a| and
  *      |x| in [2^-511, 2^511] (so the product a * x is a normal double below
- *      2^1022), and |y| <= 500 for y = -a * x.  Then w = b * exp(y), one
+ *      2^1022), and |y| <= 638 for y = -a * x.  Then w = b * exp(y), one
  *      multiplication, one exp and one multiplication, stays within
- *      [2^-1021.3, 2^1021.3] in every rounding mode: nothing on the way
+ *      [2^-1020.5, 2^1020.5] in every rounding mode: nothing on the way
  *      underflows or overflows.  The input x = 0 takes the path below,
  *      which is exact there.
  *   3. Everything else, in this order:
@@ -153,11 +153,11 @@ constexpr Exponents kExponentsP = {-1000, 1000};
 constexpr Exponents kExponentsQ = {INT_MIN, 1000};
 
 // True for the inputs of the common path: a * x is a normal double below
-// 2^1022 in magnitude, and with |y| <= 500 b * exp(y) stays within
-// [2^-1021.3, 2^1021.3] in every rounding mode.  Quiet comparisons only.
+// 2^1022 in magnitude, and with |y| <= 638 b * exp(y) stays within
+// [2^-1020.5, 2^1020.5] in every rounding mode.  Quiet comparisons only.
 inline bool common_inputs(double x, double a, double b) noexcept
 {
-    return std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300) &&
+    return std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100) &&
            std::isgreaterequal(std::fabs(a), 0x1p-511) && std::islessequal(std::fabs(a), 0x1p511) &&
            std::isgreaterequal(std::fabs(x), 0x1p-511) && std::islessequal(std::fabs(x), 0x1p511);
 }
@@ -240,7 +240,7 @@ inline double scaled_product(double x, double a, double b, Exponents range) noex
 {
     if (common_inputs(x, a, b)) {
         const double y = (-a) * x;
-        if (std::islessequal(std::fabs(y), 500.0)) {
+        if (std::islessequal(std::fabs(y), 638.0)) {
             return b * std::exp(y);
         }
     }

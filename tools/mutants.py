@@ -78,7 +78,7 @@ MUTANTS = [
 ]
 
 # The distribution functions, cdf/gumbel1.cpp.
-COMMON = ("std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300) &&\n"
+COMMON = ("std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100) &&\n"
           "           std::isgreaterequal(std::fabs(a), 0x1p-511) && std::islessequal(std::fabs(a), 0x1p511) &&\n"
           "           std::isgreaterequal(std::fabs(x), 0x1p-511) && std::islessequal(std::fabs(x), 0x1p511)")
 SCALED = "return scale(mb * std::exp(r), static_cast<int>(k) + eb, range);"
@@ -99,19 +99,19 @@ CDF_MUTANTS = [
     ("ln 2 not split", "const double r = (y - k * kLn2Hi) - k * kLn2Lo;",
      "const double r = y - k * kLn2;", False),
     ("no clamp before the scaling", "std::fmin(std::fmax(y, -kSaturated), kSaturated)", "y", False),
-    ("range test of the common path too wide", "std::islessequal(std::fabs(y), 500.0)",
+    ("range test of the common path too wide", "std::islessequal(std::fabs(y), 638.0)",
      "std::islessequal(std::fabs(y), 708.0)", False),
-    ("no range test on the common path", "std::islessequal(std::fabs(y), 500.0)",
+    ("no range test on the common path", "std::islessequal(std::fabs(y), 638.0)",
      "std::isfinite(y)", False),
     ("a x may underflow on the common path", COMMON,
-     "std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300) &&\n"
+     "std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100) &&\n"
      "           std::islessequal(std::fabs(a), 0x1p511) && std::islessequal(std::fabs(x), 0x1p511)",
      False),
     ("a x may overflow on the common path", COMMON,
-     "std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300) &&\n"
+     "std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100) &&\n"
      "           std::isgreaterequal(std::fabs(a), 0x1p-511) && std::isgreaterequal(std::fabs(x), 0x1p-511)",
      False),
-    ("common path for every normal b", "std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300)",
+    ("common path for every normal b", "std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100)",
      "std::isgreaterequal(b, DBL_MIN) && std::islessequal(b, DBL_MAX)", False),
     ("plain product may leave the range", PLAIN, "return b * e;", False),
     ("P's exponent not held below", "kExponentsP = {-1000, 1000};", "kExponentsP = {INT_MIN, 1000};",
@@ -130,8 +130,8 @@ CDF_MUTANTS = [
      "    volatile double probe = std::exp((-a) * x);\n    (void)probe;\n"
      "    if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {\n        return x + a + b;",
      False),
-    ("signalling comparison on b", "std::isgreaterequal(b, 0x1p-300) && std::islessequal(b, 0x1p300)",
-     "b >= 0x1p-300 && b <= 0x1p300", False),
+    ("signalling comparison on b", "std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100)",
+     "b >= 0x1p-100 && b <= 0x1p100", False),
     ("signalling comparison on a", "std::isgreaterequal(std::fabs(a), 0x1p-511)",
      "std::fabs(a) >= 0x1p-511", False),
     ("domain error without invalid", "return (b - b) / (b - b);", "return NAN;", False),
