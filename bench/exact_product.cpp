@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The distribution functions with an exact product a * x on the common path:
 // the cost of taking the |a x| term out of their accuracy bound.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of the type-1 Gumbel functions (quantiles Pinv, Qinv; distribution
 // functions P, Q), next to the bare arithmetic and a peer, measured side by
 // side in one run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instruction counts per call under callgrind: a repeatable second measure of
 # the benchmark's ratios.  Usage (from the repository root, after building
 # the bench preset):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modules' sources compiled into the benchmark as ordinary functions of
 // another translation unit: the "local function" floor, the same arithmetic
 // without the shared library's call path.

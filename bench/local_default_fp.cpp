@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modules' sources as in local.cpp, but compiled with the compiler's
 // default floating-point model (see CMakeLists.txt: -fno-rounding-math for
 // g++, -ffp-model=precise for clang, contraction off for both): what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modules' sources as in local.cpp, but compiled with the strict
 // floating-point flags (see CMakeLists.txt: -frounding-math for g++,
 // -ffp-model=strict for clang): what the guarantee that no operation is

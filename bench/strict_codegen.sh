@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Does the strict floating-point model change the library's code?  Compiles
 # each module with the library's flags, once with the compiler's default
 # floating-point model and once with the strict one (-frounding-math for g++,

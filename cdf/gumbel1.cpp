@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* gumbel1.cpp
  *
  * Distribution functions of the type-1 Gumbel (extreme-value type I)

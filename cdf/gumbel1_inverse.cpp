@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* gumbel1_inverse.cpp
  *
  * Quantiles of the type-1 Gumbel (extreme-value type I) distribution

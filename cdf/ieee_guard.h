@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* ieee_guard.h - compile-time refusal of builds that break IEEE 754 semantics.
  *
  * Every module of the library returns and tests infinities, NaN and signed

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The binary interface of the shared library (included from CMakeLists.txt).
 #
 # Symbol versions: cdf/libkvt.map gives each exported function the node of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Describes a shared library's ABI with abidw and, given a baseline,
 # compares the two with abidiff.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian packages and a tarball with CPack (included at the end of
 # CMakeLists.txt, after every install rule).
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Plots the accuracy data written by `accuracy_report --plot docs/accuracy.dat
 # --plot-cdf docs/accuracy_cdf.dat`.
 # Run from the repository root:  gnuplot docs/plot_accuracy.gp

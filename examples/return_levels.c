@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Return levels of annual-maximum river flow.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the type-1 Gumbel quantiles and distribution
 // functions.
 //

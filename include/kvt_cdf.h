@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * kvt_cdf.h - cumulative distribution functions of the kvt numerical library.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Libraries for the ABI comparison's own tests.  Built plain, this is the
  * baseline; each KVT_ABI_* macro makes the change named, which the comparison
  * must refuse, except for an addition, which it must report and accept. */

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of the shared library's binary interface (Linux, readelf), included
 # from tests/CMakeLists.txt.
 

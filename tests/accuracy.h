@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The accuracy the quantiles document, for tests, the fuzz target and the
 // accuracy report:
 //

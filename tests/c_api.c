@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The public header as a C99 translation unit: it must compile cleanly under
  * -std=c99 -Wall -Wextra -pedantic -Werror and link against the library. */
 #include <kvt_cdf.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless the paragraph that docs/accuracy.md states between
 # <!-- MARKER --> and <!-- /MARKER --> markers (an accuracy bound) appears
 # word for word in each of FILES (Markdown or C comments; line breaks and

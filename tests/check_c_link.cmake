@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build tree BUILD_DIR into a fresh prefix under WORK and checks
 # the installed package as a C+CXX downstream project sees it:
 #   - the licence is installed under DOCDIR;

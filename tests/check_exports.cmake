@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks what the shared library promises and what its module objects hold.
 #
 #   cmake -DREADELF=readelf [-DLIBRARY=libkvt.so.1] [-DOBJECTS=a.o;b.o] -P check_exports.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Edge inputs shared by the unit tests and the fuzz target: every class of
 // double that the quantiles or the distribution functions treat differently,
 // for the probability or level and for the parameters alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Objects for the export check's own tests, compiled at -O0 so that the
 // inline functions below get weak out-of-line copies, as in a debug build of
 // the library.  Built plain, the object holds code and constants only and

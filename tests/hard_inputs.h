@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reader for data/hard_inputs.txt: one call per line,
 //   Pinv|Qinv|P|Q  p  a  b   # comment
 // (p is the probability for the quantiles and the level x for P and Q)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public header as a C++11 translation unit (compiled with -std=c++11
 // -pedantic -Werror; building it is the check).
 #include <kvt_cdf.h>

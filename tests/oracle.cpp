@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MPFR reference for the type-1 Gumbel quantiles and distribution functions;
 // see oracle.h.
 

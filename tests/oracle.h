@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // High-precision reference for the type-1 Gumbel quantiles, built on MPFR.
 //
 // Two references:

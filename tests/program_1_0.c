@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A program as built against release 1.0.0: it calls the two quantiles
  * through unversioned references.  run_program_1_0.cmake runs it against a
  * chosen libkvt.so.1.  It checks each result against the exact quantile and

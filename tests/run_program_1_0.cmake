@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs PROGRAM, linked against STAND_IN (libkvt.so.1 without symbol
 # versions, as 1.0.0 was built), first against the stand-in and then against
 # LIBRARY, the library of this build, chosen through LD_LIBRARY_PATH.  Fails

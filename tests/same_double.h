@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Identity of doubles as results: bit equality, except that any NaN equals
 // any NaN.  +0 and -0 differ.  Shared by the tests, the oracle, the fuzz
 // target and the tools.

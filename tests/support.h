@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Comparison helpers for the quantile tests.
 #ifndef KVT_TESTS_SUPPORT_H
 #define KVT_TESTS_SUPPORT_H

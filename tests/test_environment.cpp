@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floating-point environment and errno: each call raises exactly the
 // exceptions of the arithmetic it documents, clears nothing, and touches
 // errno only through the math library's own calls.  For P and Q: a result

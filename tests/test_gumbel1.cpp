@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Behaviour of the type-1 Gumbel distribution functions P and Q: special
 // values, products b exp(-a x) that leave the range of doubles on the way,
 // the round trips through the quantiles, and the properties that tie the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Behaviour of the type-1 Gumbel quantiles: end points, out-of-domain
 // results, the out-of-range quotient, and the properties that tie the two
 // tails and the sign of a together.

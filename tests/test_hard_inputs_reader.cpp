@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader of data/hard_inputs.txt takes exactly the documented lines and
 // rejects anything else, so that a mistyped value cannot turn silently into
 // a different test input.

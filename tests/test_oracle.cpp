@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quantiles and the distribution functions against the MPFR reference,
 // over random inputs in several regimes and over the hard inputs collected in
 // data/hard_inputs.txt.

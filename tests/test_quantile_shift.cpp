@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Location and scale through the shift: b = exp(mu / beta) is a positive
 // normal double only for -708.39 < mu / beta < 709.78, but b only shifts the
 // quantile by ln(b) / a = mu, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many threads calling at once get the results of a single thread, bit for
 // bit.  Run under ThreadSanitizer in CI.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks that the test suite catches plausible faults in the library's modules.
 
     tools/mutants.py [--keep DIR]

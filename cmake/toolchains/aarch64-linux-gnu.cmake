@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Arm Linux with Debian's cross compiler
 # (g++-aarch64-linux-gnu).  The target's MPFR, GMP and GoogleTest come from
 # Debian multiarch (libmpfr-dev:arm64 libgmp-dev:arm64 libgtest-dev:arm64);

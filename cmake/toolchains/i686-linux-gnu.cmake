@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 32-bit x86 Linux with Debian's cross compiler
 # (g++-i686-linux-gnu).  The target's MPFR, GMP and GoogleTest come from
 # Debian multiarch (libmpfr-dev:i386 libgmp-dev:i386 libgtest-dev:i386).

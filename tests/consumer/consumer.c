@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Downstream smoke test: a 100-year return level through the installed kvt. */
 #include <kvt_cdf.h>
 
