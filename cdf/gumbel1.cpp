@@ -209,7 +209,8 @@ inline double scaled_exp(double y, double b, Exponents range) noexcept
 }
 
 // The slow path of w = b * exp(-a * x): everything but the common inputs.
-double scaled_product_slow(double x, double a, double b, Exponents range) noexcept
+// Kept out of line, which leaves the common path free of its spills.
+[[gnu::noinline]] double scaled_product_slow(double x, double a, double b, Exponents range) noexcept
 {
     if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {
         return x + a + b; /* NaN; quiet NaN raises nothing */
