@@ -55,8 +55,8 @@
  *   The product -a * x is formed as (-a) * x, the same exact value as
  *   a * (-x), so P(x, -a, b) and P(-x, a, b) are equal bit for bit in every
  *   rounding mode for non-NaN arguments, and so are the Q; only the sign of
- *   a NaN result may differ between them.  All tests are quiet comparisons
- *   and classifications.
+ *   a NaN result may differ between them.  All tests are quiet comparisons,
+ *   classifications and comparisons of the representation.
  *
  * Special cases (P | Q), for finite b > 0 unless stated:
  *   any NaN argument                 -> NaN | NaN   (nothing raised for quiet NaN)
@@ -124,6 +124,7 @@
 
 #include "ieee_guard.h"
 #include "kvt_cdf.h"
+#include "representation.h"
 
 #include <cfloat>
 #include <climits>
@@ -155,12 +156,18 @@ constexpr Exponents kExponentsQ = {INT_MIN, 1000};
 
 // True for the inputs of the common path: a * x is a normal double below
 // 2^1022 in magnitude, and with |y| <= 638 b * exp(y) stays within
-// [2^-1020.5, 2^1020.5] in every rounding mode.  Quiet comparisons only.
+// [2^-1020.5, 2^1020.5] in every rounding mode.  b in [2^-100, 2^100] and
+// |a|, |x| in [2^-511, 2^511], each one unsigned comparison of the
+// representation (0x39b0000000000000 is 2^-100, 0x4630000000000000 2^100,
+// 0x2000000000000000 2^-511, 0x5fe0000000000000 2^511), which leaves out
+// NaN, infinities, zeros and negative b and raises no flag.
 inline bool common_inputs(double x, double a, double b) noexcept
 {
-    return std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100) &&
-           std::isgreaterequal(std::fabs(a), 0x1p-511) && std::islessequal(std::fabs(a), 0x1p511) &&
-           std::isgreaterequal(std::fabs(x), 0x1p-511) && std::islessequal(std::fabs(x), 0x1p511);
+    using kvt_detail::magnitude_in;
+    using kvt_detail::representation_in;
+    return representation_in(b, 0x39b0000000000000, 0x4630000000000001) &&
+           magnitude_in(a, 0x2000000000000000, 0x5fe0000000000001) &&
+           magnitude_in(x, 0x2000000000000000, 0x5fe0000000000001);
 }
 
 // -a * x for finite, non-zero a and x, without underflow or overflow on the
@@ -202,7 +209,8 @@ inline double scaled_exp(double y, double b, Exponents range) noexcept
 }
 
 // The slow path of w = b * exp(-a * x): everything but the common inputs.
-double scaled_product_slow(double x, double a, double b, Exponents range) noexcept
+// Kept out of line, which leaves the common path free of its spills.
+[[gnu::noinline]] double scaled_product_slow(double x, double a, double b, Exponents range) noexcept
 {
     if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {
         return x + a + b; /* NaN; quiet NaN raises nothing */

@@ -91,23 +91,16 @@
 
 #include "ieee_guard.h"
 #include "kvt_cdf.h"
+#include "representation.h"
 
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace {
 
-/* True when the representation of x, read as an unsigned integer, lies in
- * [lo, hi): one integer comparison, which raises no flag, not even for a
- * signalling NaN.  Positive doubles are ordered as their representations. */
-inline bool representation_in(double x, std::uint64_t lo, std::uint64_t hi) noexcept
-{
-    std::uint64_t k;
-    std::memcpy(&k, &x, sizeof k);
-    return k - lo < hi - lo;
-}
+/* One unsigned comparison of the representation of x with [lo, hi),
+ * which raises no flag, not even for a signalling NaN (representation.h). */
+using kvt_detail::representation_in;
 
 /* True for p in (0, 1): from the smallest subnormal (representation 1) up to
  * the double below 1.0 (representation 0x3ff0000000000000).  False for

@@ -79,9 +79,10 @@ MUTANTS = [
 ]
 
 # The distribution functions, cdf/gumbel1.cpp.
-COMMON = ("std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100) &&\n"
-          "           std::isgreaterequal(std::fabs(a), 0x1p-511) && std::islessequal(std::fabs(a), 0x1p511) &&\n"
-          "           std::isgreaterequal(std::fabs(x), 0x1p-511) && std::islessequal(std::fabs(x), 0x1p511)")
+COMMON_B = "representation_in(b, 0x39b0000000000000, 0x4630000000000001)"
+COMMON_A = "magnitude_in(a, 0x2000000000000000, 0x5fe0000000000001)"
+COMMON_X = "magnitude_in(x, 0x2000000000000000, 0x5fe0000000000001)"
+COMMON = COMMON_B + " &&\n           " + COMMON_A + " &&\n           " + COMMON_X
 SCALED = "return scale(mb * std::exp(r), static_cast<int>(k) + eb, range);"
 TO_SCALING = "return scaled_exp(std::fmin(std::fmax(y, -kSaturated), kSaturated), b, range);"
 PLAIN = "return n >= range.lowest && n <= range.highest ? b * e : scale(mb * me, n, range);"
@@ -105,15 +106,13 @@ CDF_MUTANTS = [
     ("no range test on the common path", "std::islessequal(std::fabs(y), 638.0)",
      "std::isfinite(y)", False),
     ("a x may underflow on the common path", COMMON,
-     "std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100) &&\n"
-     "           std::islessequal(std::fabs(a), 0x1p511) && std::islessequal(std::fabs(x), 0x1p511)",
-     False),
+     COMMON.replace("0x2000000000000000", "0x0000000000000000"), False),
     ("a x may overflow on the common path", COMMON,
-     "std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100) &&\n"
-     "           std::isgreaterequal(std::fabs(a), 0x1p-511) && std::isgreaterequal(std::fabs(x), 0x1p-511)",
+     COMMON.replace("0x5fe0000000000001", "0x7ff0000000000001"), False),
+    ("common path for every normal b", COMMON_B,
+     "representation_in(b, 0x0010000000000000, 0x7ff0000000000000)", False),
+    ("common path admits a negative b", COMMON_B, COMMON_B.replace("representation_in", "magnitude_in"),
      False),
-    ("common path for every normal b", "std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100)",
-     "std::isgreaterequal(b, DBL_MIN) && std::islessequal(b, DBL_MAX)", False),
     ("plain product may leave the range", PLAIN, "return b * e;", False),
     ("P's exponent not held below", "kExponentsP = {-1000, 1000};", "kExponentsP = {INT_MIN, 1000};",
      False),
@@ -131,10 +130,8 @@ CDF_MUTANTS = [
      "    volatile double probe = std::exp((-a) * x);\n    (void)probe;\n"
      "    if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {\n        return x + a + b;",
      False),
-    ("signalling comparison on b", "std::isgreaterequal(b, 0x1p-100) && std::islessequal(b, 0x1p100)",
-     "b >= 0x1p-100 && b <= 0x1p100", False),
-    ("signalling comparison on a", "std::isgreaterequal(std::fabs(a), 0x1p-511)",
-     "std::fabs(a) >= 0x1p-511", False),
+    ("signalling comparison on b", COMMON_B, "b >= 0x1p-100 && b <= 0x1p100", False),
+    ("signalling comparison on a", COMMON_A, "std::fabs(a) >= 0x1p-511 && std::fabs(a) <= 0x1p511", False),
     ("domain error without invalid", "return (b - b) / (b - b);", "return NAN;", False),
     ("b = -0 not folded to +0", "    b = std::fabs(b); /* b = -0 acts as +0 */\n", "", False),
     ("b = 0 through exp(-a x)", "return finite_product ? b : b * std::exp((-a) * x);",
