@@ -93,13 +93,13 @@
 #include "kvt_cdf.h"
 #include "representation.h"
 
-#include <cfloat>
 #include <cmath>
 
 namespace {
 
 /* One unsigned comparison of the representation of x with [lo, hi),
  * which raises no flag, not even for a signalling NaN (representation.h). */
+using kvt_detail::magnitude_in;
 using kvt_detail::representation_in;
 
 /* True for p in (0, 1): from the smallest subnormal (representation 1) up to
@@ -110,12 +110,15 @@ inline bool inside_unit_interval(double p) noexcept
     return representation_in(p, 1, 0x3ff0000000000000);
 }
 
-/* True for u in [DBL_MIN, DBL_MAX): a positive normal double below the
+/* The representations of [DBL_MIN, DBL_MAX): the normal doubles below the
  * largest one, which goes the careful way of step 4 too, since a quotient
  * that overflowed can round to it under directed rounding. */
+constexpr std::uint64_t kOrdinaryLo = 0x0010000000000000, kOrdinaryHi = 0x7fefffffffffffff;
+
+/* True for u in [DBL_MIN, DBL_MAX). */
 inline bool ordinary_quotient(double u) noexcept
 {
-    return representation_in(u, 0x0010000000000000, 0x7fefffffffffffff);
+    return representation_in(u, kOrdinaryLo, kOrdinaryHi);
 }
 
 /* True when u = -b / t has left the normal range (zero, subnormal or
@@ -125,7 +128,7 @@ inline bool ordinary_quotient(double u) noexcept
  * and quiet comparison only. */
 inline bool quotient_out_of_range(double u, double t, double b) noexcept
 {
-    const bool normal = std::isnormal(u) && std::isless(std::fabs(u), DBL_MAX);
+    const bool normal = magnitude_in(u, kOrdinaryLo, kOrdinaryHi);
     return !normal && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);
 }
 
