@@ -20,9 +20,19 @@
 
 #define kvt_cdf_gumbel1_P EXACT_NAME(_plain_P)
 #define kvt_cdf_gumbel1_Q EXACT_NAME(_plain_Q)
+#define kvt_cdf_gumbel1_lnP EXACT_NAME(_plain_lnP)
+#define kvt_cdf_gumbel1_lnQ EXACT_NAME(_plain_lnQ)
+#define kvt_cdf_gumbel1_pdf EXACT_NAME(_plain_pdf)
+#define kvt_cdf_gumbel1_lnpdf EXACT_NAME(_plain_lnpdf)
+#define kvt_cdf_gumbel1_hazard EXACT_NAME(_plain_hazard)
 #include "../cdf/gumbel1.cpp"
 #undef kvt_cdf_gumbel1_P
 #undef kvt_cdf_gumbel1_Q
+#undef kvt_cdf_gumbel1_lnP
+#undef kvt_cdf_gumbel1_lnQ
+#undef kvt_cdf_gumbel1_pdf
+#undef kvt_cdf_gumbel1_lnpdf
+#undef kvt_cdf_gumbel1_hazard
 
 namespace {
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Cost of the type-1 Gumbel functions (quantiles Pinv, Qinv; distribution
-// functions P, Q), next to the bare arithmetic and a peer, measured side by
-// side in one run.
+// functions P, Q; the log forms, the density and the hazard, one table row
+// each), next to the bare arithmetic and a peer, measured side by side in
+// one run.
 //
 //   gumbel1_bench [google-benchmark flags]            time, then tables of ratios
 //   gumbel1_bench --instructions N FN REGION VARIANT  N calls of one variant, for
@@ -59,12 +60,26 @@
 #define kvt_cdf_gumbel1_Qinv inline_Qinv
 #define kvt_cdf_gumbel1_P inline_P
 #define kvt_cdf_gumbel1_Q inline_Q
+#define kvt_cdf_gumbel1_lnP inline_lnP
+#define kvt_cdf_gumbel1_lnQ inline_lnQ
+#define kvt_cdf_gumbel1_pdf inline_pdf
+#define kvt_cdf_gumbel1_lnpdf inline_lnpdf
+#define kvt_cdf_gumbel1_hazard inline_hazard
+#define kvt_cdf_gumbel1_lnPinv inline_lnPinv
+#define kvt_cdf_gumbel1_lnQinv inline_lnQinv
 #include "../cdf/gumbel1.cpp"
 #include "../cdf/gumbel1_inverse.cpp"
 #undef kvt_cdf_gumbel1_Pinv
 #undef kvt_cdf_gumbel1_Qinv
 #undef kvt_cdf_gumbel1_P
 #undef kvt_cdf_gumbel1_Q
+#undef kvt_cdf_gumbel1_lnP
+#undef kvt_cdf_gumbel1_lnQ
+#undef kvt_cdf_gumbel1_pdf
+#undef kvt_cdf_gumbel1_lnpdf
+#undef kvt_cdf_gumbel1_hazard
+#undef kvt_cdf_gumbel1_lnPinv
+#undef kvt_cdf_gumbel1_lnQinv
 
 // The same sources again, compiled as translation units of their own:
 // local.cpp, local_default_fp.cpp, local_strict_fp.cpp, exact_product*.cpp.
@@ -72,7 +87,14 @@
     extern "C" double prefix##_Pinv(double, double, double) noexcept;                              \
     extern "C" double prefix##_Qinv(double, double, double) noexcept;                              \
     extern "C" double prefix##_P(double, double, double) noexcept;                                 \
-    extern "C" double prefix##_Q(double, double, double) noexcept;
+    extern "C" double prefix##_Q(double, double, double) noexcept;                                 \
+    extern "C" double prefix##_lnP(double, double, double) noexcept;                               \
+    extern "C" double prefix##_lnQ(double, double, double) noexcept;                               \
+    extern "C" double prefix##_pdf(double, double, double) noexcept;                               \
+    extern "C" double prefix##_lnpdf(double, double, double) noexcept;                             \
+    extern "C" double prefix##_hazard(double, double, double) noexcept;                            \
+    extern "C" double prefix##_lnPinv(double, double, double) noexcept;                            \
+    extern "C" double prefix##_lnQinv(double, double, double) noexcept;
 BENCH_COPY(bench_local)
 BENCH_COPY(bench_default_fp)
 BENCH_COPY(bench_strict_fp)
@@ -471,6 +493,141 @@ void register_all()
     }
 }
 
+// --- the log forms, the density and the hazard: one row per function -------
+//
+// A row names the function and how it is measured: the exported function
+// (kvt), the same source as a local function (local) and inlined (inline),
+// the textbook formula inlined (formula: what a caller would write with P,
+// Q and log), and the peer, Boost.Math at the converted location and scale
+// (its pdf for the density; log of its cdf, pdf or quantile of exp(lp)
+// where it has no log form).  Regions: the ordinary levels of the fit (for
+// the quantiles lp, lq = log of a probability in (0.01, 0.99)) and the far
+// upper tail (Q from 1e-300 to 1e-8; lq from -690 to -18).
+
+struct FormRow {
+    const char* name;
+    bool quantile;
+};
+constexpr FormRow kFormRows[] = {{"lnP", false},   {"lnQ", false},    {"pdf", false},
+                                 {"lnpdf", false}, {"hazard", false}, {"lnPinv", true},
+                                 {"lnQinv", true}};
+
+double log_uniform_p(std::mt19937_64& r)
+{
+    return std::log(uniform(r));
+}
+double log_tiny(std::mt19937_64& r)
+{
+    return std::log(tiny(r));
+}
+
+struct FormCase {
+    int row;
+    const char* region;
+    Inputs in;
+};
+
+const std::vector<FormCase>& form_cases()
+{
+    static const std::vector<FormCase> all = [] {
+        std::vector<FormCase> v;
+        for (int i = 0; i < static_cast<int>(std::size(kFormRows)); ++i) {
+            const bool q = kFormRows[i].quantile;
+            v.push_back({i, "ordinary", {draw(kCalls, 30 + i, q ? log_uniform_p : level), kA, kB}});
+            v.push_back({i, "far_tail", {draw(kCalls, 40 + i, q ? log_tiny : far_level), kA, kB}});
+        }
+        return v;
+    }();
+    return all;
+}
+
+#define FORM_BUILDS(name)                                                                          \
+    visit("kvt", Call<kvt_cdf_gumbel1_##name>{in.a, in.b});                                        \
+    visit("local", Call<bench_local_##name>{in.a, in.b});                                          \
+    visit("inline", Call<inline_##name>{in.a, in.b})
+
+// Runs visit(variant, functor) for every variant of one row.
+template <class Visit> void form_variants(int row, const Inputs& in, Visit visit)
+{
+    const LocationScale ls(in.a, in.b);
+    const boost_default d(ls.mu, ls.beta);
+    const double a = in.a, b = in.b;
+    switch (row) {
+    case 0:
+        FORM_BUILDS(lnP);
+        visit("formula", [a, b](double x) { return -(b * std::exp(-a * x)); });
+        visit("boost", [d](double x) { return std::log(boost::math::cdf(d, x)); });
+        return;
+    case 1:
+        FORM_BUILDS(lnQ);
+        visit("formula", [a, b](double x) { return std::log(-std::expm1(-b * std::exp(-a * x))); });
+        visit("boost",
+              [d](double x) { return std::log(boost::math::cdf(boost::math::complement(d, x))); });
+        return;
+    case 2:
+        FORM_BUILDS(pdf);
+        visit("formula", [a, b](double x) {
+            const double w = b * std::exp(-a * x);
+            return a * w * std::exp(-w);
+        });
+        visit("boost", [d](double x) { return boost::math::pdf(d, x); });
+        return;
+    case 3:
+        FORM_BUILDS(lnpdf);
+        visit("formula", [a, b](double x) {
+            const double w = b * std::exp(-a * x);
+            return std::log(a) + std::log(w) - w;
+        });
+        visit("boost", [d](double x) { return std::log(boost::math::pdf(d, x)); });
+        return;
+    case 4:
+        FORM_BUILDS(hazard);
+        visit("formula", [a, b](double x) {
+            const double w = b * std::exp(-a * x);
+            return a * w / std::expm1(w);
+        });
+        visit("boost", [d](double x) { return boost::math::hazard(d, x); });
+        return;
+    case 5:
+        FORM_BUILDS(lnPinv);
+        visit("formula", [a, b](double lp) { return std::log(-b / lp) / a; });
+        visit("boost", [d](double lp) { return boost::math::quantile(d, std::exp(lp)); });
+        return;
+    default:
+        FORM_BUILDS(lnQinv);
+        visit("formula", [a, b](double lq) { return std::log(-b / std::log1p(-std::exp(lq))) / a; });
+        visit("boost", [d](double lq) {
+            return boost::math::quantile(boost::math::complement(d, std::exp(lq)));
+        });
+        return;
+    }
+}
+#undef FORM_BUILDS
+
+std::string form_bench_name(const char* mode, const FormCase& c, const char* variant)
+{
+    return std::string(mode) + "/" + kFormRows[c.row].name + "/" + c.region + "/" + variant;
+}
+
+void register_forms()
+{
+    for (const char* mode : {"throughput", "latency"}) {
+        for (const FormCase& c : form_cases()) {
+            form_variants(c.row, c.in, [&](const char* variant, auto f) {
+                const std::string name = form_bench_name(mode, c, variant);
+                const std::vector<double>* p = &c.in.p;
+                if (std::strcmp(mode, "throughput") == 0) {
+                    benchmark::RegisterBenchmark(
+                        name.c_str(), [f, p](benchmark::State& s) { throughput(s, f, *p); });
+                } else {
+                    benchmark::RegisterBenchmark(
+                        name.c_str(), [f, p](benchmark::State& s) { latency(s, f, *p); });
+                }
+            });
+        }
+    }
+}
+
 // --- ratios ----------------------------------------------------------------
 
 // Keeps the median of each benchmark and prints the ratios after the run.
@@ -543,6 +700,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
                                 ratio(mode, c, "exact_dekker", "local"),
                                 ratio(mode, c, "exact_mfma", "local"));
                 }
+            }
+        }
+        std::printf("\nThe log forms, the density and the hazard (kvt ns, then kvt / variant):\n");
+        std::printf("%-10s %-7s %-9s %8s %9s %9s %9s %9s\n", "mode", "fn", "region", "kvt ns",
+                    "/local", "/inline", "/formula", "/boost");
+        for (const char* mode : {"throughput", "latency"}) {
+            for (const FormCase& c : form_cases()) {
+                const auto v = [&](const char* variant) {
+                    return get(form_bench_name(mode, c, variant));
+                };
+                const double kvt = v("kvt");
+                std::printf("%-10s %-7s %-9s %8.2f %9.3f %9.3f %9.3f %9.3f\n", mode,
+                            kFormRows[c.row].name, c.region, kvt, kvt / v("local"),
+                            kvt / v("inline"), kvt / v("formula"), kvt / v("boost"));
             }
         }
         std::printf("\nThread scaling (per-thread throughput relative to one thread):\n");
@@ -658,6 +829,7 @@ int main(int argc, char** argv)
         return 2;
     }
     register_all();
+    register_forms();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratios();

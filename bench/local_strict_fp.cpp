@@ -7,5 +7,12 @@
 #define kvt_cdf_gumbel1_Qinv bench_strict_fp_Qinv
 #define kvt_cdf_gumbel1_P bench_strict_fp_P
 #define kvt_cdf_gumbel1_Q bench_strict_fp_Q
+#define kvt_cdf_gumbel1_lnP bench_strict_fp_lnP
+#define kvt_cdf_gumbel1_lnQ bench_strict_fp_lnQ
+#define kvt_cdf_gumbel1_pdf bench_strict_fp_pdf
+#define kvt_cdf_gumbel1_lnpdf bench_strict_fp_lnpdf
+#define kvt_cdf_gumbel1_hazard bench_strict_fp_hazard
+#define kvt_cdf_gumbel1_lnPinv bench_strict_fp_lnPinv
+#define kvt_cdf_gumbel1_lnQinv bench_strict_fp_lnQinv
 #include "../cdf/gumbel1.cpp"
 #include "../cdf/gumbel1_inverse.cpp"

@@ -118,12 +118,74 @@
  *   Q(1, 1, 1e-310) is subnormal with kappa 3, and within 3 (1 + kappa)
  *   2^-1074 all the same.
  *
+ * Log forms, the density and the hazard (lnP, lnQ, pdf, lnpdf, hazard):
+ *
+ * Method:
+ *   1. The same w step, classification and tail step; each function holds
+ *      its own exponents of w.  lnP = -w keeps them all.  lnQ, pdf and
+ *      hazard hold n >= -1020 so that w is never subnormal on the way
+ *      (no underflow flag for a normal result), and n <= 1000 where the
+ *      result no longer depends on w; lnpdf holds only below.
+ *   2. ln w without w: on the slow path a w below 2^-1019 may be a held
+ *      one, and there ln w = ln b - a x, with a x formed from the
+ *      significands (no underflow); |ln w| > 706 and |ln b| <= 745, so
+ *      the sum does not cancel badly.  On the common path w is normal and
+ *      ln w = log(w).
+ *   3. lnQ = log(-expm1(-w)) for w < ln 2, log1p(-exp(-w)) above: each
+ *      form where it keeps its digits.  Below 2^-1019, lnQ = ln w - w/2 +
+ *      ... is ln w to the last bit.
+ *   4. pdf = a * (w * exp(-w)): w exp(-w) <= 1/e never overflows and is
+ *      normal for w in [2^-1020.5, 708], so only the last product rounds
+ *      a subnormal.  For w > 708 (exp(-w) subnormal) the density is
+ *      (ma mw exp(r)) 2^(ea + ew + k) with a = ma 2^ea, w = mw 2^ew and
+ *      -w = k ln 2 + r; for w < 2^-1019 it is a w = (ma mb exp(r))
+ *      2^(ea + eb + k) with -a x = k ln 2 + r, exact in a and b however
+ *      small or large they are.
+ *   5. lnpdf = (log(a) + ln w) - w; where w or a x overflowed, -w or ln w
+ *      alone (the other terms are below its last place).
+ *   6. hazard = a * (w / expm1(w)) for w <= 709, never a quotient of the
+ *      underflowed density and Q; w / expm1(w) is in (0, 1], so the
+ *      product rounds once.  Above 709, Q is 1 to the last bit and the
+ *      hazard is the density of step 4; at w = 0 it is its limit a.
+ *
+ * Special cases: the table in kvt_cdf.h.  lnP and lnQ follow P and Q
+ * (the sign symmetry in a included); pdf, lnpdf and hazard give NaN and
+ * raise invalid for a < 0, and 0 (lnpdf -inf) for a = +-0.
+ *
+ * Accuracy (round-to-nearest, exp, expm1, log, log1p within 1 ulp; w's
+ * relative error u (|a x| + 3.4), u = 2^-53; docs/accuracy.md derives
+ * each): lnP, lnQ within 3 (1 + kappa) ulps, pdf and hazard within
+ * 4 (1 + kappa), lnpdf within 3 (1 + kappa) ulps plus
+ * 3 u (|ln a| + |ln w|), with kappa_lnP = |a x| + 2,
+ * kappa_lnQ = w / ((e^w - 1) |lnQ|) (|a x| + 2),
+ * kappa_pdf = |1 - w| (|a x| + 2), kappa_lnpdf = kappa_pdf / |lnpdf|,
+ * kappa_hazard = |1 - w e^w / (e^w - 1)| (|a x| + 2).
+ *   Worst measured with glibc 2.36, 10^6 samples per regime (the five
+ *   regimes of P and Q and the far tails, -ln w up to 10^5), as a
+ *   fraction of the bound (docs/accuracy_report_forms.txt):
+ *     lnP     0.319 at lnP(0x1.0098bdbd9c8dbp+5, 0x1.ff90fc88641d2p+2,
+ *             0x1.d01948eaa6b7p-2): 248.3 ulps, kappa 258.4;
+ *             got -2.0520503344761908e-112, want -2.052050334476248e-112
+ *     lnQ     0.296 at lnQ(0x1.0114fb9dbf1c5p+10, -0x1.fff2cbfd4a4bp-2,
+ *             0x1.d5b725c685b7ep-737): 21981 ulps, kappa 24730;
+ *             got -1.5379232245860438e-21, want -1.5379232245819096e-21
+ *     pdf     0.406 at pdf(0x1.6885c3c621994p-2, 0x1.4dfa6f6e4a328p+0,
+ *             0x1.9f404078c52e2p+0): 1.72 ulps, kappa 0.061;
+ *             got 0.47979256752740695, want 0.47979256752740684
+ *     lnpdf   0.438 at lnpdf(-0x1.5dc54ebe49d09p-3, 0x1.5533ab5fae8e1p+1,
+ *             0x1.4cf54e83a535fp-1): 47.7 ulps near the zero of lnpdf;
+ *             got -0.019869869582276767, want -0.0198698695822766
+ *     hazard  0.480 at hazard(-0x1.21f9f97fada36p+5, 0x1.f9f2d3b81f217p-4,
+ *             0x1.775b93f3294bp-18): 1.92 ulps, kappa 0.0016;
+ *             got 0.1234921968400876, want 0.12349219684008757
+ *
  * The functions keep no state, allocate nothing and may be called from any
  * number of threads at once.
  */
 
 #include "ieee_guard.h"
 #include "kvt_cdf.h"
+#include "ln2.h"
 #include "representation.h"
 
 #include <cfloat>
@@ -132,10 +194,10 @@
 
 namespace {
 
-// ln 2 = kLn2Hi + kLn2Lo to about 2^-86; kLn2Hi has 33 significant bits.
-constexpr double kLn2Hi = 0x1.62e42fee00000p-1;
-constexpr double kLn2Lo = 0x1.a39ef35793c76p-33;
-constexpr double kLn2 = 0x1.62e42fefa39efp-1;
+// ln 2, and ln 2 = kLn2Hi + kLn2Lo to about 2^-86 (ln2.h).
+using kvt_detail::kLn2;
+using kvt_detail::kLn2Hi;
+using kvt_detail::kLn2Lo;
 
 // |y| is clamped to this before the scaling: beyond +-1460 neither tail
 // depends on y, whatever b.
@@ -170,11 +232,12 @@ inline bool common_inputs(double x, double a, double b) noexcept
            magnitude_in(x, 0x2000000000000000, 0x5fe0000000000001);
 }
 
-// -a * x for finite, non-zero a and x, without underflow or overflow on the
-// way: 0 where the product is below 2^-1020 (exp of it is 1), +-kSaturated
-// by its sign where it is above 2^1024, the product rounded in the current
-// mode otherwise.
-inline double minus_product(double x, double a) noexcept
+// -a * x for finite, non-zero a and x, without underflow on the way: 0
+// where the product is below 2^-1020 (exp of it is 1, and beside ln b it is
+// below the last place), +-saturated by its sign where it is at least 2^1023
+// and saturated is finite, the product rounded in the current mode otherwise
+// (+-inf, raising overflow, only where it exceeds the largest double).
+inline double minus_product(double x, double a, double saturated = kSaturated) noexcept
 {
     int ea = 0, ex = 0;
     const double ma = std::frexp(a, &ea);
@@ -184,8 +247,8 @@ inline double minus_product(double x, double a) noexcept
     if (s < -1020) {
         return 0.0; /* |a x| < 2^-1020, and exp(y) rounds to 1 */
     }
-    if (s > 1024) {
-        return m < 0.0 ? -kSaturated : kSaturated; /* |a x| >= 2^1023 */
+    if (s > 1024 && saturated < HUGE_VAL) {
+        return m < 0.0 ? -saturated : saturated; /* |a x| >= 2^1023 */
     }
     return std::ldexp(m, s);
 }
@@ -196,16 +259,22 @@ inline double scale(double s, int n, Exponents range) noexcept
     return std::ldexp(s, n < range.lowest ? range.lowest : (n > range.highest ? range.highest : n));
 }
 
-// b * exp(y) for 0 < b < inf and |y| <= kSaturated, scaled by powers of
-// two: k = round(y / ln 2), r = y - k ln 2, and with b = mb 2^eb,
-// w = (mb * exp(r)) 2^(k + eb).
-inline double scaled_exp(double y, double b, Exponents range) noexcept
+// mb 2^eb * exp(y) for mb in [1/16, 1) and |y| <= 2 kSaturated, scaled by
+// powers of two: k = round(y / ln 2), r = y - k ln 2, and the result is
+// (mb * exp(r)) 2^(k + eb).
+inline double scaled_exp(double y, double mb, int eb, Exponents range) noexcept
 {
     const double k = std::round(y / kLn2);
     const double r = (y - k * kLn2Hi) - k * kLn2Lo;
+    return scale(mb * std::exp(r), static_cast<int>(k) + eb, range);
+}
+
+// b * exp(y) for 0 < b < inf and |y| <= kSaturated, as w = mb 2^eb exp(y).
+inline double scaled_exp(double y, double b, Exponents range) noexcept
+{
     int eb = 0;
     const double mb = std::frexp(b, &eb);
-    return scale(mb * std::exp(r), static_cast<int>(k) + eb, range);
+    return scaled_exp(y, mb, eb, range);
 }
 
 // The slow path of w = b * exp(-a * x): everything but the common inputs.
@@ -245,15 +314,173 @@ inline double scaled_exp(double y, double b, Exponents range) noexcept
 
 // w = b * exp(-a * x), shared by both tails; range holds the exponents of w
 // on which the tail depends.
-inline double scaled_product(double x, double a, double b, Exponents range) noexcept
+// The common path of w: true, with *w = b * exp(-a * x), where the inputs
+// passed the function's common test (common) and |a x| <= 638; false for
+// everything else, which goes the slow way.
+inline bool common_product(bool common, double x, double a, double b, double* w) noexcept
 {
-    if (common_inputs(x, a, b)) {
+    if (common) {
         const double y = (-a) * x;
         if (std::islessequal(std::fabs(y), 638.0)) {
-            return b * std::exp(y);
+            *w = b * std::exp(y);
+            return true;
         }
     }
-    return scaled_product_slow(x, a, b, range);
+    return false;
+}
+
+inline double scaled_product(double x, double a, double b, Exponents range) noexcept
+{
+    double w = 0.0;
+    return common_product(common_inputs(x, a, b), x, a, b, &w)
+               ? w
+               : scaled_product_slow(x, a, b, range);
+}
+
+// --- The log forms and the density -----------------------------------------
+
+// The log forms need the exponents of w that P and Q hold away: lnP = -w
+// keeps them all.  lnQ, the density and the hazard hold n >= -1020, so that
+// w is never subnormal on the way (s 2^-1020 >= 2^-1022); a w below
+// kHeldBelow may be such a held value, and there ln w is taken as
+// ln b - a x instead of log(w).  Above, the density and the hazard hold
+// n <= 1000, where every w gives them 0 (2^-1074 rounding up), and lnQ holds
+// it for the same reason (-0, or -2^-1074 rounding down); lnpdf = ... - w
+// keeps every exponent above.
+constexpr Exponents kExponentsAll = {INT_MIN, INT_MAX};
+constexpr Exponents kExponentsLogQ = {-1020, 1000};
+constexpr Exponents kExponentsLogDensity = {-1020, INT_MAX};
+constexpr double kHeldBelow = 0x1p-1019;
+
+// exp(-w) is normal for w <= kNormalExp, so w exp(-w) is normal for w in
+// [2^-1020.5, kNormalExp]; expm1(w) is finite for w <= kFiniteExpm1.
+constexpr double kNormalExp = 708.0;
+constexpr double kFiniteExpm1 = 709.0;
+
+// ln Q from w, where w is the true w or a held one of the same result: the
+// switch at w = ln 2 keeps the digits of both forms (-expm1(-w) <= 1/2 is
+// exact to its last bit and its logarithm is at least ln 2 in magnitude;
+// above it, exp(-w) <= 1/2 and log1p keeps the digits of ln(1 - e^-w)).
+inline double log_q_of(double w) noexcept
+{
+    return std::isless(w, kLn2) ? std::log(-std::expm1(-w)) : std::log1p(-std::exp(-w));
+}
+
+// ln w for a w below kHeldBelow on the slow path (zero, or possibly held):
+// ln b - a x, with the product formed without underflow.  It is far from
+// cancelling: |ln w| > 706 and |ln b| <= 745.  w = 0 comes from b = 0 or an
+// infinite product; its logarithm is -inf, raising divide-by-zero.  Where
+// -a x overflows (to -inf, or to -DBL_MAX under a directed rounding) it is
+// the result: ln b is far below its last place, and adding it would step
+// off -DBL_MAX under FE_UPWARD.
+double log_of_small_product(double w, double x, double a, double b) noexcept
+{
+    if (w == 0.0) {
+        return std::log(w);
+    }
+    const double y = (a == 0.0 || x == 0.0) ? 0.0 : minus_product(x, a, HUGE_VAL);
+    return std::isless(std::fabs(y), DBL_MAX) ? std::log(b) + y : y;
+}
+
+// True for the inputs of the density functions' common path: those of P and
+// Q with a positive (its representation, not its magnitude, in range).
+inline bool common_density_inputs(double x, double a, double b) noexcept
+{
+    using kvt_detail::magnitude_in;
+    using kvt_detail::representation_in;
+    return representation_in(b, 0x39b0000000000000, 0x4630000000000001) &&
+           representation_in(a, 0x2000000000000000, 0x5fe0000000000001) &&
+           magnitude_in(x, 0x2000000000000000, 0x5fe0000000000001);
+}
+
+// The slow path of the density functions up to w: a NaN argument gives NaN
+// (nothing raised for a quiet one), a < 0 (a = -inf too) gives NaN and
+// raises invalid, as b < 0 does in the product; a = -0 acts as +0.  Then
+// w is the slow product held to range.  Returns false with *r the result
+// where one of the checks decides or w is NaN, true with *r = w otherwise.
+inline bool density_product(double x, double& a, double b, Exponents range, double* r) noexcept
+{
+    if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {
+        *r = x + a + b;
+        return false;
+    }
+    if (std::isless(a, 0.0)) {
+        *r = (a - a) / (a - a); /* domain error: NaN, invalid */
+        return false;
+    }
+    a = std::fabs(a);
+    *r = scaled_product_slow(x, a, b, range);
+    return !std::isnan(*r);
+}
+
+// a w exp(-w) for a >= 0 finite and w > kNormalExp, where exp(-w) is
+// subnormal or zero: with a = ma 2^ea and w = mw 2^ew, (ma mw exp(-w))
+// scaled by 2^(ea + ew).  Beyond 2 kSaturated the result is 0 whatever a.
+double density_of_large_w(double a, double w) noexcept
+{
+    int ea = 0, ew = 0;
+    const double ma = std::frexp(a, &ea);
+    const double mw = std::frexp(w, &ew);
+    return scaled_exp(-std::fmin(w, 2.0 * kSaturated), ma * mw, ea + ew, kExponentsAll);
+}
+
+[[gnu::noinline]] double pdf_slow(double x, double a, double b) noexcept
+{
+    double w = 0.0;
+    if (!density_product(x, a, b, kExponentsLogQ, &w)) {
+        return w;
+    }
+    if (w == 0.0 || std::isinf(w)) {
+        return 0.0; /* the density's limit at both ends, for every a >= 0 */
+    }
+    if (w < kHeldBelow) {
+        /* exp(-w) is 1: the density is a w = (ma mb exp(-a x)) 2^(ea + eb),
+           exact in a and b however small w is; w > 0 here, so b, a and x
+           are finite and a x is not saturated beyond what matters */
+        int ea = 0, eb = 0;
+        const double ma = std::frexp(a, &ea);
+        const double mb = std::frexp(b, &eb);
+        const double y = (a == 0.0 || x == 0.0) ? 0.0 : minus_product(x, a, 2.0 * kSaturated);
+        return scaled_exp(std::fmax(y, -2.0 * kSaturated), ma * mb, ea + eb, kExponentsAll);
+    }
+    if (w <= kNormalExp) {
+        return a * (w * std::exp(-w));
+    }
+    return density_of_large_w(a, w);
+}
+
+[[gnu::noinline]] double lnpdf_slow(double x, double a, double b) noexcept
+{
+    double w = 0.0;
+    if (!density_product(x, a, b, kExponentsLogDensity, &w)) {
+        return w;
+    }
+    if (std::isinf(a)) {
+        return -HUGE_VAL; /* w is 0 or inf, and the density 0 */
+    }
+    if (!(w < DBL_MAX)) {
+        return -w; /* w overflowed (to inf, or to DBL_MAX under a directed rounding) */
+    }
+    const double log_w = w < kHeldBelow ? log_of_small_product(w, x, a, b) : std::log(w);
+    if (!std::isless(std::fabs(log_w), DBL_MAX)) {
+        return log_w; /* a x overflowed */
+    }
+    return (std::log(a) + log_w) - w;
+}
+
+[[gnu::noinline]] double hazard_slow(double x, double a, double b) noexcept
+{
+    double w = 0.0;
+    if (!density_product(x, a, b, kExponentsLogQ, &w)) {
+        return w;
+    }
+    if (w == 0.0) {
+        return a; /* the limit w / expm1(w) -> 1 */
+    }
+    if (w <= kFiniteExpm1) {
+        return a * (w / std::expm1(w));
+    }
+    return std::isinf(w) ? 0.0 : density_of_large_w(a, w); /* Q is 1 to the last bit */
 }
 
 } // namespace
@@ -266,4 +493,49 @@ extern "C" double kvt_cdf_gumbel1_P(double x, double a, double b) noexcept
 extern "C" double kvt_cdf_gumbel1_Q(double x, double a, double b) noexcept
 {
     return -std::expm1(-scaled_product(x, a, b, kExponentsQ));
+}
+
+extern "C" double kvt_cdf_gumbel1_lnP(double x, double a, double b) noexcept
+{
+    return -scaled_product(x, a, b, kExponentsAll);
+}
+
+extern "C" double kvt_cdf_gumbel1_lnQ(double x, double a, double b) noexcept
+{
+    double w = 0.0;
+    if (common_product(common_inputs(x, a, b), x, a, b, &w)) {
+        return log_q_of(w);
+    }
+    w = scaled_product_slow(x, a, b, kExponentsLogQ);
+    /* a quiet comparison: a NaN w raises nothing */
+    return std::isless(w, kHeldBelow) ? log_of_small_product(w, x, a, b) : log_q_of(w);
+}
+
+extern "C" double kvt_cdf_gumbel1_pdf(double x, double a, double b) noexcept
+{
+    double w = 0.0;
+    if (common_product(common_density_inputs(x, a, b), x, a, b, &w) &&
+        std::islessequal(w, kNormalExp)) {
+        return a * (w * std::exp(-w));
+    }
+    return pdf_slow(x, a, b);
+}
+
+extern "C" double kvt_cdf_gumbel1_lnpdf(double x, double a, double b) noexcept
+{
+    double w = 0.0;
+    if (common_product(common_density_inputs(x, a, b), x, a, b, &w)) {
+        return (std::log(a) + std::log(w)) - w;
+    }
+    return lnpdf_slow(x, a, b);
+}
+
+extern "C" double kvt_cdf_gumbel1_hazard(double x, double a, double b) noexcept
+{
+    double w = 0.0;
+    if (common_product(common_density_inputs(x, a, b), x, a, b, &w) &&
+        std::islessequal(w, kFiniteExpm1)) {
+        return a * (w / std::expm1(w));
+    }
+    return hazard_slow(x, a, b);
 }

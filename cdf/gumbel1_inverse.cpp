@@ -85,12 +85,39 @@
  *                  want 128.68870675736341
  *   docs/accuracy.md derives the bound and has the table per regime.
  *
+ * Quantiles from log-probabilities (lnPinv, lnQinv):
+ *   lnPinv is steps 3 and 4 with t = lp, behind the same kind of range
+ *   test (every negative finite lp), so lnPinv(log(P)) is Pinv(P) bit for
+ *   bit.  lnQinv takes t = ln(1 - e^lq) as log(-expm1(lq)) for
+ *   lq > -ln 2 and log1p(-exp(lq)) below, for lq in [-708, -2^-60]; for
+ *   -2^-60 < lq < 0, t = log(-lq) (lq / 2 is below its last place, and
+ *   expm1 of a subnormal lq would raise underflow); for lq < -708, where
+ *   e^lq underflows, ln(-t) = lq to within a rounding and
+ *   ln(u) = ln(mb) + ((eb ln2_hi - lq) + eb ln2_lo), b = mb 2^eb, whose
+ *   middle subtraction is exact, so a quantile near 0 keeps its digits.
+ *   End points: lnPinv(+-0) = +inf, lnPinv(-inf) = -inf, lnQinv(-inf) =
+ *   +inf, lnQinv(+-0) = -inf; lp, lq > 0 give NaN, invalid.
+ *   Accuracy: lnPinv within the bound of Pinv; lnQinv within c = 6 (9.5
+ *   on the split), the bound of Qinv plus 2.89 units for the rounding of
+ *   exp(lq) or expm1(lq); below lq = -708 four roundings of magnitude
+ *   |ln u| and log(mb) keep c below 6 as well.  Worst measured with glibc
+ *   2.36, 10^6 samples per regime (lp, lq = log(p) of five regimes above,
+ *   lp, lq down to -2^-1074, and lq down to -DBL_MAX with b over all
+ *   positive doubles; docs/accuracy_report_forms.txt), both in the last:
+ *     lnPinv  2.363 units at lnPinv(-0x1.5220367278012p+652,
+ *             -0x1.ff3fff814d28ep-3, 0x1.08a8c840fdefp-843) (split):
+ *             got 4152.082251713985, want 4152.0822517139841
+ *     lnQinv  3.611 units at lnQinv(-0x1.ff175fd147541p+14,
+ *             0x1.cef58e58be2d2p+0, 0x1.5e13ec215022ap+94) (lq < -708):
+ *             got 18123.583916080017, want 18123.583916080024
+ *
  * The functions keep no state, allocate nothing, and leave errno and the
  * floating-point status flags exactly as the arithmetic leaves them.
  */
 
 #include "ieee_guard.h"
 #include "kvt_cdf.h"
+#include "ln2.h"
 #include "representation.h"
 
 #include <cmath>
@@ -101,6 +128,11 @@ namespace {
  * which raises no flag, not even for a signalling NaN (representation.h). */
 using kvt_detail::magnitude_in;
 using kvt_detail::representation_in;
+
+/* ln 2, and in two parts, kLn2Hi + kLn2Lo (ln2.h). */
+using kvt_detail::kLn2;
+using kvt_detail::kLn2Hi;
+using kvt_detail::kLn2Lo;
 
 /* True for p in (0, 1): from the smallest subnormal (representation 1) up to
  * the double below 1.0 (representation 0x3ff0000000000000).  False for
@@ -147,6 +179,57 @@ inline double quantile_from_log(double t, double a, double b) noexcept
     return v / a;
 }
 
+/* True for a log-probability lp in (-inf, 0): every negative finite double,
+ * from -0x1p-1074 to -DBL_MAX.  False for either zero, -inf, NaN and
+ * everything positive. */
+inline bool negative_finite(double lp) noexcept
+{
+    return representation_in(lp, 0x8000000000000001, 0xfff0000000000000);
+}
+
+/* True for lq in [-708, -2^-60]: exp(lq) and expm1(lq) are normal there,
+ * so t = ln(1 - e^lq) is formed without underflow (0xbc30000000000000 is
+ * -2^-60, 0xc086200000000000 is -708). */
+inline bool ordinary_log_q(double lq) noexcept
+{
+    return representation_in(lq, 0xbc30000000000000, 0xc086200000000001);
+}
+
+/* t = ln(1 - e^lq) = ln P for lq in [-708, -2^-60]: log(-expm1(lq)) where
+ * e^lq > 1/2, log1p(-exp(lq)) below, the switch that keeps the digits of
+ * both. */
+inline double log_p_of_log_q(double lq) noexcept
+{
+    return std::isgreater(lq, -kLn2) ? std::log(-std::expm1(lq)) : std::log1p(-std::exp(lq));
+}
+
+/* NaN, raising invalid, for a log-probability above 0 (+inf too). */
+inline double above_zero(double lp) noexcept
+{
+    return (lp - lp) / (lp - lp);
+}
+
+/* The quantile of an lq below -708, where e^lq underflows: there
+ * ln(-ln(1 - e^lq)) is lq to within a rounding (the next term, e^lq / 2,
+ * is below 2^-1022), so ln(u) = ln(b) - ln(-t) = ln(b) - lq, without
+ * forming e^lq.  For b positive and finite, ln(b) is taken as
+ * ln(mb) + eb ln 2 (b = mb 2^eb, mb in [1/2, 1)) and the subtraction as
+ * ln(mb) + ((eb ln2_hi - lq) + eb ln2_lo): eb ln2_hi is exact and so is
+ * its difference with lq (both are multiples of the ulp of lq, and it
+ * cannot exceed 2^53 of them without the two having the same sign), so
+ * ln(b) and lq never cancel with the rounding of ln(b) in between, even
+ * where the quantile is near 0. */
+[[gnu::noinline]] double quantile_of_tiny_log_q(double lq, double a, double b) noexcept
+{
+    if (!(std::isgreater(b, 0.0) && std::isfinite(b))) {
+        return (std::log(b) - lq) / a; /* NaN for b < 0, -inf for b = 0, +inf for b = inf */
+    }
+    int eb = 0;
+    const double mb = std::frexp(b, &eb);
+    const double v = std::log(mb) + ((eb * kLn2Hi - lq) + eb * kLn2Lo);
+    return v / a;
+}
+
 } // namespace
 
 extern "C" double kvt_cdf_gumbel1_Pinv(double P, double a, double b) noexcept
@@ -175,4 +258,40 @@ extern "C" double kvt_cdf_gumbel1_Qinv(double Q, double a, double b) noexcept
         return -HUGE_VAL; /* lower end point */
     }
     return quantile_from_log(std::log1p(-Q), a, b);
+}
+
+extern "C" double kvt_cdf_gumbel1_lnPinv(double lp, double a, double b) noexcept
+{
+    if (negative_finite(lp)) {
+        return quantile_from_log(lp, a, b);
+    }
+    if (lp == 0.0) {
+        return HUGE_VAL; /* upper end point, P = 1 */
+    }
+    if (lp == -HUGE_VAL) {
+        return -HUGE_VAL; /* lower end point, P = 0 */
+    }
+    return std::isgreater(lp, 0.0) ? above_zero(lp) : quantile_from_log(lp, a, b);
+}
+
+extern "C" double kvt_cdf_gumbel1_lnQinv(double lq, double a, double b) noexcept
+{
+    if (ordinary_log_q(lq)) {
+        return quantile_from_log(log_p_of_log_q(lq), a, b);
+    }
+    if (lq == -HUGE_VAL) {
+        return HUGE_VAL; /* upper end point, Q = 0 */
+    }
+    if (lq == 0.0) {
+        return -HUGE_VAL; /* lower end point, Q = 1 */
+    }
+    if (negative_finite(lq)) {
+        if (lq < -708.0) {
+            return quantile_of_tiny_log_q(lq, a, b);
+        }
+        /* -2^-60 < lq < 0: ln(-expm1(lq)) = ln(-lq) + lq / 2 + ..., and
+           lq / 2 is below the last place of ln(-lq) */
+        return quantile_from_log(std::log(-lq), a, b);
+    }
+    return std::isgreater(lq, 0.0) ? above_zero(lq) : quantile_from_log(lq, a, b);
 }

@@ -1,7 +1,12 @@
 # SPDX-License-Identifier: MIT
-# Runs PROGRAM (through EMULATOR, if cross-compiled) and fails unless its
-# standard output equals the file EXPECTED.
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+# Runs PROGRAM [ARGS] (through EMULATOR, if cross-compiled, or an
+# interpreter) in WORKING_DIRECTORY (default: the current one) and fails
+# unless its standard output equals the file EXPECTED.
+if(NOT WORKING_DIRECTORY)
+  set(WORKING_DIRECTORY .)
+endif()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS} OUTPUT_VARIABLE out RESULT_VARIABLE rc
+  WORKING_DIRECTORY ${WORKING_DIRECTORY})
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} exited with ${rc}")
 endif()

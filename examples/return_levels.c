@@ -14,7 +14,9 @@
  * The other way round, for flows that were observed: the exceedance
  * probability of a flow x is the upper tail Q(x), its return period 1 / Q(x),
  * and Qinv brings Q back to the flow.  Q is computed directly, not as
- * 1 - P, so it keeps its digits far out in the tail.
+ * 1 - P, so it keeps its digits far out in the tail.  Beyond the smallest
+ * double probability, the log forms take over: lnQinv gives the level of a
+ * return period T from ln Q = -ln T, for any T a double holds.
  */
 #include <kvt_cdf.h>
 
@@ -63,5 +65,14 @@ int main(void)
     printf("\nflow %.0f m^3/s: Q = %.4g (return period %.4g years); 1 - P gives %g\n", far,
            kvt_cdf_gumbel1_Q(far, a, b), 1.0 / kvt_cdf_gumbel1_Q(far, a, b),
            1.0 - kvt_cdf_gumbel1_P(far, a, b));
+
+    /* Farther than any double probability: a return period of 10^400
+     * years is Q = 10^-400, below the smallest subnormal, but its logarithm
+     * lq = -400 ln 10 is an ordinary number, and lnQinv takes it. */
+    const double lq = -400.0 * log(10.0);
+    const double level = kvt_cdf_gumbel1_lnQinv(lq, a, b);
+    printf("\nreturn period 1e400 years (ln Q = %.4f): lnQinv gives %.2f m^3/s; "
+           "lnQ of it is %.4f\n",
+           lq, level, kvt_cdf_gumbel1_lnQ(level, a, b));
     return 0;
 }

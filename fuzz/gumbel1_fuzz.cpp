@@ -22,6 +22,15 @@
 //   - |P + Q - 1| within a few ulps where neither is tiny;
 //   - the round trip: Pinv(P(x)) and Qinv(Q(x)) come back to x within the
 //     bounds of the two functions combined.
+// The log forms, the density and the hazard:
+//   - lnP <= 0 and lnQ <= 0, NaN exactly where P and Q are; the density and
+//     the hazard never negative, NaN where P is or a < 0;
+//   - the sign symmetry of lnP and lnQ; lnP rising, lnQ falling in x;
+//   - exp(lnQ) against Q where Q is normal, hazard Q against the density,
+//     lnpdf against log(pdf), each within the bounds combined;
+//   - the density against a centred difference of P where that is well
+//     conditioned (w in [0.05, 20]);
+//   - lnPinv(log P) = Pinv(P) bit for bit for P in [0, 1].
 // Before fuzzing, every triple of the shared edge-input table and every line
 // of the hard-input file is run through the same checks.
 
@@ -255,11 +264,106 @@ void check_cdf(double x, double a, double b)
     }
 }
 
+void fail_form(const char* property, const char* name, double x, double a, double b, double got)
+{
+    std::fprintf(stderr, "property '%s' fails: %s(%a, %a, %a) = %a\n", property, name, x, a, b,
+                 got);
+    std::abort();
+}
+
+// The log forms, the density and the hazard, at a level x.
+void check_forms(double x, double a, double b)
+{
+    const double p = kvt_cdf_gumbel1_P(x, a, b), q = kvt_cdf_gumbel1_Q(x, a, b);
+    const double lp = kvt_cdf_gumbel1_lnP(x, a, b), lq = kvt_cdf_gumbel1_lnQ(x, a, b);
+    const double d = kvt_cdf_gumbel1_pdf(x, a, b), ld = kvt_cdf_gumbel1_lnpdf(x, a, b);
+    const double h = kvt_cdf_gumbel1_hazard(x, a, b);
+    if (std::isnan(lp) != std::isnan(p) || lp > 0.0) {
+        fail_form("lnP <= 0, NaN where P is", "lnP", x, a, b, lp);
+    }
+    if (std::isnan(lq) != std::isnan(q) || lq > 0.0) {
+        fail_form("lnQ <= 0, NaN where Q is", "lnQ", x, a, b, lq);
+    }
+    const bool density_nan = std::isnan(p) || a < 0.0;
+    if (std::isnan(d) != density_nan || std::isnan(ld) != density_nan ||
+        std::isnan(h) != density_nan || d < 0.0 || h < 0.0 || (d == 0.0 && std::signbit(d))) {
+        fail_form("density and hazard >= 0, NaN where P is or a < 0", "pdf", x, a, b, d);
+    }
+    if (!same_double(kvt_cdf_gumbel1_lnP(x, -a, b), kvt_cdf_gumbel1_lnP(-x, a, b)) ||
+        !same_double(kvt_cdf_gumbel1_lnQ(x, -a, b), kvt_cdf_gumbel1_lnQ(-x, a, b))) {
+        fail_form("sign symmetry in a and x", "lnP/lnQ", x, a, b, lp);
+    }
+    if (!(a > 0.0) || !(b > 0.0) || !std::isfinite(x) || !std::isfinite(b) || !std::isfinite(a)) {
+        return;
+    }
+    for (double x2 : {std::nextafter(x, HUGE_VAL), x + std::fabs(x) + 1.0}) {
+        if (x2 > x && (kvt_cdf_gumbel1_lnP(x2, a, b) < lp || kvt_cdf_gumbel1_lnQ(x2, a, b) > lq)) {
+            fail_form("lnP rises and lnQ falls with x", "lnP/lnQ", x2, a, b, lp);
+        }
+    }
+    const double ax = std::fabs(a * x);
+    const double w = b * std::exp(-a * x);
+    if (!std::isnormal(w) || !std::isfinite(ax)) {
+        return;
+    }
+    // Each bound as a relative error, from the documented ulps (an ulp is at
+    // most 2^-52 of the value).
+    const double ratio = w / std::expm1(w);
+    const double kappa_q = ratio * (ax + 2.0), kappa_d = std::fabs(1.0 - w) * (ax + 2.0);
+    const double rel_q = kvt_test::cdf_bound_ulps(kappa_q) * 0x1p-52;
+    const double rel_d = kvt_test::form_bound_ulps(true, kappa_d) * 0x1p-52;
+    if (std::isnormal(q)) {
+        // exp(lnQ) against Q: lnQ's absolute error is 3 (1 + kappa_lnQ)
+        // ulps of |lnQ|, kappa_lnQ |lnQ| = kappa_Q, and exp adds an ulp
+        const double tol = (3.0 * std::fabs(lq) + 3.0 * kappa_q + 1.0) * 0x1p-52 + rel_q;
+        if (!(std::fabs(std::exp(lq) - q) <= 1.01 * tol * q)) {
+            fail_form("exp(lnQ) = Q where Q is normal", "lnQ", x, a, b, lq);
+        }
+    }
+    if (std::isnormal(q) && std::isnormal(d) && std::isnormal(h) && d > 0x1p-1000) {
+        // hazard Q = density, each within its bound
+        const double kappa_h = std::fabs(1.0 - w / -std::expm1(-w)) * (ax + 2.0);
+        const double tol = kvt_test::form_bound_ulps(true, kappa_h) * 0x1p-52 + rel_q + rel_d;
+        if (!(std::fabs(h * q - d) <= 1.01 * tol * d + 0x1p-1074)) {
+            fail_form("hazard times Q = density", "hazard", x, a, b, h);
+        }
+    }
+    if (std::isnormal(d) && std::isfinite(ld)) {
+        // lnpdf = log(pdf), within both bounds
+        const double tol = (3.0 * (1.0 + kappa_d) * std::fabs(ld) + 1.0 +
+                            3.0 * (std::fabs(std::log(a)) + std::fabs(std::log(w)))) *
+                               0x1p-52 +
+                           rel_d;
+        if (!(std::fabs(std::log(d) - ld) <= 1.01 * tol)) {
+            fail_form("lnpdf = log(pdf)", "lnpdf", x, a, b, ld);
+        }
+    }
+    if (w >= 0.05 && w <= 20.0 && ax < 1e6 && std::isnormal(a) && a < 0x1p500) {
+        // The density against a centred difference of P, where that is well
+        // conditioned: step 2^-17 / a, truncation below (a step)^2 w / 2,
+        // rounding of the two P below 2^-52 3 (1 + kappa_P) / (a step)
+        const double step = 0x1p-17 / a;
+        const double diff = (kvt_cdf_gumbel1_P(x + step, a, b) - kvt_cdf_gumbel1_P(x - step, a, b)) /
+                            ((x + step) - (x - step));
+        const double kappa_p = w * (ax + 2.0);
+        const double tol = 0x1p-34 * (1.0 + w * w) + 6.0 * (1.0 + kappa_p) * 0x1p-52 * 0x1p17 / w;
+        if (!(std::fabs(diff - d) <= tol * d + 0x1p-1000)) {
+            fail_form("density = dP/dx (centred difference)", "pdf", x, a, b, d);
+        }
+    }
+}
+
 void check(double p, double a, double b)
 {
     check_tail(false, p, a, b);
     check_tail(true, p, a, b);
     check_cdf(p, a, b);
+    check_forms(p, a, b);
+    // lnPinv is Pinv's tail step: the same bits for lp = log(P), P in [0, 1]
+    if (p >= 0.0 && p <= 1.0 &&
+        !same_double(kvt_cdf_gumbel1_lnPinv(std::log(p), a, b), kvt_cdf_gumbel1_Pinv(p, a, b))) {
+        fail("lnPinv(log P) = Pinv(P)", false, p, a, b, kvt_cdf_gumbel1_lnPinv(std::log(p), a, b));
+    }
 }
 
 } // namespace

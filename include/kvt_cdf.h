@@ -24,17 +24,22 @@
  *   a = 1 / beta,      b = exp(mu / beta)
  *   beta = 1 / a,      mu = ln(b) / a
  *
- * b is a positive normal double only for -708.39 < mu / beta < 709.78; above
- * that exp(mu / beta) overflows to +inf and the quantile with it, below it b
- * loses digits and then becomes 0.  b only shifts the quantile by
- * ln(b) / a = mu, so for any fit
+ * b is a positive normal double only for -708.39 < mu / beta < 709.78.
+ * Above that exp(mu / beta) overflows to +inf: P and Q are then 0 and 1 for
+ * every finite x, the log forms alike (lnP = -inf, lnQ = -0, the density
+ * 0), and the quantiles +inf.  Below it b loses digits, and below
+ * -745.13 it is 0.  b only shifts the law by ln(b) / a = mu, so any fit can
+ * be evaluated with b = 1 and the location shifted out:
  *
- *   x = mu + kvt_cdf_gumbel1_Pinv(P, 1 / beta, 1)      (Qinv alike),
+ *   P = kvt_cdf_gumbel1_P(x - mu, 1 / beta, 1)        (Q, lnP, lnQ, pdf, ... alike)
+ *   x = mu + kvt_cdf_gumbel1_Pinv(P, 1 / beta, 1)     (Qinv, lnPinv, lnQinv alike)
  *
- * which for finite mu and 1 / beta normal is within
+ * The quantile form, for finite mu and 1 / beta normal, is within
  * (c + 2) * 2^-53 * (|x| + |mu| + beta) of the exact quantile, c being the
  * accuracy constant below: a few ulps of x, unless mu and the standard
- * quantile nearly cancel.
+ * quantile nearly cancel.  The distribution-function form adds the
+ * roundings of x - mu and 1 / beta, at most 2 kappa ulps to first order
+ * with kappa of the accuracy bound of P and Q below.
  *
  * The distribution functions (see their declarations below for the special
  * values, accuracy and flags):
@@ -103,8 +108,9 @@
  * That is a few ulps where |x| is large against the scale 1/a, and an absolute
  * error of a few 2^-53 / |a| near x = 0, where the quantile is ill-conditioned.
  * The largest error measured with glibc is 2.15 (common path) and 2.36
- * (split) in units of 2^-53 (|x| + 1/|a|); see docs/accuracy.md in the source
- * distribution.
+ * (split) in units of 2^-53 (|x| + 1/|a|), apart from subnormal results,
+ * where the 2^-1075 term is worth up to 4 units (5.32 measured, inside the
+ * bound); see docs/accuracy.md in the source distribution.
  *
  * Floating-point environment: the functions neither read nor clear the
  * floating-point status flags or errno.  The end points raise no flag, even
@@ -115,12 +121,16 @@
  * current rounding mode as the arithmetic does: every step rounds in it.
  * The accuracy stated above is for rounding to nearest.
  *
- * Thread safety: all four functions are pure and reentrant; they hold no
+ * Thread safety: all the functions are pure and reentrant; they hold no
  * state, allocate nothing and may be called from any number of threads at
  * once.
  */
 #ifndef KVT_CDF_H
 #define KVT_CDF_H
+
+#include <stddef.h>
+
+#include "kvt_version.h" /* KVT_VERSION_MAJOR, _MINOR, _PATCH */
 
 /* KVT_API marks the exported functions.  On ELF and Mach-O it gives them
  * default visibility (everything else in the library is hidden).  On
@@ -224,8 +234,8 @@ KVT_API double kvt_cdf_gumbel1_Q(double x, double a, double b) KVT_NOEXCEPT;
  *   b  multiplier, exp(location / scale)          (b > 0 for a proper law)
  *
  * Returns ln(-b / ln(P)) / a; +inf for P == 1, -inf for P == +-0.
- * For P close to 1 prefer kvt_cdf_gumbel1_Qinv(1 - P, a, b) with the upper
- * tail probability computed directly.
+ * For P close to 1 call kvt_cdf_gumbel1_Qinv(Q, a, b) instead, with the
+ * upper-tail probability Q computed directly rather than as 1 - P.
  */
 KVT_API double kvt_cdf_gumbel1_Pinv(double P, double a, double b) KVT_NOEXCEPT;
 
@@ -240,6 +250,244 @@ KVT_API double kvt_cdf_gumbel1_Pinv(double P, double a, double b) KVT_NOEXCEPT;
  * Accurate for Q down to the smallest subnormal double.
  */
 KVT_API double kvt_cdf_gumbel1_Qinv(double Q, double a, double b) KVT_NOEXCEPT;
+
+/*
+ * ---------------------------------------------------------------------------
+ * Log forms, the density and the hazard (since 1.2.0, node KVT_1.2)
+ * ---------------------------------------------------------------------------
+ *
+ *   function                    value                          as
+ *   kvt_cdf_gumbel1_lnP(x,a,b)    ln P(x) = -w                 -w
+ *   kvt_cdf_gumbel1_lnQ(x,a,b)    ln Q(x) = ln(1 - exp(-w))    log(-expm1(-w)) for w < ln 2,
+ *                                                              log1p(-exp(-w)) above
+ *   kvt_cdf_gumbel1_pdf(x,a,b)    the density a w exp(-w)      a * (w * exp(-w))
+ *   kvt_cdf_gumbel1_lnpdf(x,a,b)  ln a + ln w - w              (log(a) + log(w)) - w
+ *   kvt_cdf_gumbel1_hazard(x,a,b) density / Q = a w / (e^w - 1)  a * (w / expm1(w))
+ *   kvt_cdf_gumbel1_lnPinv(lp,a,b) the x with ln P(x) = lp     ln(-b / lp) / a
+ *   kvt_cdf_gumbel1_lnQinv(lq,a,b) the x with ln Q(x) = lq     ln(-b / ln(1 - e^lq)) / a
+ *
+ * with w = b * exp(-a * x) computed as for P and Q, and the same argument
+ * order.  Where w leaves the range of normal doubles, ln w is taken as
+ * ln(b) - a x, never through w, so lnQ and lnpdf are finite and accurate
+ * wherever their exact value is a finite double: far past the point where Q
+ * and the density underflow (lnQ(1000, 1, 1) = -1000), for every b from
+ * the smallest subnormal to DBL_MAX.  lnP = -w overflows only where w does.
+ * Where w is tiny, ln Q = ln w - w/2 + w^2/24 - ..., which is ln w to the
+ * last bit once w is below 2^-1019.  The density and the hazard never
+ * overflow on the way: where exp(-w) is subnormal the factors are scaled by
+ * powers of two.  The hazard tends to a in the far upper tail, where Q and
+ * the density both underflow (hazard(1000, 1, 1) = 1).
+ *
+ * The density is a density only for a > 0: for a < 0 (a = -inf too) pdf,
+ * lnpdf and hazard give NaN and raise invalid, a domain error as b < 0 is;
+ * for a = +-0, where P is the constant exp(-b), they give its derivative, 0
+ * (lnpdf: -inf).  They never give a negative density.
+ *
+ * The quantiles take log-probabilities in [-inf, 0].  lnPinv is the tail
+ * step of Pinv with ln P = lp, so kvt_cdf_gumbel1_lnPinv(log(P), a, b)
+ * equals kvt_cdf_gumbel1_Pinv(P, a, b) bit for bit for every P in [0, 1].
+ * lnQinv gives a finite quantile for every finite lq < 0 (for a >= 2^-1000
+ * and a normal b > 0 whose quantile is below DBL_MAX), including return
+ * periods no double probability can express: the return level of a period
+ * of T = 10^400 years is kvt_cdf_gumbel1_lnQinv(-921.034..., a, b), lq =
+ * -ln T.  It never forms 1 - e^lq, and for lq < -708, where e^lq would
+ * underflow, it does not form e^lq at all: ln(-ln(1 - e^lq)) is lq to
+ * within a rounding there, and the quantile is (ln b - lq) / a.
+ *
+ * Special values of the distribution side (finite b > 0 unless stated):
+ *
+ *   input                     lnP    lnQ     pdf    lnpdf   hazard
+ *   any argument NaN          NaN    NaN     NaN    NaN     NaN
+ *   b < 0 (b = -inf too)      NaN    NaN     NaN    NaN     NaN      invalid
+ *   a < 0 (a = -inf too)      as P   as Q    NaN    NaN     NaN      invalid
+ *   a > 0, x = +inf           -0     -inf    +0     -inf    a
+ *   a > 0, x = -inf           -inf   -0      +0     -inf    +0
+ *   a = +-0, finite x         -b     ln(-expm1(-b))  +0  -inf  +0
+ *   a = +-0, x = +-inf        NaN    NaN     NaN    NaN     NaN      invalid
+ *   a = +inf, x = +-0         NaN    NaN     NaN    NaN     NaN      invalid
+ *   a = +inf, x > 0           -0     -inf    +0     -inf    +inf
+ *   a = +inf, x < 0           -inf   -0      +0     -inf    +0
+ *   b = +-0                   -0     -inf    +0     -inf    a        (NaN where -a x = +inf)
+ *   b = +inf                  -inf   -0      +0     -inf    +0       (NaN where -a x = -inf)
+ *   (x, -a, b), (-x, a, b)    lnP and lnQ: the same result bit for bit, as P and Q
+ *
+ * The hazard at w = 0 (b = 0, x = +inf) is its limit a, where the density
+ * and Q are both 0.
+ *
+ * Special values of the quantiles (the end points win over any a and b):
+ *
+ *   lnPinv(+-0) = +inf       lnQinv(-inf) = +inf
+ *   lnPinv(-inf) = -inf      lnQinv(+-0)  = -inf
+ *   lp or lq > 0 (+inf too): NaN, invalid;  NaN: NaN;
+ *   everything else as for Pinv and Qinv with the same P = e^lp or
+ *   Q = e^lq (b = 0 gives -inf for a > 0, b < 0 NaN, and so on).
+ *
+ * Accuracy, in round-to-nearest, for finite x and a, a finite b > 0, and
+ * for the density functions a > 0: see each function below and
+ * docs/accuracy.md in the source distribution, which derives the bounds.
+ *
+ * Floating-point environment, in every rounding mode: for lnP, lnQ, pdf,
+ * lnpdf and hazard a normal result raises no flag but inexact and leaves
+ * errno unchanged (except a result of +-DBL_MIN rounded from a tiny exact
+ * value, which raises underflow as IEEE 754 has every tiny inexact result
+ * do).  A zero or subnormal result may raise underflow and inexact; an
+ * infinite one, or +-DBL_MAX where an overflow rounds toward zero under a
+ * directed rounding mode, may raise overflow (where w or a x exceeds
+ * DBL_MAX) or
+ * divide-by-zero (the logarithm of an exact 0: lnQ and lnpdf at b = 0 or
+ * x = +inf, lnpdf at a = 0); for those errno may be set to ERANGE.  A NaN
+ * result raises invalid exactly when it is made from non-NaN arguments; a
+ * quiet NaN argument raises nothing.  lnPinv and lnQinv follow Pinv and
+ * Qinv: where the quotient -b / ln P leaves the normal range they may raise
+ * what that trial quotient raises (overflow, underflow); everywhere else a
+ * normal result raises only inexact, and lnQinv raises no underflow for an
+ * lq whose e^lq would underflow.  None of the seven reads or clears the
+ * flags or errno.  All are pure and thread-safe.
+ */
+
+/*
+ * ln P(x) = -w, w = b * exp(-a * x).  Accuracy: within 3 (1 + kappa) ulps
+ * (ulp 2^-1074 for a subnormal result), kappa = |a x| + 2, the condition
+ * on the rounding of a x and of w.
+ */
+KVT_API double kvt_cdf_gumbel1_lnP(double x, double a, double b) KVT_NOEXCEPT;
+
+/*
+ * ln Q(x) = ln(1 - exp(-w)): finite wherever ln Q is, far below the
+ * smallest subnormal Q.  Accuracy: within 3 (1 + kappa) ulps,
+ * kappa = w / ((e^w - 1) |ln Q|) (|a x| + 2).
+ */
+KVT_API double kvt_cdf_gumbel1_lnQ(double x, double a, double b) KVT_NOEXCEPT;
+
+/*
+ * The density dP/dx = a w exp(-w), for a >= 0 (NaN, invalid for a < 0).
+ * Accuracy: within 4 (1 + kappa) ulps, kappa = |1 - w| (|a x| + 2).
+ */
+KVT_API double kvt_cdf_gumbel1_pdf(double x, double a, double b) KVT_NOEXCEPT;
+
+/*
+ * ln of the density, ln a + ln w - w, for a >= 0: finite wherever it is,
+ * far below the smallest subnormal density.  Accuracy: within
+ * 3 (1 + kappa) ulps plus 3 * 2^-53 (|ln a| + |ln w|) absolutely,
+ * kappa = |1 - w| (|a x| + 2) / |lnpdf|; the absolute term matters only
+ * where the three terms nearly cancel (lnpdf near 0).
+ */
+KVT_API double kvt_cdf_gumbel1_lnpdf(double x, double a, double b) KVT_NOEXCEPT;
+
+/*
+ * The hazard rate, density over Q: a w / (e^w - 1), for a >= 0.  Tends to
+ * a in the far upper tail and to 0 in the lower one.  Accuracy: within
+ * 4 (1 + kappa) ulps, kappa = |1 - w e^w / (e^w - 1)| (|a x| + 2).
+ */
+KVT_API double kvt_cdf_gumbel1_hazard(double x, double a, double b) KVT_NOEXCEPT;
+
+/*
+ * Lower-tail quantile from a log-probability: the x with ln P(x) = lp, for
+ * lp in [-inf, 0]; +inf for lp = +-0, -inf for lp = -inf.  The tail step
+ * of kvt_cdf_gumbel1_Pinv with ln P = lp, and its accuracy bound (c = 3, or
+ * 6.5 where -b / lp leaves the normal range).
+ */
+KVT_API double kvt_cdf_gumbel1_lnPinv(double lp, double a, double b) KVT_NOEXCEPT;
+
+/*
+ * Upper-tail quantile from a log-probability: the x with ln Q(x) = lq, for
+ * lq in [-inf, 0]; +inf for lq = -inf, -inf for lq = +-0.  The return
+ * level of a return period T is kvt_cdf_gumbel1_lnQinv(-log(T), a, b), for
+ * any T a double holds.  Accuracy: the form of the bound of
+ * kvt_cdf_gumbel1_Qinv, c * 2^-53 * (|x| + 1/|a|), with c = 6, or 9.5 where
+ * -b / ln P leaves the normal range: the rounding of exp(lq) or expm1(lq)
+ * adds up to 2.89 units to that of Qinv.
+ */
+KVT_API double kvt_cdf_gumbel1_lnQinv(double lq, double a, double b) KVT_NOEXCEPT;
+
+/*
+ * Array forms: P, Q, Pinv and Qinv, the log forms lnP and lnQ, the
+ * density pdf, lnpdf, the hazard, and the quantiles lnPinv and lnQinv of
+ * log-probabilities, over contiguous arrays of n doubles,
+ * one result per element,
+ *
+ *   kvt_cdf_gumbel1_F_array(in, out, n, a, b)        out[i] = F(in[i], a, b)
+ *   kvt_cdf_gumbel1_F_array_ab(in, a, b, out, n)     out[i] = F(in[i], a[i], b[i])
+ *
+ * for F one of P, Q, Pinv, Qinv, lnP, lnQ, pdf, lnpdf, hazard, lnPinv and
+ * lnQinv (in holds the levels x, the probabilities for Pinv and Qinv, or
+ * the log-probabilities for lnPinv and lnQinv).  n = 0 reads and writes
+ * nothing, and the pointers may then be null.  out may be the same array as in (and, for
+ * the _ab form, as a or b): each element is read before its result is
+ * written.  Arrays that overlap otherwise are not allowed.  No alignment is
+ * required.
+ *
+ * Each element gets what the scalar function gives for its arguments: the
+ * same special values, every element within the same accuracy bound, and
+ * the same flags: the flags raised by an array call are those that the
+ * scalar calls on its elements would raise together, in every rounding mode
+ * (an array of ordinary results raises inexact and nothing else), and errno
+ * is set only where a scalar call on an element would set it.  A result
+ * depends on its element's arguments alone, not on its position, the length
+ * or alignment of the array or the other elements, and the two forms give
+ * the same bits for the same arguments; so results do not change with how
+ * the data are split into calls.
+ *
+ * In round-to-nearest, the elements on the common path of the scalar
+ * functions (for P and Q: b in [2^-100, 2^100], |a| and |x| in
+ * [2^-511, 2^511], |a x| <= 638, and for P a result above DBL_MIN; for the
+ * quantiles: a probability in [DBL_MIN, 1), b in [DBL_MIN, DBL_MAX],
+ * |a| in [2^-1000, 2^512) and a quotient -b / ln P that stays normal, and
+ * so for lnPinv with lp negative and normal (b = -lp, whose quantile is
+ * exactly 0, excepted) and for lnQinv with lq in [-708, -2^-60]; for lnP,
+ * lnQ, pdf, lnpdf and hazard that of P and Q, with a > 0 for the last
+ * three, w below 708 for lnQ and pdf and below 709 for hazard) go through
+ * the library's own vector exp, expm1, log and log1p, four at a time, on
+ * x86-64 processors with AVX2 and FMA (chosen at run time); everything
+ * else, every element in the other rounding modes, and every element on
+ * other processors is the scalar function's result bit for bit.  On that
+ * common path a result can differ from the scalar one in its last bits,
+ * for at most 0.05% of the elements for P, 0.9% for Q, 0.11% for lnP and
+ * pdf, 1.6% for lnQ, lnpdf and hazard, 10.4% for Pinv, 6.2% for Qinv,
+ * 6.1% for lnPinv and 9.2% for lnQinv (uniform probabilities), measured
+ * over 10^6 arguments in each of the sampling regimes of docs/vector.md;
+ * the bounds are the same.
+ *
+ * Thread safety: as the scalar functions; the arrays are only read (in,
+ * a, b) and written (out).
+ */
+KVT_API void kvt_cdf_gumbel1_P_array(const double *x, double *out, size_t n, double a, double b) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Q_array(const double *x, double *out, size_t n, double a, double b) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Pinv_array(const double *P, double *out, size_t n, double a,
+                                        double b) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Qinv_array(const double *Q, double *out, size_t n, double a,
+                                        double b) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_P_array_ab(const double *x, const double *a, const double *b, double *out,
+                                        size_t n) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Q_array_ab(const double *x, const double *a, const double *b, double *out,
+                                        size_t n) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Pinv_array_ab(const double *P, const double *a, const double *b, double *out,
+                                           size_t n) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Qinv_array_ab(const double *Q, const double *a, const double *b, double *out,
+                                           size_t n) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnP_array(const double *x, double *out, size_t n, double a, double b) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnQ_array(const double *x, double *out, size_t n, double a, double b) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_pdf_array(const double *x, double *out, size_t n, double a, double b) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnpdf_array(const double *x, double *out, size_t n, double a, double b) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_hazard_array(const double *x, double *out, size_t n, double a, double b) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnP_array_ab(const double *x, const double *a, const double *b, double *out,
+                                         size_t n) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnQ_array_ab(const double *x, const double *a, const double *b, double *out,
+                                         size_t n) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_pdf_array_ab(const double *x, const double *a, const double *b, double *out,
+                                         size_t n) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnpdf_array_ab(const double *x, const double *a, const double *b, double *out,
+                                         size_t n) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_hazard_array_ab(const double *x, const double *a, const double *b, double *out,
+                                         size_t n) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnPinv_array(const double *lp, double *out, size_t n, double a,
+                                          double b) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnQinv_array(const double *lq, double *out, size_t n, double a,
+                                          double b) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnPinv_array_ab(const double *lp, const double *a, const double *b, double *out,
+                                             size_t n) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnQinv_array_ab(const double *lq, const double *a, const double *b, double *out,
+                                             size_t n) KVT_NOEXCEPT;
 
 #if defined(__cplusplus)
 }

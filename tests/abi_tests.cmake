@@ -41,12 +41,12 @@ add_test(NAME program_1_0_runs_against_this_library
     -P ${CMAKE_CURRENT_SOURCE_DIR}/run_program_1_0.cmake)
 
 # The stand-in exports the right names without nodes, which the export check
-# must refuse.
+# must refuse (the quantile module's later functions come along with them).
 add_test(NAME export_check_unversioned_library
   COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DLIBRARY=$<TARGET_FILE:kvt_1_0_stand_in>
     -P ${CMAKE_CURRENT_SOURCE_DIR}/check_exports.cmake)
 set_tests_properties(export_check_unversioned_library PROPERTIES
-  PASS_REGULAR_EXPRESSION "exported symbols: kvt_cdf_gumbel1_Pinv;kvt_cdf_gumbel1_Qinv\n")
+  PASS_REGULAR_EXPRESSION "exported symbols: kvt_cdf_gumbel1_Pinv;kvt_cdf_gumbel1_Qinv[;\n]")
 
 # The ABI comparison with abidiff, on small libraries with debug information
 # (any build): a removed or changed function and a changed type fail, an

@@ -46,6 +46,25 @@ inline double cdf_bound_ulps(double kappa)
     return kCdfBound * (1.0 + kappa);
 }
 
+// The log forms, the density and the hazard: within c (1 + kappa) ulps
+// with c = kFormBound for lnP, lnQ and lnpdf and c = kDensityBound for the
+// density and the hazard, whose results take two more roundings; lnpdf
+// adds kLnpdfAbsolute * 2^-53 (|ln a| + |ln w|) absolutely, the roundings
+// of its two logarithms where the three terms cancel.
+inline constexpr double kFormBound = 3.0;
+inline constexpr double kDensityBound = 4.0;
+inline constexpr double kLnpdfAbsolute = 3.0;
+
+inline double form_bound_ulps(bool density, double kappa)
+{
+    return (density ? kDensityBound : kFormBound) * (1.0 + kappa);
+}
+
+// lnQinv adds the rounding of exp(lq) or expm1(lq) to the bound of Qinv:
+// up to 2.89 units more (docs/accuracy.md).
+inline constexpr double kBoundLogCommon = 6.0;
+inline constexpr double kBoundLogSplit = 9.5;
+
 } // namespace kvt_test
 
 #endif

@@ -2,9 +2,19 @@
 /* The public header as a C99 translation unit: it must compile cleanly under
  * -std=c99 -Wall -Wextra -pedantic -Werror and link against the library. */
 #include <kvt_cdf.h>
+#include <kvt_fit.h>
 
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
+
+/* The version macros work in the preprocessor, as a caller uses them. */
+#if !defined(KVT_VERSION_MAJOR) || !defined(KVT_VERSION_MINOR) || !defined(KVT_VERSION_PATCH)
+#error "kvt_cdf.h does not define the version macros"
+#endif
+#if KVT_VERSION < 10100
+#error "P and Q are in the header from 1.1.0 on, so KVT_VERSION is at least 10100"
+#endif
 
 static int failures;
 
@@ -34,6 +44,30 @@ int main(void)
     check("Q(0, 1, 1)", fabs(cdf_q(0.0, 1.0, 1.0) - 0.63212055882855767840) < 1e-16);
     check("Q(+inf) is +0", cdf_q(INFINITY, 1.0, 1.0) == 0.0 && !signbit(cdf_q(INFINITY, 1.0, 1.0)));
     check("P(NaN) is NaN", isnan(cdf_p(NAN, 1.0, 1.0)));
+
+    /* The macros agree with each other and with the project's version,
+     * which the build passes as KVT_PROJECT_VERSION. */
+    char version[32];
+    snprintf(version, sizeof version, "%d.%d.%d", KVT_VERSION_MAJOR, KVT_VERSION_MINOR,
+             KVT_VERSION_PATCH);
+    check("KVT_VERSION_STRING is the project version", strcmp(KVT_VERSION_STRING, KVT_PROJECT_VERSION) == 0);
+    check("the three macros make KVT_VERSION_STRING", strcmp(version, KVT_VERSION_STRING) == 0);
+    check("KVT_VERSION is major * 10000 + minor * 100 + patch",
+          KVT_VERSION == KVT_VERSION_MAJOR * 10000 + KVT_VERSION_MINOR * 100 + KVT_VERSION_PATCH);
+    check("minor and patch fit in KVT_VERSION", KVT_VERSION_MINOR < 100 && KVT_VERSION_PATCH < 100);
+    {
+        /* The fitting header from C: its structures, constants and a call. */
+        const double x[] = {1.0, 2.0, 4.0, 3.0};
+        kvt_fit_gumbel1 fit;
+        kvt_fit_return_level level;
+        check("mle fits", kvt_fit_gumbel1_mle(x, NULL, 4, &fit) == KVT_FIT_OK && fit.beta > 0.0);
+        check("return level", kvt_fit_gumbel1_return_level(&fit, x, NULL, 4, 0.01,
+                                                           KVT_FIT_DEFAULT_LEVEL,
+                                                           KVT_FIT_INTERVAL_BOTH,
+                                                           &level) == KVT_FIT_OK &&
+                                  level.profile[0] < level.x && level.x < level.profile[1]);
+        check("status message", kvt_fit_status_message(KVT_FIT_ALL_EQUAL)[0] != '\0');
+    }
     if (failures == 0) {
         printf("C API: all checks passed\n");
     }

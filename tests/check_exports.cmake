@@ -17,8 +17,41 @@ set(expected_exports
   kvt_cdf_gumbel1_Pinv@@KVT_1.0
   kvt_cdf_gumbel1_Qinv@@KVT_1.0
   kvt_cdf_gumbel1_P@@KVT_1.1
-  kvt_cdf_gumbel1_Q@@KVT_1.1)
-set(expected_nodes KVT_1.0 KVT_1.1<KVT_1.0)
+  kvt_cdf_gumbel1_Q@@KVT_1.1
+  kvt_cdf_gumbel1_lnP@@KVT_1.2
+  kvt_cdf_gumbel1_lnQ@@KVT_1.2
+  kvt_cdf_gumbel1_pdf@@KVT_1.2
+  kvt_cdf_gumbel1_lnpdf@@KVT_1.2
+  kvt_cdf_gumbel1_lnPinv@@KVT_1.2
+  kvt_cdf_gumbel1_lnQinv@@KVT_1.2
+  kvt_cdf_gumbel1_hazard@@KVT_1.2
+  kvt_cdf_gumbel1_P_array@@KVT_1.2
+  kvt_cdf_gumbel1_Q_array@@KVT_1.2
+  kvt_cdf_gumbel1_Pinv_array@@KVT_1.2
+  kvt_cdf_gumbel1_Qinv_array@@KVT_1.2
+  kvt_cdf_gumbel1_P_array_ab@@KVT_1.2
+  kvt_cdf_gumbel1_Q_array_ab@@KVT_1.2
+  kvt_cdf_gumbel1_Pinv_array_ab@@KVT_1.2
+  kvt_cdf_gumbel1_Qinv_array_ab@@KVT_1.2
+  kvt_cdf_gumbel1_lnP_array@@KVT_1.2
+  kvt_cdf_gumbel1_lnQ_array@@KVT_1.2
+  kvt_cdf_gumbel1_pdf_array@@KVT_1.2
+  kvt_cdf_gumbel1_lnpdf_array@@KVT_1.2
+  kvt_cdf_gumbel1_hazard_array@@KVT_1.2
+  kvt_cdf_gumbel1_lnP_array_ab@@KVT_1.2
+  kvt_cdf_gumbel1_lnQ_array_ab@@KVT_1.2
+  kvt_cdf_gumbel1_pdf_array_ab@@KVT_1.2
+  kvt_cdf_gumbel1_lnpdf_array_ab@@KVT_1.2
+  kvt_cdf_gumbel1_hazard_array_ab@@KVT_1.2
+  kvt_cdf_gumbel1_lnPinv_array@@KVT_1.2
+  kvt_cdf_gumbel1_lnQinv_array@@KVT_1.2
+  kvt_cdf_gumbel1_lnPinv_array_ab@@KVT_1.2
+  kvt_cdf_gumbel1_lnQinv_array_ab@@KVT_1.2
+  kvt_fit_status_message@@KVT_1.2
+  kvt_fit_gumbel1_mle@@KVT_1.2
+  kvt_fit_gumbel1_lmom@@KVT_1.2
+  kvt_fit_gumbel1_return_level@@KVT_1.2)
+set(expected_nodes KVT_1.0 KVT_1.1<KVT_1.0 KVT_1.2<KVT_1.1)
 
 # Runs readelf with the given options on a file and puts its output in
 # out_var, or fails.

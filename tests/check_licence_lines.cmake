@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Fails unless every tracked source file under ROOT (C, C++, CMake, Python,
-# shell, gnuplot, template and data files, the version script, the CI
+# shell, gnuplot, R, Rd, template and data files, the version script, the CI
 # scripts) carries an SPDX licence line in its first three lines.  JSON,
 # Markdown, generated figures and the ABI baseline cannot or need not.
 execute_process(COMMAND ${GIT} ls-files WORKING_DIRECTORY ${ROOT}
@@ -12,7 +12,7 @@ string(REGEX MATCHALL "[^\n]+" files "${tracked}")
 set(checked 0)
 set(missing "")
 foreach(f IN LISTS files)
-  if(NOT f MATCHES "(\\.(c|h|cpp|cmake|py|sh|gp|in|map|txt)|^\\.ci/.*|^\\.clang-format|^\\.gitignore)$"
+  if(NOT f MATCHES "(\\.(c|h|cpp|cmake|py|sh|gp|in|map|txt|R|Rd)|^\\.ci/.*|^\\.clang-format|^\\.gitignore|^r/(configure|cleanup|NAMESPACE))$"
      OR f MATCHES "^docs/accuracy_report")
     continue()
   endif()

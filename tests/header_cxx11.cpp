@@ -2,6 +2,7 @@
 // The public header as a C++11 translation unit (compiled with -std=c++11
 // -pedantic -Werror; building it is the check).
 #include <kvt_cdf.h>
+#include <kvt_fit.h>
 
 static_assert(noexcept(kvt_cdf_gumbel1_Pinv(0.5, 1.0, 1.0)), "Pinv is declared noexcept");
 static_assert(noexcept(kvt_cdf_gumbel1_Qinv(0.5, 1.0, 1.0)), "Qinv is declared noexcept");
@@ -10,3 +11,5 @@ static_assert(noexcept(kvt_cdf_gumbel1_Q(0.5, 1.0, 1.0)), "Q is declared noexcep
 
 extern "C" double (*const kvt_header_cxx11_pinv)(double, double, double);
 double (*const kvt_header_cxx11_pinv)(double, double, double) = kvt_cdf_gumbel1_Pinv;
+static_assert(noexcept(kvt_fit_gumbel1_mle(nullptr, nullptr, 0, nullptr)), "mle is noexcept");
+static_assert(noexcept(kvt_fit_status_message(0)), "the message function is noexcept");

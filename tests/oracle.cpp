@@ -3,6 +3,7 @@
 // see oracle.h.
 
 #include "oracle.h"
+#include "accuracy.h"
 #include "same_double.h"
 
 #include <kvt_cdf.h>
@@ -296,6 +297,75 @@ Measure measure(Tail tail, double p, double a, double b, double got)
     return {units, ulps, want};
 }
 
+namespace {
+
+MpfrOp mpfr_of(Elementary f)
+{
+    switch (f) {
+    case Elementary::exp:
+        return mpfr_exp;
+    case Elementary::expm1:
+        return mpfr_expm1;
+    case Elementary::log:
+        return mpfr_log;
+    case Elementary::log1p:
+        break;
+    }
+    return mpfr_log1p;
+}
+
+} // namespace
+
+const char* name_of(Elementary f)
+{
+    static const char* const names[] = {"exp", "expm1", "log", "log1p"};
+    return names[static_cast<int>(f)];
+}
+
+double elementary_rounded(Elementary f, double x)
+{
+    return cr_unary(mpfr_of(f), x);
+}
+
+double elementary_ulps(Elementary f, double x, double got)
+{
+    return platform_ulps(mpfr_of(f), got, x);
+}
+
+double draw_elementary(Elementary f, std::mt19937_64& rng)
+{
+    std::uniform_real_distribution<double> mant(1.0, 2.0);
+    std::uniform_int_distribution<int> coin(0, 1);
+    switch (f) {
+    case Elementary::exp: {
+        // |x| from 2^-1074 to 745
+        const double m = mant(rng);
+        const int e = std::uniform_int_distribution<int>(-1074, 9)(rng);
+        const double x = std::ldexp(m, e);
+        return coin(rng) ? -std::fmin(x, 745.0) : std::fmin(x, 709.7);
+    }
+    case Elementary::expm1: {
+        const double x = std::ldexp(mant(rng), std::uniform_int_distribution<int>(-1074, 9)(rng));
+        return coin(rng) ? -std::fmin(x, 45.0) : std::fmin(x, 709.7);
+    }
+    case Elementary::log:
+        // every positive double, subnormals included
+        return std::ldexp(mant(rng), std::uniform_int_distribution<int>(-1074, 1023)(rng));
+    case Elementary::log1p:
+        break;
+    }
+    // log1p: (-1, 0) by the distance from -1 or from 0, and (0, DBL_MAX]
+    const double m = mant(rng);
+    switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
+    case 0:
+        return -std::ldexp(m, std::uniform_int_distribution<int>(-1074, -1)(rng)) ;
+    case 1:
+        return -1.0 + std::ldexp(m, std::uniform_int_distribution<int>(-53, -2)(rng));
+    default:
+        return std::ldexp(m, std::uniform_int_distribution<int>(-1074, 1023)(rng));
+    }
+}
+
 void release_thread_caches()
 {
     mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
@@ -530,14 +600,18 @@ CdfMeasure cdf_measure(Cdf tail, double x, double a, double b, double got)
 namespace {
 
 // The rule for one call in the current rounding mode; null when it holds.
-const char* environment_fault_in_mode(Cdf tail, double x, double a, double b)
+// A probability must lie in [0, 1], and only a normal one strictly inside
+// it counts as normal; any other result is normal where it is a normal
+// double, and may be infinite.
+const char* environment_fault_in_mode(Distribution f, bool probability, double x, double a,
+                                      double b)
 {
     constexpr int kSentinel = 12345;
     volatile double vx = x, va = a, vb = b;
     const int saved_errno = errno;
     errno = kSentinel;
     std::feclearexcept(FE_ALL_EXCEPT);
-    const double r = function_of(tail)(vx, va, vb);
+    const double r = f(vx, va, vb);
     const int flags = std::fetestexcept(FE_ALL_EXCEPT);
     const int err = errno;
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -559,26 +633,35 @@ const char* environment_fault_in_mode(Cdf tail, double x, double a, double b)
     if (nan_argument) {
         return "a number from a NaN argument";
     }
-    if (std::isnormal(r) && r > 0.0 && r < 1.0) {
+    // +-DBL_MAX may be an overflow rounded toward zero, and then carries overflow
+    const bool overflowed = !probability && std::fabs(r) == DBL_MAX && (flags & FE_OVERFLOW);
+    if (std::isnormal(r) && (!probability || (r > 0.0 && r < 1.0)) && !overflowed) {
         // DBL_MIN may be a tiny value rounded up, and then carries underflow
-        const int allowed = r == DBL_MIN ? FE_INEXACT | FE_UNDERFLOW : FE_INEXACT;
+        const int allowed = std::fabs(r) == DBL_MIN ? FE_INEXACT | FE_UNDERFLOW : FE_INEXACT;
         if (flags & ~allowed) {
-            return "a flag other than inexact for a normal result inside (0, 1)";
+            return "a flag other than inexact for a normal result";
         }
-        return err == kSentinel ? nullptr : "errno changed for a normal result inside (0, 1)";
+        return err == kSentinel ? nullptr : "errno changed for a normal result";
     }
-    if (flags & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)) {
-        return "invalid, divide-by-zero or overflow raised for a 0, 1 or subnormal result";
-    }
-    if (!(r >= 0.0 && r <= 1.0)) {
-        return "a result outside [0, 1]";
+    if (probability) {
+        if (flags & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)) {
+            return "invalid, divide-by-zero or overflow raised for a 0, 1 or subnormal result";
+        }
+        if (!(r >= 0.0 && r <= 1.0)) {
+            return "a result outside [0, 1]";
+        }
+    } else if (std::isinf(r) || overflowed) {
+        if (flags & (FE_INVALID | FE_UNDERFLOW)) {
+            return "invalid or underflow raised for an infinite result";
+        }
+    } else if (flags & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)) {
+        return "invalid, divide-by-zero or overflow raised for a zero or subnormal result";
     }
     return err == kSentinel || err == ERANGE ? nullptr : "errno set to other than ERANGE";
 }
 
-} // namespace
-
-const char* cdf_environment_fault(Cdf tail, double x, double a, double b)
+// The rule in each of the four rounding modes; null when it holds.
+const char* environment_fault(Distribution f, bool probability, double x, double a, double b)
 {
     struct Mode {
         int mode;
@@ -592,7 +675,7 @@ const char* cdf_environment_fault(Cdf tail, double x, double a, double b)
     const int saved = std::fegetround();
     for (const Mode& m : modes) {
         std::fesetround(m.mode);
-        const char* fault = environment_fault_in_mode(tail, x, a, b);
+        const char* fault = environment_fault_in_mode(f, probability, x, a, b);
         std::fesetround(saved);
         if (fault != nullptr) {
             message = std::string("rounding ") + m.name + ": " + fault;
@@ -600,6 +683,13 @@ const char* cdf_environment_fault(Cdf tail, double x, double a, double b)
         }
     }
     return nullptr;
+}
+
+} // namespace
+
+const char* cdf_environment_fault(Cdf tail, double x, double a, double b)
+{
+    return environment_fault(function_of(tail), true, x, a, b);
 }
 
 const std::vector<CdfRegime>& cdf_regimes()
@@ -620,6 +710,339 @@ const std::vector<CdfRegime>& cdf_regimes()
          "|a| log-uniform over all positive doubles, both signs; b in [0.1, 10]; ln w in "
          "[-745, 6.6], or x log-uniform over all doubles",
          draw_cdf_extreme_a},
+    };
+    return all;
+}
+
+// ===========================================================================
+// The log forms, the density and the hazard.
+
+namespace {
+
+// The exact value of a form from the exact w, a and z = -a x, into f.
+void exact_form(Form form, mpfr_ptr f, mpfr_srcptr w, mpfr_srcptr a)
+{
+    Mp t(kExactBits);
+    switch (form) {
+    case Form::lnP:
+        mpfr_neg(f, w, MPFR_RNDN);
+        break;
+    case Form::lnQ: // log(-expm1(-w)) below 1, log1p(-exp(-w)) above: no digit lost at 320 bits
+        mpfr_neg(t.v, w, MPFR_RNDN);
+        if (mpfr_cmp_ui(w, 1) < 0) {
+            mpfr_expm1(t.v, t.v, MPFR_RNDN);
+            mpfr_neg(t.v, t.v, MPFR_RNDN);
+            mpfr_log(f, t.v, MPFR_RNDN);
+        } else {
+            mpfr_exp(t.v, t.v, MPFR_RNDN);
+            mpfr_neg(t.v, t.v, MPFR_RNDN);
+            mpfr_log1p(f, t.v, MPFR_RNDN);
+        }
+        break;
+    case Form::pdf:
+        mpfr_neg(t.v, w, MPFR_RNDN);
+        mpfr_exp(t.v, t.v, MPFR_RNDN);
+        mpfr_mul(t.v, t.v, w, MPFR_RNDN);
+        mpfr_mul(f, t.v, a, MPFR_RNDN);
+        break;
+    case Form::lnpdf:
+        mpfr_log(t.v, a, MPFR_RNDN);
+        mpfr_log(f, w, MPFR_RNDN);
+        mpfr_add(f, f, t.v, MPFR_RNDN);
+        mpfr_sub(f, f, w, MPFR_RNDN);
+        break;
+    case Form::hazard:
+        mpfr_expm1(t.v, w, MPFR_RNDN);
+        mpfr_div(t.v, w, t.v, MPFR_RNDN);
+        mpfr_mul(f, t.v, a, MPFR_RNDN);
+        break;
+    }
+}
+
+// The sensitivity of a form to a relative change of w, d ln|F| / d ln w
+// (lnpdf: d F / d ln w, divided by |F| below).
+void sensitivity(Form form, mpfr_ptr s, mpfr_srcptr w)
+{
+    Mp t(kExactBits);
+    switch (form) {
+    case Form::lnP:
+        mpfr_set_ui(s, 1, MPFR_RNDN);
+        break;
+    case Form::lnQ: // w / (e^w - 1), divided by |lnQ| below
+        mpfr_expm1(t.v, w, MPFR_RNDN);
+        mpfr_div(s, w, t.v, MPFR_RNDN);
+        break;
+    case Form::pdf:
+    case Form::lnpdf: // 1 - w
+        mpfr_ui_sub(s, 1, w, MPFR_RNDN);
+        break;
+    case Form::hazard: // 1 - w / (1 - e^-w)
+        mpfr_neg(t.v, w, MPFR_RNDN);
+        mpfr_expm1(t.v, t.v, MPFR_RNDN);
+        mpfr_neg(t.v, t.v, MPFR_RNDN);
+        mpfr_div(t.v, w, t.v, MPFR_RNDN);
+        mpfr_ui_sub(s, 1, t.v, MPFR_RNDN);
+        break;
+    }
+    mpfr_abs(s, s, MPFR_RNDN);
+}
+
+CdfSample draw_far_tails(std::mt19937_64& rng)
+{
+    // ln w log-uniform in magnitude from 745 to 10^5, below zero (Q and
+    // the density underflow) or, for one sample in four, up to 700 above
+    // it (lnP is large, P underflows)
+    const double b = any_positive(rng);
+    const double a = log_uniform(rng, 0.1, 10.0);
+    const double log_w = rng() % 4 == 0 ? std::uniform_real_distribution<double>(6.6, 700.0)(rng)
+                                        : -log_uniform(rng, 745.0, 1e5);
+    return {(std::log(b) - log_w) / a, random_sign(rng, 1.0) * a, b};
+}
+
+// A sample of a quantile regime with its probability p replaced by log(p),
+// an exact lp or lq in its own right.
+template <int I> Sample draw_log_regime(std::mt19937_64& rng)
+{
+    Sample s = regimes()[I].draw(rng);
+    s.p = std::log(s.p);
+    return s;
+}
+
+Sample draw_log_far(std::mt19937_64& rng)
+{
+    // lq from -708 down to -DBL_MAX, log-uniform in magnitude: return periods
+    // beyond any double probability; b over all positive doubles
+    const double lq = -std::exp(std::uniform_real_distribution<double>(std::log(708.0),
+                                                                        std::log(DBL_MAX))(rng));
+    return {lq, random_sign(rng, log_uniform(rng, 0.1, 10.0)), any_positive(rng)};
+}
+
+Sample draw_log_tiny(std::mt19937_64& rng)
+{
+    // lp, lq from -2^-1074 to -1: the other end, where lnQinv takes log(-lq)
+    return {-log_uniform_probability(rng, 0, 1074), random_sign(rng, log_uniform(rng, 0.1, 10.0)),
+            log_uniform(rng, 0.1, 10.0)};
+}
+
+} // namespace
+
+const std::vector<FormEntry>& forms()
+{
+    static const std::vector<FormEntry> all = {
+        {Form::lnP, "lnP", kvt_cdf_gumbel1_lnP, false},
+        {Form::lnQ, "lnQ", kvt_cdf_gumbel1_lnQ, false},
+        {Form::pdf, "pdf", kvt_cdf_gumbel1_pdf, true},
+        {Form::lnpdf, "lnpdf", kvt_cdf_gumbel1_lnpdf, true},
+        {Form::hazard, "hazard", kvt_cdf_gumbel1_hazard, true},
+    };
+    return all;
+}
+
+FormMeasure form_measure(Form form, double x, double a, double b, double got)
+{
+    const FormEntry& e = forms()[static_cast<int>(form)];
+    if (!std::isfinite(x) || !std::isfinite(a) || !(b > 0.0) || !std::isfinite(b) ||
+        (e.density && !(a > 0.0))) {
+        return {NAN, NAN, NAN, NAN};
+    }
+    Mp mx(53, x), ma(53, a), mb(53, b), z(kExactBits), w(kExactBits), f(kExactBits),
+        k(kExactBits), diff(kExactBits);
+    mpfr_mul(z.v, ma.v, mx.v, MPFR_RNDN); // a x, exact
+    mpfr_neg(z.v, z.v, MPFR_RNDN);
+    mpfr_exp(w.v, z.v, MPFR_RNDN);
+    mpfr_mul(w.v, w.v, mb.v, MPFR_RNDN);
+    exact_form(form, f.v, w.v, ma.v);
+    const double want = mpfr_get_d(f.v, MPFR_RNDN);
+    if (!mpfr_number_p(f.v) || mpfr_zero_p(f.v) || !std::isfinite(want) || mpfr_zero_p(w.v) ||
+        mpfr_inf_p(w.v)) {
+        return {NAN, NAN, NAN, NAN};
+    }
+    // kappa = sensitivity (|a x| + 2), divided by |F| for the two logarithms
+    // whose sensitivity is absolute
+    sensitivity(form, k.v, w.v);
+    mpfr_abs(z.v, z.v, MPFR_RNDN);
+    mpfr_add_ui(z.v, z.v, 2, MPFR_RNDN);
+    mpfr_mul(k.v, k.v, z.v, MPFR_RNDN);
+    if (form == Form::lnQ || form == Form::lnpdf) {
+        mpfr_abs(diff.v, f.v, MPFR_RNDN);
+        mpfr_div(k.v, k.v, diff.v, MPFR_RNDN);
+    }
+    const double kappa = mpfr_get_d(k.v, MPFR_RNDU);
+    const long ulp_e = mpfr_zero_p(f.v) ? -1074 : std::max<long>(mpfr_get_exp(f.v) - 53, -1074);
+    double allowed = kvt_test::form_bound_ulps(form == Form::pdf || form == Form::hazard, kappa);
+    if (form == Form::lnpdf) {
+        // + 3 * 2^-53 (|ln a| + |ln w|), in ulps of F
+        Mp la(64), lw(64);
+        mpfr_log(la.v, ma.v, MPFR_RNDN);
+        mpfr_log(lw.v, w.v, MPFR_RNDN);
+        mpfr_abs(la.v, la.v, MPFR_RNDN);
+        mpfr_abs(lw.v, lw.v, MPFR_RNDN);
+        mpfr_add(la.v, la.v, lw.v, MPFR_RNDU);
+        mpfr_mul_2si(la.v, la.v, -53 - ulp_e, MPFR_RNDU);
+        allowed += kvt_test::kLnpdfAbsolute * mpfr_get_d(la.v, MPFR_RNDD);
+    }
+    if (std::isnan(got)) {
+        return {HUGE_VAL, kappa, allowed, want};
+    }
+    mpfr_sub_d(diff.v, f.v, got, MPFR_RNDN);
+    mpfr_abs(diff.v, diff.v, MPFR_RNDN);
+    mpfr_mul_2si(diff.v, diff.v, -ulp_e, MPFR_RNDN);
+    return {mpfr_get_d(diff.v, MPFR_RNDU), kappa, allowed, want};
+}
+
+const char* form_environment_fault(Form form, double x, double a, double b)
+{
+    return environment_fault(forms()[static_cast<int>(form)].f, false, x, a, b);
+}
+
+Measure log_measure(Tail tail, double lp, double a, double b, double got)
+{
+    Mp ml(53, lp), ma(53, a), mb(53, b), x(kExactBits), diff(kExactBits), scale(kExactBits);
+    if (tail == Tail::upper && lp < -1e9) {
+        // ln(-t) = lq + e^lq / 2 + ..., lq to far beyond kExactBits
+        mpfr_log(x.v, mb.v, MPFR_RNDN);
+        mpfr_sub(x.v, x.v, ml.v, MPFR_RNDN);
+    } else {
+        if (tail == Tail::lower) {
+            mpfr_set(x.v, ml.v, MPFR_RNDN); // t = lp
+        } else if (lp > -1.0) { // t = ln(-expm1(lq)), no digit of a tiny lq lost
+            mpfr_expm1(x.v, ml.v, MPFR_RNDN);
+            mpfr_neg(x.v, x.v, MPFR_RNDN);
+            mpfr_log(x.v, x.v, MPFR_RNDN);
+        } else { // t = log1p(-e^lq)
+            mpfr_exp(x.v, ml.v, MPFR_RNDN);
+            mpfr_neg(x.v, x.v, MPFR_RNDN);
+            mpfr_log1p(x.v, x.v, MPFR_RNDN);
+        }
+        mpfr_neg(mb.v, mb.v, MPFR_RNDN);
+        mpfr_div(x.v, mb.v, x.v, MPFR_RNDN);
+        mpfr_log(x.v, x.v, MPFR_RNDN);
+    }
+    mpfr_div(x.v, x.v, ma.v, MPFR_RNDN);
+    const double want = mpfr_get_d(x.v, MPFR_RNDN);
+    if (!mpfr_number_p(x.v) || !std::isfinite(want)) {
+        return {NAN, NAN, NAN};
+    }
+    if (!std::isfinite(got)) {
+        return {HUGE_VAL, HUGE_VAL, want};
+    }
+    mpfr_sub_d(diff.v, x.v, got, MPFR_RNDN);
+    mpfr_abs(diff.v, diff.v, MPFR_RNDN);
+    mpfr_abs(ma.v, ma.v, MPFR_RNDN);
+    mpfr_ui_div(scale.v, 1, ma.v, MPFR_RNDN);
+    mpfr_abs(x.v, x.v, MPFR_RNDN);
+    mpfr_add(scale.v, scale.v, x.v, MPFR_RNDN);
+    mpfr_mul_2si(scale.v, scale.v, -53, MPFR_RNDN);
+    mpfr_div(scale.v, diff.v, scale.v, MPFR_RNDN);
+    const double units = mpfr_get_d(scale.v, MPFR_RNDU);
+    mpfr_mul_2si(diff.v, diff.v, -ulp_exponent(want), MPFR_RNDN);
+    return {units, mpfr_get_d(diff.v, MPFR_RNDU), want};
+}
+
+namespace {
+
+// t = ln P of a log-probability as the quantiles form it, for the rule
+// only: the split is judged with a margin.
+double log_p_of(Tail tail, double lp)
+{
+    if (tail == Tail::lower) {
+        return lp;
+    }
+    if (lp > -0x1p-60) {
+        return std::log(-lp);
+    }
+    return lp > -0x1.62e42fefa39efp-1 ? std::log(-std::expm1(lp)) : std::log1p(-std::exp(lp));
+}
+
+const char* log_quantile_fault_in_mode(Tail tail, double lp, double a, double b)
+{
+    constexpr int kSentinel = 12345;
+    volatile double vl = lp, va = a, vb = b;
+    const int saved_errno = errno;
+    errno = kSentinel;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const double r = (tail == Tail::lower ? kvt_cdf_gumbel1_lnPinv : kvt_cdf_gumbel1_lnQinv)(vl, va,
+                                                                                            vb);
+    const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+    const int err = errno;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    errno = saved_errno;
+    if (std::isnan(r)) {
+        // a domain error (lp > 0, b < 0, ...) raises invalid; a quiet NaN
+        // argument nothing
+        const bool nan_argument = std::isnan(lp) || std::isnan(a) || std::isnan(b);
+        if (nan_argument ? flags != 0 : !(flags & FE_INVALID)) {
+            return nan_argument ? "a flag raised for a quiet NaN argument"
+                                : "a NaN made without raising invalid";
+        }
+        return nullptr;
+    }
+    const bool far = tail == Tail::upper && lp < -708.0;
+    if (far && (flags & FE_UNDERFLOW) && std::fabs(r) >= DBL_MIN) {
+        return "underflow raised for an lq whose e^lq would underflow";
+    }
+    if (!std::isnormal(r) || (std::fabs(r) == DBL_MAX && (flags & FE_OVERFLOW))) {
+        return nullptr; // not normal, or an overflow rounded toward zero
+    }
+    const double u = far ? 1.0 : std::fabs(b / log_p_of(tail, lp));
+    const bool near_split = !(u >= 0x1p-1020 && u <= 0x1p1021);
+    if (near_split && (flags & ~(FE_INEXACT | FE_OVERFLOW | FE_UNDERFLOW))) {
+        return "a flag other than inexact, overflow or underflow on the split";
+    }
+    if (!near_split && (flags & ~FE_INEXACT)) {
+        return "a flag other than inexact for a normal result";
+    }
+    if (!near_split && err != kSentinel) {
+        return "errno changed for a normal result";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const char* log_quantile_environment_fault(Tail tail, double lp, double a, double b)
+{
+    static const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    static const char* const names[] = {"to nearest", "upward", "downward", "toward zero"};
+    thread_local std::string message;
+    const int saved = std::fegetround();
+    for (int i = 0; i < 4; ++i) {
+        std::fesetround(modes[i]);
+        const char* fault = log_quantile_fault_in_mode(tail, lp, a, b);
+        std::fesetround(saved);
+        if (fault != nullptr) {
+            message = std::string("rounding ") + names[i] + ": " + fault;
+            return message.c_str();
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<Regime>& log_regimes()
+{
+    static const std::vector<Regime> all = {
+        {"log_uniform", "lp, lq = log(p) of the quantiles' uniform regime", draw_log_regime<0>},
+        {"log_log_uniform", "lp, lq = log(p) of p log-uniform down to 2^-1074",
+         draw_log_regime<1>},
+        {"log_near_one", "lp, lq = log(1 - k 2^-53)", draw_log_regime<2>},
+        {"log_wide_parameters", "lp, lq = log(p) of the wide-parameter regime",
+         draw_log_regime<3>},
+        {"log_out_of_range", "lp, lq = log(p) of the out-of-range regime", draw_log_regime<4>},
+        {"log_tiny", "lp, lq log-uniform in [-1, -2^-1074]", draw_log_tiny},
+        {"log_far",
+         "lp, lq log-uniform in magnitude in [-DBL_MAX, -708]; b over all positive doubles",
+         draw_log_far},
+    };
+    return all;
+}
+
+const std::vector<CdfRegime>& form_regimes()
+{
+    static const std::vector<CdfRegime> all = {
+        {"far_tails",
+         "b over all positive doubles, |a| in [0.1, 10] of both signs; -ln w log-uniform in "
+         "[745, 1e5], or ln w in [6.6, 700]",
+         draw_far_tails},
     };
     return all;
 }

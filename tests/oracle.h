@@ -125,6 +125,90 @@ struct CdfRegime {
 
 const std::vector<CdfRegime>& cdf_regimes();
 
+// ---------------------------------------------------------------------------
+// The log forms, the density and the hazard: one table entry each, naming
+// the function, its exact value at kExactBits as a function of the exact w
+// (and a, a x), its condition kappa, and the constant c of its documented
+// bound c (1 + kappa) ulps (lnpdf adds an absolute term, see accuracy.h).
+
+enum class Form { lnP, lnQ, pdf, lnpdf, hazard };
+
+struct FormEntry {
+    Form form;
+    const char* name;
+    Distribution f;
+    bool density; // a density function: NaN, invalid for a < 0
+};
+
+const std::vector<FormEntry>& forms();
+
+struct FormMeasure {
+    double ulps;    // |got - F| / ulp(F) (2^-1074 below DBL_MIN); +inf for a NaN got
+    double kappa;   // the condition on the rounding of a x and of w, exact w
+    double allowed; // the documented bound, in ulps of F
+    double want;    // F rounded to double
+};
+
+// Every field is NaN unless x and a are finite, b is positive and finite,
+// a > 0 for a density function, and F is a finite double.
+FormMeasure form_measure(Form form, double x, double a, double b, double got);
+
+// The documented floating-point rule of the five functions, in every
+// rounding mode: a normal result raises inexact at most and keeps errno
+// (DBL_MIN may also raise underflow); zero and subnormal results raise
+// nothing but underflow and inexact, infinite ones, and +-DBL_MAX from an
+// overflow rounded toward zero, nothing but overflow, divide-by-zero and
+// inexact, and any of them may set errno to ERANGE; a NaN
+// raises invalid exactly when no argument is NaN and keeps errno.  Null
+// when the rule holds.
+const char* form_environment_fault(Form form, double x, double a, double b);
+
+// The exact quantile of a log-probability: lp = ln P for the lower tail,
+// lq = ln Q for the upper one, measured as measure() does.
+Measure log_measure(Tail tail, double lp, double a, double b, double got);
+
+// The documented floating-point rule of lnPinv and lnQinv, in every
+// rounding mode: a normal result raises inexact at most and keeps errno,
+// except near the split (the quotient -b / t within a factor 4 of the
+// normal range's ends), where the trial quotient may raise overflow or
+// underflow; and lnQinv of an lq below -708 raises underflow only for a
+// subnormal or zero result.
+// A NaN result raises invalid exactly when no argument is NaN (lp > 0,
+// b < 0, 0 / 0); other results that are not normal raise what the
+// arithmetic raises.  Null when the rule holds.
+const char* log_quantile_environment_fault(Tail tail, double lp, double a, double b);
+
+// Log-probability regimes for the quantiles: lp or lq from every regime of
+// the quantiles (the log of their probability), and the far tail that only
+// a log-probability reaches.
+const std::vector<Regime>& log_regimes();
+
+// The five functions' far-tail regime: ln w down to -10^5, where Q and the
+// density underflow long before lnQ and lnpdf do.
+const std::vector<CdfRegime>& form_regimes();
+
+// ---------------------------------------------------------------------------
+// The elementary functions of the library's vector code (exp, expm1, log,
+// log1p) against MPFR.
+
+enum class Elementary { exp, expm1, log, log1p };
+const char* name_of(Elementary f);
+
+// f(x) rounded correctly to double (with IEEE subnormals, overflow and the
+// special values).
+double elementary_rounded(Elementary f, double x);
+
+// The error of a finite got as an approximation of f(x), in ulps of the
+// correctly rounded value (2^-1074 below DBL_MIN); 0 when got is not finite.
+double elementary_ulps(Elementary f, double x, double got);
+
+// An argument of f over its whole domain, every binade equally: m 2^e with
+// m uniform in [1, 2) and e uniform over the exponents where f is finite and
+// not saturated (exp: |x| up to 745, expm1: from -45 to 709.7, log: every
+// positive double, log1p: (-1, 0) by the distance from 0 or from -1, and
+// every positive double).
+double draw_elementary(Elementary f, std::mt19937_64& rng);
+
 // Frees MPFR's caches of the calling thread; call before a worker thread
 // that used the oracle ends.
 void release_thread_caches();

@@ -151,6 +151,31 @@ const FlagCase kFlagCases[] = {
     {"P, b = inf with exp(-a x) = 0", P, kInf, 1, kInf, kInv, nullptr},
 };
 
+// A quiet NaN in any argument gives NaN and raises no flag, in all eleven
+// functions: no ordered comparison may see it.
+TEST(Environment, QuietNaNArgumentsRaiseNothing)
+{
+    const struct {
+        const char* name;
+        Quantile f;
+        double first; /* an ordinary first argument */
+    } functions[] = {
+        {"P", P, 0.5}, {"Q", Q, 0.5}, {"Pinv", Pinv, 0.5}, {"Qinv", Qinv, 0.5},
+        {"lnP", kvt_cdf_gumbel1_lnP, 0.5}, {"lnQ", kvt_cdf_gumbel1_lnQ, 0.5},
+        {"pdf", kvt_cdf_gumbel1_pdf, 0.5}, {"lnpdf", kvt_cdf_gumbel1_lnpdf, 0.5},
+        {"hazard", kvt_cdf_gumbel1_hazard, 0.5}, {"lnPinv", kvt_cdf_gumbel1_lnPinv, -0.5},
+        {"lnQinv", kvt_cdf_gumbel1_lnQinv, -0.5},
+    };
+    for (const auto& f : functions) {
+        for (int nan_at = 0; nan_at < 3; nan_at++) {
+            double args[3] = {f.first, 1.0, 1.0};
+            args[nan_at] = kNaN;
+            EXPECT_EQ(flags_of_call(f.f, args[0], args[1], args[2]) & kExceptional, 0)
+                << f.name << " with a quiet NaN as argument " << nan_at;
+        }
+    }
+}
+
 TEST(Environment, EndPointsRaiseNothingAtAll)
 {
     const double parameters[] = {kNaN, -kNaN, 0.0, -0.0, kInf, -kInf, -1.0, kTrueMin, DBL_MAX};

@@ -15,6 +15,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace kvt_test {
@@ -111,6 +112,139 @@ TEST(SpecialValues, QIsNeverNegativeZeroAndNothingLeavesTheUnitInterval)
 }
 
 // ---------------------------------------------------------------------------
+// The log forms, the density and the hazard: the header's table.
+
+const Distribution lnP = kvt_cdf_gumbel1_lnP;
+const Distribution lnQ = kvt_cdf_gumbel1_lnQ;
+const Distribution pdf = kvt_cdf_gumbel1_pdf;
+const Distribution lnpdf = kvt_cdf_gumbel1_lnpdf;
+const Distribution hazard = kvt_cdf_gumbel1_hazard;
+
+TEST(SpecialValues, LogFormsDensityAndHazardFollowTheTable)
+{
+    struct Case {
+        const char* name;
+        double x, a, b;
+        double lnp, lnq, density, lndensity, rate;
+    };
+    // ln(1 - e^-1), e^-1 and 1 / (e - 1), correctly rounded (mpmath, 400
+    // bits); finite non-zero values are held to 6 ulps, the bound at
+    // kappa <= 1, every other one bit for bit
+    const double lnqe1 = -0x1.d5aeeff3b3c68p-2, e1 = 0x1.78b56362cef38p-2;
+    const double rate1 = 0x1.29f8d9d61337ep-1;
+    const Case cases[] = {
+        {"NaN x", kNaN, 1, 1, kNaN, kNaN, kNaN, kNaN, kNaN},
+        {"NaN a", 0.5, kNaN, 1, kNaN, kNaN, kNaN, kNaN, kNaN},
+        {"NaN b", 0.5, 1, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN},
+        {"NaN x, a < 0", kNaN, -1, 1, kNaN, kNaN, kNaN, kNaN, kNaN},
+        {"b < 0", 0.5, 1, -1, kNaN, kNaN, kNaN, kNaN, kNaN},
+        {"b = -inf", 0.5, 1, -kInf, kNaN, kNaN, kNaN, kNaN, kNaN},
+        {"a < 0", 0.0, -1, 1, -1.0, lnqe1, kNaN, kNaN, kNaN},
+        {"a = -inf", 1.0, -kInf, 1, -kInf, -0.0, kNaN, kNaN, kNaN},
+        {"x = +inf", kInf, 1, 1, -0.0, -kInf, 0.0, -kInf, 1.0},
+        {"x = +inf, a = 3", kInf, 3, 2, -0.0, -kInf, 0.0, -kInf, 3.0},
+        {"x = -inf", -kInf, 1, 1, -kInf, -0.0, 0.0, -kInf, 0.0},
+        {"x = 0", 0.0, 1, 1, -1.0, lnqe1, e1, -1.0, rate1},
+        {"a = +0, finite x", 5.0, 0.0, 1, -1.0, lnqe1, 0.0, -kInf, 0.0},
+        {"a = -0, finite x", 5.0, -0.0, 1, -1.0, lnqe1, 0.0, -kInf, 0.0},
+        {"a = 0, x = +inf", kInf, 0.0, 1, kNaN, kNaN, kNaN, kNaN, kNaN},
+        {"a = +inf, x = 0", 0.0, kInf, 1, kNaN, kNaN, kNaN, kNaN, kNaN},
+        {"a = +inf, x > 0", 1e-300, kInf, 1, -0.0, -kInf, 0.0, -kInf, kInf},
+        {"a = +inf, x < 0", -1e-300, kInf, 1, -kInf, -0.0, 0.0, -kInf, 0.0},
+        {"b = +0", -800.0, 1, 0.0, -0.0, -kInf, 0.0, -kInf, 1.0},
+        {"b = -0", 3.0, 2, -0.0, -0.0, -kInf, 0.0, -kInf, 2.0},
+        {"b = 0, -a x = +inf", -kInf, 1, 0.0, kNaN, kNaN, kNaN, kNaN, kNaN},
+        {"b = +inf", 800.0, 1, kInf, -kInf, -0.0, 0.0, -kInf, 0.0},
+        {"b = +inf, -a x = -inf", kInf, 1, kInf, kNaN, kNaN, kNaN, kNaN, kNaN},
+        // far past the underflow of Q and the density: the log forms stay exact
+        {"x = 1000", 1000.0, 1, 1, -0.0, -1000.0, 0.0, -1000.0, 1.0},
+        {"x = -1000", -1000.0, 1, 1, -kInf, -0.0, 0.0, -kInf, 0.0},
+    };
+    const auto check = [](const char* f, double got, double want, const char* name) {
+        if (std::isfinite(want) && want != 0.0) {
+            EXPECT_PRED_FORMAT3(NearInUlps, got, want, 6.0) << f << ", " << name;
+        } else {
+            EXPECT_PRED_FORMAT2(SameDouble, got, want) << f << ", " << name;
+        }
+    };
+    for (const Case& c : cases) {
+        check("lnP", lnP(c.x, c.a, c.b), c.lnp, c.name);
+        check("lnQ", lnQ(c.x, c.a, c.b), c.lnq, c.name);
+        check("pdf", pdf(c.x, c.a, c.b), c.density, c.name);
+        check("lnpdf", lnpdf(c.x, c.a, c.b), c.lndensity, c.name);
+        check("hazard", hazard(c.x, c.a, c.b), c.rate, c.name);
+    }
+}
+
+TEST(SpecialValues, LogFormsFollowPAndQAndTheDensityIsNeverNegative)
+{
+    // Over every triple of edge inputs: lnP and lnQ are NaN exactly where P
+    // and Q are, never positive, and -inf only where P or Q is 0; the
+    // density and the hazard are never negative (or -0), and NaN for a < 0.
+    for (double x : kEdgeInputs) {
+        for (double a : kEdgeInputs) {
+            for (double b : kEdgeInputs) {
+                const double lp = lnP(x, a, b), lq = lnQ(x, a, b);
+                const double d = pdf(x, a, b), h = hazard(x, a, b);
+                const std::string at = "x=" + hex(x) + " a=" + hex(a) + " b=" + hex(b);
+                EXPECT_EQ(std::isnan(lp), std::isnan(P(x, a, b))) << at;
+                EXPECT_EQ(std::isnan(lq), std::isnan(Q(x, a, b))) << at;
+                EXPECT_FALSE(lp > 0.0 || lq > 0.0) << at;
+                EXPECT_TRUE(lp != -kInf || P(x, a, b) == 0.0) << at;
+                EXPECT_TRUE(lq != -kInf || Q(x, a, b) == 0.0) << at;
+                EXPECT_FALSE(d < 0.0 || h < 0.0 || (d == 0.0 && std::signbit(d))) << at;
+                if (a < 0.0 || std::isnan(P(x, a, b))) {
+                    EXPECT_TRUE(std::isnan(d) && std::isnan(lnpdf(x, a, b)) && std::isnan(h)) << at;
+                }
+            }
+        }
+    }
+}
+
+TEST(LogForms, FarTailsOfTheExactValues)
+{
+    // Where Q or the density underflows, or w as written overflows or
+    // underflows on the way.  want is the exact value from MPFR at 320
+    // bits, rounded to double; ulps is the documented bound c (1 + kappa)
+    // (lnpdf: with its absolute term) from the exact kappa, rounded up.
+    struct Case {
+        const char* name;
+        Distribution f;
+        double x, a, b;
+        double want;
+        double ulps;
+    };
+    const Case cases[] = {
+        {"lnQ(1000, 1, 1)", lnQ, 1000, 1, 1, -1000.0, 6.1},
+        {"lnQ(740, 1, 1)", lnQ, 740, 1, 1, -740.0, 6.1},
+        {"lnQ(800, 1, 1e300)", lnQ, 800, 1, 1e300, -0x1.b4e5dc03c0256p+6, 25.1},
+        {"lnQ(1000, 1, smallest subnormal)", lnQ, 1000, 1, kTrueMin, -0x1.b41c2a236b8e2p+10, 4.8},
+        {"lnQ(-5, 1, 1), kappa 1039", lnQ, -5, 1, 1, -0x1.d8cb8d88b726ep-215, 3120},
+        {"lnpdf(1000, 1, 1)", lnpdf, 1000, 1, 1, -1000.0, 9.0},
+        {"lnpdf(2000, 1/2, DBL_MAX)", lnpdf, 2000, 0.5, DBL_MAX, -0x1.22e91238b093fp+8, 15.0},
+        {"lnP(-800, 1, 1e-300), kappa 802", lnP, -800, 1, 1e-300, -0x1.7e0be4277cda6p+157, 2410},
+        {"pdf(0, 1e308, 1): a w above DBL_MAX on the way", pdf, 0, 1e308, 1,
+         0x1.a31a27e01043dp+1021, 4.0},
+        {"pdf(-700, 1, smallest subnormal), kappa 702", pdf, -700, 1, kTrueMin,
+         0x1.d945df4f8ec8ep-65, 2810},
+        {"pdf(-6.6 2^-40, 2^40, 1): exp(-w) subnormal, kappa 6313", pdf, -0x1.a666666666666p-38,
+         0x1p40, 1, 0x1.00a3e1e927122p-1011, 25300},
+        {"hazard(-6.6 2^-40, 2^40, 1)", hazard, -0x1.a666666666666p-38, 0x1p40, 1,
+         0x1.00a3e1e927122p-1011, 25300},
+        {"hazard(1000, 1, 1)", hazard, 1000, 1, 1, 1.0, 4.0},
+        {"hazard(800, 1, 1e300)", hazard, 800, 1, 1e300, 1.0, 4.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_PRED_FORMAT3(NearInUlps, c.f(c.x, c.a, c.b), c.want, c.ulps) << c.name;
+    }
+    // The header's examples hold to the last bit: ln Q = ln w - w/2 + ...
+    // with w = e^-1000, and the hazard a w / expm1(w) with w / expm1(w) = 1.
+    EXPECT_PRED_FORMAT2(SameDouble, lnQ(1000, 1, 1), -1000.0);
+    EXPECT_PRED_FORMAT2(SameDouble, hazard(1000, 1, 1), 1.0);
+    EXPECT_PRED_FORMAT2(SameDouble, lnpdf(1000, 1, 1), -1000.0);
+}
+
+// ---------------------------------------------------------------------------
 // b exp(-a x) as written overflows or underflows although w, P and Q are
 // ordinary numbers.
 
@@ -187,6 +321,10 @@ TEST(OutOfRangeProducts, MonotoneAcrossThePathSeams)
         {709.0, 1, 1},
         {std::log(DBL_MAX), 1, 1},
         {1427.0, 1, DBL_MAX},
+        // lnQ and lnpdf take ln w as ln b - a x below w = 2^-1019
+        {(std::log(1e300) + 1019.0 * 0.6931471805599453) / 1.0, 1, 1e300},
+        {1019.0 * 0.6931471805599453, 1, 1},
+        {745.0, 1, 1},
     };
     for (const Seam& s : seams) {
         double x = s.x;
@@ -195,14 +333,22 @@ TEST(OutOfRangeProducts, MonotoneAcrossThePathSeams)
         }
         double prev_p = P(x, s.a, s.b);
         double prev_q = Q(x, s.a, s.b);
+        double prev_lp = lnP(x, s.a, s.b);
+        double prev_lq = lnQ(x, s.a, s.b);
         for (int i = 0; i < 128; ++i) {
             x = std::nextafter(x, kInf);
             const double p = P(x, s.a, s.b);
             const double q = Q(x, s.a, s.b);
+            const double lp = lnP(x, s.a, s.b);
+            const double lq = lnQ(x, s.a, s.b);
             ASSERT_GE(p, prev_p) << "P x=" << hex(x) << " a=" << s.a << " b=" << hex(s.b);
             ASSERT_LE(q, prev_q) << "Q x=" << hex(x) << " a=" << s.a << " b=" << hex(s.b);
+            ASSERT_GE(lp, prev_lp) << "lnP x=" << hex(x) << " a=" << s.a << " b=" << hex(s.b);
+            ASSERT_LE(lq, prev_lq) << "lnQ x=" << hex(x) << " a=" << s.a << " b=" << hex(s.b);
             prev_p = p;
             prev_q = q;
+            prev_lp = lp;
+            prev_lq = lq;
         }
     }
 }
@@ -263,6 +409,48 @@ TEST(Properties, RoundTripThroughTheQuantiles)
     }
 }
 
+TEST(Properties, RoundTripThroughTheLogQuantiles)
+{
+    // lnPinv(lnP(x)) and lnQinv(lnQ(x)) come back to x within the two bounds
+    // combined: the quantile's own (lnQinv: that of the split, with the
+    // roundings of exp(lq)), plus the documented error of lnP or lnQ (a
+    // relative error of at most 3 (1 + kappa) 2^-52) carried through the
+    // quantile, whose derivative is 1 / (a lp) for the lower tail and
+    // expm1(w) / (w a) for the upper one: |dx| is rel |lnQ| expm1(w) / (w a).  The levels: those of the round trip
+    // above and, where Q and the density underflow, ln w down to -10^4.
+    for (double a : kCoefficients) {
+        for (double b : kMultipliers) {
+            std::vector<double> levels;
+            for (double t = -3.0; t <= 30.0; t += 0.375) {
+                levels.push_back((std::log(b) + t) / a);
+            }
+            for (double t : {745.0, 800.0, 2000.0, 1e4}) {
+                levels.push_back((std::log(b) + t) / a); // Q underflows
+            }
+            for (double x : levels) {
+                const double w = w_of(x, a, b);
+                const double ax = std::fabs(a * x);
+                const double lp = lnP(x, a, b), lq = lnQ(x, a, b);
+                if (lp <= -DBL_MIN && std::isfinite(lp)) { // a subnormal lp holds few digits
+                    const double rel = 3.0 * (1.0 + ax + 2.0) * 0x1p-52;
+                    const double tol = quantile_tolerance(x, a, kBoundSplit) + rel / a * 1.01;
+                    EXPECT_NEAR(kvt_cdf_gumbel1_lnPinv(lp, a, b), x, tol)
+                        << "lnP x=" << hex(x) << " a=" << a << " b=" << b;
+                }
+                if (lq < 0.0 && std::isfinite(lq)) {
+                    const double growth = w > 1e-300 ? std::expm1(w) / w : 1.0;
+                    const double c = w > 1e-300 ? w / (std::expm1(w) * std::fabs(lq)) : 1.0 / -lq;
+                    const double rel = 3.0 * (1.0 + c * (ax + 2.0)) * 0x1p-52;
+                    const double tol = quantile_tolerance(x, a, kBoundLogSplit) +
+                                       rel * std::fabs(lq) * growth / a * 1.01;
+                    EXPECT_NEAR(kvt_cdf_gumbel1_lnQinv(lq, a, b), x, tol)
+                        << "lnQ x=" << hex(x) << " a=" << a << " b=" << b;
+                }
+            }
+        }
+    }
+}
+
 TEST(Properties, TailsAddUpToOne)
 {
     // P + Q = 1 to a few ulps of 1 where neither is tiny: each is within
@@ -290,7 +478,7 @@ TEST(Properties, NegatingAEqualsNegatingXBitForBit)
     const double multipliers[] = {kTrueMin, 1e-310, DBL_MIN, 1e-3, 1.0, 42.0, DBL_MAX, kInf, 0.0};
     for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         ASSERT_EQ(std::fesetround(mode), 0);
-        for (Distribution f : {P, Q}) {
+        for (Distribution f : {P, Q, lnP, lnQ}) {
             for (double x : levels) {
                 for (double a : coefficients) {
                     for (double b : multipliers) {

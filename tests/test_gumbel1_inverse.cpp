@@ -14,7 +14,10 @@
 
 #include <cfenv>
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace kvt_test {
 namespace {
@@ -43,6 +46,124 @@ TEST(EndPoints, ReturnTheirInfinityForEveryKindOfParameter)
             for (double b : kEdgeInputs) {
                 EXPECT_PRED_FORMAT2(SameDouble, e.f(e.p, a, b), e.want)
                     << e.name << " a=" << hex(a) << " b=" << hex(b);
+            }
+        }
+    }
+}
+
+TEST(EndPoints, LogQuantilesReturnTheirInfinityForEveryKindOfParameter)
+{
+    struct EndPoint {
+        const char* name;
+        Quantile f;
+        double lp;
+        double want;
+    };
+    const EndPoint end_points[] = {
+        {"lnPinv(+0)", kvt_cdf_gumbel1_lnPinv, 0.0, kInf},
+        {"lnPinv(-0)", kvt_cdf_gumbel1_lnPinv, -0.0, kInf},
+        {"lnPinv(-inf)", kvt_cdf_gumbel1_lnPinv, -kInf, -kInf},
+        {"lnQinv(+0)", kvt_cdf_gumbel1_lnQinv, 0.0, -kInf},
+        {"lnQinv(-0)", kvt_cdf_gumbel1_lnQinv, -0.0, -kInf},
+        {"lnQinv(-inf)", kvt_cdf_gumbel1_lnQinv, -kInf, kInf},
+        {"lnPinv(smallest subnormal)", kvt_cdf_gumbel1_lnPinv, kTrueMin, kNaN},
+        {"lnPinv(1)", kvt_cdf_gumbel1_lnPinv, 1.0, kNaN},
+        {"lnPinv(+inf)", kvt_cdf_gumbel1_lnPinv, kInf, kNaN},
+        {"lnQinv(smallest subnormal)", kvt_cdf_gumbel1_lnQinv, kTrueMin, kNaN},
+        {"lnQinv(+inf)", kvt_cdf_gumbel1_lnQinv, kInf, kNaN},
+        {"lnPinv(NaN)", kvt_cdf_gumbel1_lnPinv, kNaN, kNaN},
+        {"lnQinv(NaN)", kvt_cdf_gumbel1_lnQinv, kNaN, kNaN},
+    };
+    for (const EndPoint& e : end_points) {
+        for (double a : kEdgeInputs) {
+            for (double b : kEdgeInputs) {
+                EXPECT_PRED_FORMAT2(SameDouble, e.f(e.lp, a, b), e.want)
+                    << e.name << " a=" << hex(a) << " b=" << hex(b);
+            }
+        }
+    }
+}
+
+TEST(LogQuantiles, LnPinvOfLogPIsPinvBitForBit)
+{
+    // Every probability of the edge table and a grid down to the smallest
+    // subnormal, with parameters that send the quotient -b / ln P outside
+    // the normal range (the split) and parameters that keep it inside, in
+    // every rounding mode.
+    std::vector<double> probabilities(std::begin(kEdgeInputs), std::end(kEdgeInputs));
+    for (int k = 1; k <= 1074; k += 7) {
+        probabilities.push_back(std::ldexp(1.37, -k));
+        probabilities.push_back(1.0 - std::ldexp(1.0, -std::min(k, 53)));
+    }
+    const double coefficients[] = {1.0, -2.5, 1e-300, DBL_MAX, kInf, 0.0, kNaN};
+    const double multipliers[] = {1.0, 3.7, kTrueMin, 1e-310, DBL_MIN, DBL_MAX, 0.0, -1.0, kInf};
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        for (double p : probabilities) {
+            if (!(p >= 0.0 && p <= 1.0)) {
+                continue; // log(P) is NaN, or above 0 where lnPinv is a domain error
+            }
+            for (double a : coefficients) {
+                for (double b : multipliers) {
+                    // log(P) in the same mode, as Pinv takes it
+                    volatile double vp = p;
+                    std::fesetround(mode);
+                    const double lp = std::log(vp);
+                    std::fesetround(FE_TONEAREST);
+                    EXPECT_PRED_FORMAT2(SameDouble,
+                                        call_in_mode(mode, kvt_cdf_gumbel1_lnPinv, lp, a, b),
+                                        call_in_mode(mode, Pinv, p, a, b))
+                        << "mode " << mode << " P=" << hex(p) << " a=" << hex(a)
+                        << " b=" << hex(b);
+                }
+            }
+        }
+    }
+}
+
+TEST(LogQuantiles, LnQinvReachesReturnPeriodsNoProbabilityCanExpress)
+{
+    // lq = -ln T for T from 10^300 to 10^(10^300): x = (ln b - lq) / a
+    // to within a rounding of e^lq / 2, below 2^-1022; want is MPFR at
+    // 320 bits of (ln b - lq) / a, rounded to double.
+    struct Case {
+        double lq, a, b, want;
+    };
+    const Case cases[] = {
+        {-921.0340371976183, 1, 1, 0x1.cc845b54b54f2p+9},   // T = 10^400
+        {-1e5, 0.5, 2.0, 0x1.86a0b17217f7dp+17},           // x = 2 (10^5 + ln 2)
+        {-1e300, 1, 1, 1e300},                               // T = e^(10^300)
+        {-DBL_MAX, 1, DBL_MAX, DBL_MAX},                     // the largest finite quantile
+        {-713.8, 1, 1e-310, -0x1.6973975109ac9p-10},       // ln b and lq nearly cancel
+    };
+    for (const Case& c : cases) {
+        EXPECT_PRED_FORMAT3(NearQuantile, kvt_cdf_gumbel1_lnQinv(c.lq, c.a, c.b), c.want, c.a)
+            << "lq=" << hex(c.lq) << " a=" << c.a << " b=" << hex(c.b);
+    }
+}
+
+TEST(LogQuantiles, MonotoneAcrossTheirSeams)
+{
+    // lnQinv falls and lnPinv rises as the log-probability rises (a > 0),
+    // across every point where lnQinv changes its formula for t: lq = -708
+    // (below it e^lq is not formed), -ln 2 (expm1 against log1p), -2^-60
+    // (log(-lq)), and across the split of both.
+    const double seams[] = {-708.0, -0x1.62e42fefa39efp-1, -0x1p-60, -1e-300, -744.0};
+    for (double b : {1.0, 1e-310, DBL_MAX, 3.7}) {
+        for (double seam : seams) {
+            double lp = seam;
+            for (int i = 0; i < 64; ++i) {
+                lp = std::nextafter(lp, -kInf);
+            }
+            double prev_q = kvt_cdf_gumbel1_lnQinv(lp, 1.0, b);
+            double prev_p = kvt_cdf_gumbel1_lnPinv(lp, 1.0, b);
+            for (int i = 0; i < 128; ++i) {
+                lp = std::nextafter(lp, kInf);
+                const double q = kvt_cdf_gumbel1_lnQinv(lp, 1.0, b);
+                const double p = kvt_cdf_gumbel1_lnPinv(lp, 1.0, b);
+                ASSERT_LE(q, prev_q) << "lnQinv lq=" << hex(lp) << " b=" << hex(b);
+                ASSERT_GE(p, prev_p) << "lnPinv lp=" << hex(lp) << " b=" << hex(b);
+                prev_q = q;
+                prev_p = p;
             }
         }
     }

@@ -3,7 +3,8 @@
 // functions.
 //
 //   accuracy_report [--samples N] [--threads T] [--seed S] [--plot FILE]
-//                   [--functions all|quantiles|cdf]
+//                   [--plot-cdf FILE] [--plot-forms FILE]
+//                   [--functions all|quantiles|cdf|forms|vector]
 //
 // Draws N samples (default 10^7) in each input regime of the test oracle,
 // calls both quantiles on each, and prints, per regime and tail, the largest
@@ -22,13 +23,34 @@
 // 2^-1074 with its kappa; the stepwise mismatches and the calls breaking
 // the documented flag and errno rule in any of the four rounding modes.
 //
+// With --functions vector, on each processor path of this machine: the
+// largest error in ulps of the library's vector exp, expm1, log and log1p
+// over N samples of each domain (every binade equally), with input, got and
+// want; and for the array forms of P, Q, Pinv, Qinv, lnP, lnQ, pdf, lnpdf,
+// hazard, lnPinv and lnQinv, per regime (the forms also in their far-tail
+// regime, lnPinv and lnQinv over the log-probability regimes), how often an
+// element differs from the scalar result and the largest error of such an
+// element as a fraction of the scalar function's common-path bound.
+// For the log forms, the density and the hazard, one row per function and
+// regime (those of P and Q and the far tails): the largest error as a
+// fraction of the function's bound, with input, got and want, the calls
+// over the bound and those breaking the flag rule; for lnPinv and lnQinv
+// the same in units of 2^-53 * (|x| + 1/|a|) over the log-probability
+// regimes.
+//
 // With --plot, it also writes FILE: the largest error per bin of P for
 // a = b = 1, for docs/plot_accuracy.gp.  With --plot-cdf, the same for P
-// and Q against x, with the bound, for the same script.
+// and Q against x, with the bound, for the same script.  With --plot-forms,
+// the same for lnP, lnQ, pdf, lnpdf and hazard against x (lnQ, lnpdf and
+// hazard also in the far upper tail), with their bounds, and for lnPinv and
+// lnQinv against the log-probability.
 
+#include "../cdf/array_paths.h"
 #include "accuracy.h"
 #include "oracle.h"
 #include "same_double.h"
+
+#include <kvt_cdf.h>
 
 #include <algorithm>
 #include <array>
@@ -329,6 +351,181 @@ bool report_cdf(std::int64_t n, unsigned threads, std::uint64_t seed)
     return ok;
 }
 
+// --- the log forms, the density, the hazard and the log quantiles -----------
+//
+// One row per function of the oracle's tables: per regime, the largest error
+// as a fraction of the function's bound with its input, got and want, the
+// calls over the bound and those breaking the flag rule.
+
+struct FormTally {
+    std::int64_t calls = 0, measured = 0, over_bound = 0, environment_faults = 0;
+    CdfWorst worst;
+    Worst worst_quantile;
+    std::string fault;
+
+    void merge(const FormTally& o)
+    {
+        calls += o.calls;
+        measured += o.measured;
+        over_bound += o.over_bound;
+        environment_faults += o.environment_faults;
+        worst.keep(o.worst);
+        worst_quantile.keep(o.worst_quantile);
+        fault = fault.empty() ? o.fault : fault;
+    }
+    void note(const char* f)
+    {
+        if (f != nullptr) {
+            ++environment_faults;
+            if (fault.empty()) {
+                fault = f;
+            }
+        }
+    }
+};
+
+template <class Sample, class Record>
+FormTally run_rows(std::int64_t n, unsigned threads, std::uint64_t seed, std::uint64_t stream,
+                   Sample (*draw)(std::mt19937_64&), Record record)
+{
+    std::vector<FormTally> mine(threads);
+    parallel(n, threads, seed, stream, [&](unsigned i, std::mt19937_64& rng, std::int64_t k) {
+        record(draw(rng), k, mine[i]);
+    });
+    FormTally total;
+    for (const FormTally& t : mine) {
+        total.merge(t);
+    }
+    return total;
+}
+
+void print_form_row(const char* name, const FormTally& t, bool quantile)
+{
+    std::printf("%-7s %" PRId64 " calls, %" PRId64 " measured, %" PRId64 " over the bound, %" PRId64
+                " breaking the flag rule%s%s\n",
+                name, t.calls, t.measured, t.over_bound, t.environment_faults,
+                t.fault.empty() ? "" : ": ", t.fault.c_str());
+    if (quantile) {
+        print_worst("worst", t.worst_quantile, name);
+    } else if (t.worst.key >= 0) {
+        std::printf("  worst  %.4f of the bound (%.3f ulps, kappa %.4g)", t.worst.key, t.worst.ulps,
+                    t.worst.kappa);
+        print_where(name, t.worst.at.x, t.worst.at.a, t.worst.at.b, t.worst.got, t.worst.want, 9);
+    }
+}
+
+// One call of a form, with its measure against the oracle.
+struct FormCall {
+    double got;
+    kvt_oracle::FormMeasure m;
+};
+
+FormCall call_form(const kvt_oracle::FormEntry& e, double x, double a, double b)
+{
+    const double got = e.f(x, a, b);
+    return {got, kvt_oracle::form_measure(e.form, x, a, b, got)};
+}
+
+// The quantiles of a log-probability, one entry each: the function, its
+// name and its documented bound in units of 2^-53 (|x| + 1/|a|), on the
+// common path and where the quotient leaves the normal range.
+struct LogQuantile {
+    Tail tail;
+    const char* name;
+    double (*f)(double, double, double);
+    double bound_common, bound_split;
+};
+
+const LogQuantile kLogQuantiles[] = {
+    {Tail::lower, "lnPinv", kvt_cdf_gumbel1_lnPinv, kvt_test::kBoundCommon, kvt_test::kBoundSplit},
+    {Tail::upper, "lnQinv", kvt_cdf_gumbel1_lnQinv, kvt_test::kBoundLogCommon,
+     kvt_test::kBoundLogSplit},
+};
+
+// One call of a log quantile, with its measure (NaN where lp, a, b have no
+// finite quantile to measure against).
+struct LogQuantileCall {
+    double got;
+    kvt_oracle::Measure m;
+};
+
+LogQuantileCall call_log_quantile(const LogQuantile& q, double lp, double a, double b)
+{
+    const double got = q.f(lp, a, b);
+    if (!(b > 0.0) || !std::isfinite(b) || !(lp < 0.0)) {
+        return {got, {NAN, NAN, NAN}};
+    }
+    return {got, kvt_oracle::log_measure(q.tail, lp, a, b, got)};
+}
+
+bool report_forms(std::int64_t n, unsigned threads, std::uint64_t seed)
+{
+    std::printf("kvt log forms, density and hazard: accuracy against MPFR (%d bits)\n",
+                kvt_oracle::kExactBits);
+    std::printf("%" PRId64 " samples per regime, %u threads, seed %" PRIu64 "\n", n, threads, seed);
+    std::printf("error unit: the fraction of each function's bound c (1 + kappa) ulps (lnpdf: "
+                "plus its absolute term)\n\n");
+    bool ok = true;
+    std::vector<kvt_oracle::CdfRegime> regimes = kvt_oracle::cdf_regimes();
+    for (const kvt_oracle::CdfRegime& r : kvt_oracle::form_regimes()) {
+        regimes.push_back(r);
+    }
+    std::uint64_t stream = 300;
+    for (const kvt_oracle::CdfRegime& regime : regimes) {
+        std::printf("== %s: %s\n", regime.name, regime.description);
+        for (const kvt_oracle::FormEntry& e : kvt_oracle::forms()) {
+            const FormTally t =
+                run_rows(n, threads, seed, ++stream, regime.draw,
+                         [&e](const kvt_oracle::CdfSample& in, std::int64_t k, FormTally& t) {
+                             ++t.calls;
+                             t.note(kvt_oracle::form_environment_fault(e.form, in.x, in.a, in.b));
+                             const FormCall c = call_form(e, in.x, in.a, in.b);
+                             const kvt_oracle::FormMeasure& m = c.m;
+                             if (std::isnan(m.ulps)) {
+                                 return;
+                             }
+                             ++t.measured;
+                             t.over_bound += m.ulps > m.allowed;
+                             t.worst.keep(CdfWorst{m.ulps / m.allowed, k, in, c.got, m.want, m.ulps,
+                                                   m.kappa});
+                         });
+            print_form_row(e.name, t, false);
+            ok = ok && t.over_bound == 0 && t.environment_faults == 0;
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    std::printf("lnPinv and lnQinv: error unit 2^-53 * (|x| + 1/|a|); bounds %g and %g (split), "
+                "lnQinv %g and %g\n\n",
+                kvt_test::kBoundCommon, kvt_test::kBoundSplit, kvt_test::kBoundLogCommon,
+                kvt_test::kBoundLogSplit);
+    for (const kvt_oracle::Regime& regime : kvt_oracle::log_regimes()) {
+        std::printf("== %s: %s\n", regime.name, regime.description);
+        for (const LogQuantile& q : kLogQuantiles) {
+            const FormTally t = run_rows(
+                n, threads, seed, ++stream, regime.draw,
+                [&q](const kvt_oracle::Sample& in, std::int64_t k, FormTally& t) {
+                    ++t.calls;
+                    t.note(kvt_oracle::log_quantile_environment_fault(q.tail, in.p, in.a, in.b));
+                    const LogQuantileCall c = call_log_quantile(q, in.p, in.a, in.b);
+                    const kvt_oracle::Measure& m = c.m;
+                    if (std::isnan(m.units)) {
+                        return;
+                    }
+                    ++t.measured;
+                    t.over_bound +=
+                        m.units > kvt_test::quantile_bound_units(m.want, in.a, q.bound_split);
+                    t.worst_quantile.keep(Worst{m.units, k, in, c.got, m.want});
+                });
+            print_form_row(q.name, t, true);
+            ok = ok && t.over_bound == 0 && t.environment_faults == 0;
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return ok;
+}
+
 // --- plot data -------------------------------------------------------------
 
 struct Bin {
@@ -495,7 +692,292 @@ void write_cdf_plot(const char* path, std::int64_t n, unsigned threads, std::uin
     std::printf("plot data written to %s\n", path);
 }
 
+// The log forms, the density and the hazard against x for a = b = 1: x in
+// [-7, 8] as for P and Q (block 0) and x log-uniform in [8, 1000] in 200
+// bins of equal ratio (block 1, the far upper tail, for the functions that
+// do not underflow there; beyond x = 40 they round to -x, -x and 1); and
+// lnPinv and lnQinv against log10(-lp), uniform in [-323, 3] in bins of 1
+// (block 2).  One entry per function of the blocks 0 and 1, in the order of
+// kvt_oracle::forms().
+struct PlotForm {
+    kvt_oracle::Form form;
+    bool far; // in block 1
+};
+
+const PlotForm kPlotForms[] = {
+    {kvt_oracle::Form::lnP, false},   {kvt_oracle::Form::lnQ, true},
+    {kvt_oracle::Form::pdf, false},   {kvt_oracle::Form::lnpdf, true},
+    {kvt_oracle::Form::hazard, true},
+};
+
+constexpr double kFormFarHi = 1000.0, kLogLo = -323.0, kLogHi = 3.0;
+constexpr int kFormFarBins = 200, kLogQuantileBins = 326;
+
+void write_forms_plot(const char* path, std::int64_t n, unsigned threads, std::uint64_t seed)
+{
+    constexpr int kFormBins = kNearBins + kFormFarBins; // per function: block 0, then block 1
+    constexpr int kForms = sizeof kPlotForms / sizeof kPlotForms[0];
+    constexpr int kQuantiles = sizeof kLogQuantiles / sizeof kLogQuantiles[0];
+    const double far_lo = std::log(kNearHi), far_hi = std::log(kFormFarHi);
+    const double far_width = (far_hi - far_lo) / kFormFarBins;
+    std::vector<std::vector<CdfBin>> form_bins(threads, std::vector<CdfBin>(kForms * kFormBins));
+    std::vector<std::vector<Bin>> quantile_bins(threads,
+                                                std::vector<Bin>(kQuantiles * kLogQuantileBins));
+    parallel(n, threads, seed, 2500, [&](unsigned i, std::mt19937_64& rng, std::int64_t) {
+        std::uniform_real_distribution<double> near(kNearLo, kNearHi), far(far_lo, far_hi),
+            log10_lp(kLogLo, kLogHi);
+        const double x_near = near(rng), ln_far = far(rng);
+        const double xs[2] = {x_near, std::exp(ln_far)};
+        const double u = log10_lp(rng);
+        for (int block = 0; block < 2; ++block) {
+            const double x = xs[block];
+            const int bin =
+                block == 0 ? std::min(kNearBins - 1, static_cast<int>((x - kNearLo) / kNearWidth))
+                           : kNearBins + std::min(kFormFarBins - 1,
+                                                  static_cast<int>((ln_far - far_lo) / far_width));
+            for (int f = 0; f < kForms; ++f) {
+                if (block == 1 && !kPlotForms[f].far) {
+                    continue;
+                }
+                const kvt_oracle::FormEntry& e =
+                    kvt_oracle::forms()[static_cast<int>(kPlotForms[f].form)];
+                const kvt_oracle::FormMeasure m = call_form(e, x, 1.0, 1.0).m;
+                if (!std::isnan(m.ulps)) {
+                    form_bins[i][f * kFormBins + bin].merge(CdfBin{m.ulps, m.allowed, 1});
+                }
+            }
+        }
+        const double lp = -std::pow(10.0, u);
+        const int bin = std::min(kLogQuantileBins - 1, static_cast<int>(u - kLogLo));
+        for (int q = 0; q < kQuantiles; ++q) {
+            const kvt_oracle::Measure m = call_log_quantile(kLogQuantiles[q], lp, 1.0, 1.0).m;
+            if (!std::isnan(m.units)) {
+                quantile_bins[i][q * kLogQuantileBins + bin].merge(Bin{m.units, m.ulps, 1});
+            }
+        }
+    });
+    const std::vector<CdfBin> forms = merged(form_bins);
+    const std::vector<Bin> quantiles = merged(quantile_bins);
+    const auto name_of = [](const PlotForm& p) {
+        return kvt_oracle::forms()[static_cast<int>(p.form)].name;
+    };
+    FILE* f = open_plot_file(path);
+    std::fprintf(f,
+                 "# The log forms, the density and the hazard against x, and lnPinv and lnQinv "
+                 "against lp, for a = b = 1, %" PRId64 " samples per block.\n",
+                 n);
+    std::fprintf(f, "# blocks 0 and 1, per function: the largest error in ulps of the exact "
+                    "value (2^-1074 below DBL_MIN), and the documented bound in the same ulps "
+                    "(smallest in the bin)\n");
+    std::fprintf(f,
+                 "# bounds: c (1 + kappa) ulps, c = %g for lnP, lnQ and lnpdf, %g for pdf and "
+                 "hazard; lnpdf adds %g * 2^-53 (|ln a| + |ln w|) absolutely; NaN where "
+                 "nothing was measured\n",
+                 kvt_test::kFormBound, kvt_test::kDensityBound, kvt_test::kLnpdfAbsolute);
+    for (int block = 0; block < 2; ++block) {
+        std::fprintf(f, "%s# block %d: x %s in [%g, %g]\n# columns: bin centre%s",
+                     block ? "\n\n" : "", block, block ? "log-uniform" : "uniform",
+                     block ? kNearHi : kNearLo, block ? kFormFarHi : kNearHi,
+                     block ? " (geometric)" : "");
+        for (const PlotForm& p : kPlotForms) {
+            if (block == 0 || p.far) {
+                std::fprintf(f, ", %s ulps, %s bound", name_of(p), name_of(p));
+            }
+        }
+        std::fprintf(f, "\n");
+        const int first = block ? kNearBins : 0, count = block ? kFormFarBins : kNearBins;
+        for (int k = first; k < first + count; ++k) {
+            const double centre = block ? std::exp(far_lo + (k - first + 0.5) * far_width)
+                                        : kNearLo + (k + 0.5) * kNearWidth;
+            std::fprintf(f, "%.3f", centre);
+            for (int fi = 0; fi < kForms; ++fi) {
+                if (block == 1 && !kPlotForms[fi].far) {
+                    continue;
+                }
+                const CdfBin& b = forms[fi * kFormBins + k];
+                if (b.count == 0) {
+                    std::fprintf(f, " NaN NaN");
+                } else {
+                    std::fprintf(f, " %.4g %.4g", b.ulps, b.bound);
+                }
+            }
+            std::fprintf(f, "\n");
+        }
+    }
+    std::fprintf(f,
+                 "\n\n# block 2: log10(-lp) uniform in [%g, %g], lp the log-probability "
+                 "(ln P for lnPinv, ln Q for lnQinv)\n",
+                 kLogLo, kLogHi);
+    std::fprintf(f,
+                 "# units: |x_computed - x| / (2^-53 (|x| + 1/|a|)); ulps: relative error; "
+                 "bounds in units: lnPinv %g, lnQinv %g (%g and %g where -b / lp leaves the "
+                 "normal range)\n",
+                 kLogQuantiles[0].bound_common, kLogQuantiles[1].bound_common,
+                 kLogQuantiles[0].bound_split, kLogQuantiles[1].bound_split);
+    std::fprintf(f, "# columns: bin centre");
+    for (const LogQuantile& q : kLogQuantiles) {
+        std::fprintf(f, ", %s units, %s ulps", q.name, q.name);
+    }
+    std::fprintf(f, "\n");
+    for (int k = 0; k < kLogQuantileBins; ++k) {
+        std::fprintf(f, "%.1f", kLogLo + k + 0.5);
+        for (int q = 0; q < kQuantiles; ++q) {
+            const Bin& b = quantiles[q * kLogQuantileBins + k];
+            if (b.count == 0) {
+                std::fprintf(f, " NaN NaN");
+            } else {
+                std::fprintf(f, " %.4g %.4g", b.units, b.ulps);
+            }
+        }
+        std::fprintf(f, "\n");
+    }
+    std::fclose(f);
+    std::printf("plot data written to %s\n", path);
+}
+
 } // namespace
+
+// The vector elementary functions and the array functions on each path.
+bool report_vector(std::int64_t n, unsigned threads, std::uint64_t seed)
+{
+    using kvt_detail::Path;
+    using kvt_oracle::Elementary;
+    std::printf("kvt vector elementary functions and array functions: accuracy against MPFR (%d bits)\n",
+                kvt_oracle::kExactBits);
+    std::printf("%" PRId64 " samples per function (per regime for the array functions), %u threads, seed %" PRIu64
+                "\n\n",
+                n, threads, seed);
+    bool ok = true;
+    struct Worst {
+        double key = -1.0, x = 0, a = 0, b = 0, got = 0, want = 0;
+        std::int64_t index = -1, differ = 0;
+        void keep(const Worst& o)
+        {
+            if (o.key > key || (o.key == key && o.index >= 0 && (index < 0 || o.index < index))) {
+                const std::int64_t d = differ;
+                *this = o;
+                differ = d;
+            }
+        }
+    };
+    std::uint64_t stream = 3000;
+    for (const Path path : {Path::portable, Path::avx2}) {
+        if (!kvt_detail::path_available(path)) {
+            continue;
+        }
+        const char* path_name = path == Path::avx2 ? "avx2" : "portable";
+        for (const Elementary f : {Elementary::exp, Elementary::expm1, Elementary::log, Elementary::log1p}) {
+            std::vector<Worst> worst(threads);
+            parallel(n, threads, seed, ++stream, [&](unsigned i, std::mt19937_64& rng, std::int64_t k) {
+                const double x = kvt_oracle::draw_elementary(f, rng);
+                double got = 0.0;
+                kvt_detail::elementary(path, static_cast<kvt_detail::Elementary>(f), &x, &got, 1);
+                const double want = kvt_oracle::elementary_rounded(f, x);
+                const double ulps = std::isfinite(want) ? kvt_oracle::elementary_ulps(f, x, got)
+                                                        : (same_double(got, want) ? 0.0 : HUGE_VAL);
+                worst[i].keep(Worst{ulps, x, 0, 0, got, want, k});
+            });
+            Worst all;
+            for (const Worst& w : worst) {
+                all.keep(w);
+            }
+            const double bound = f == Elementary::exp || f == Elementary::expm1 ? 1.0 : 0.99;
+            std::printf("%-8s %-5s within %.3f ulp (bound %.2f) at %a: got %.17g, want %.17g\n", path_name,
+                        kvt_oracle::name_of(f), all.key, bound, all.x, all.got, all.want);
+            ok = ok && all.key <= bound;
+        }
+        using kvt_detail::ArrayFunction;
+        const char* const names[] = {"P",   "Q",     "Pinv",   "Qinv",   "lnP",   "lnQ",
+                                     "pdf", "lnpdf", "hazard", "lnPinv", "lnQinv"};
+        // lnPinv and lnQinv draw from streams of their own, so that the
+        // other functions' samples stay those of the reports before them
+        std::uint64_t log_stream = path == Path::avx2 ? 5100 : 5000;
+        for (const ArrayFunction f : {ArrayFunction::P, ArrayFunction::Q, ArrayFunction::Pinv, ArrayFunction::Qinv,
+                                      ArrayFunction::lnP, ArrayFunction::lnQ, ArrayFunction::pdf,
+                                      ArrayFunction::lnpdf, ArrayFunction::hazard, ArrayFunction::lnPinv,
+                                      ArrayFunction::lnQinv}) {
+            const int fi = static_cast<int>(f);
+            const bool log_quantile = f == ArrayFunction::lnPinv || f == ArrayFunction::lnQinv;
+            const bool form = fi >= 4 && !log_quantile;
+            const bool cdf = fi < 2 || form;
+            const Tail tail = f == ArrayFunction::Qinv || f == ArrayFunction::lnQinv ? Tail::upper : Tail::lower;
+            const std::vector<kvt_oracle::Regime>& quantile_regimes =
+                log_quantile ? kvt_oracle::log_regimes() : kvt_oracle::regimes();
+            std::vector<kvt_oracle::CdfRegime> cdf_regimes = kvt_oracle::cdf_regimes();
+            if (form) {
+                const auto& far = kvt_oracle::form_regimes();
+                cdf_regimes.insert(cdf_regimes.end(), far.begin(), far.end());
+            }
+            const std::size_t regimes = cdf ? cdf_regimes.size() : quantile_regimes.size();
+            for (std::size_t r = 0; r < regimes; ++r) {
+                std::vector<Worst> worst(threads);
+                const std::uint64_t this_stream = log_quantile ? ++log_stream : ++stream;
+                parallel(n, threads, seed, this_stream, [&](unsigned i, std::mt19937_64& rng, std::int64_t k) {
+                    double x, a, b;
+                    if (cdf) {
+                        const auto s = cdf_regimes[r].draw(rng);
+                        x = s.x, a = s.a, b = s.b;
+                    } else {
+                        const auto s = quantile_regimes[r].draw(rng);
+                        x = s.p, a = s.a, b = s.b;
+                    }
+                    double got = 0.0;
+                    kvt_detail::gumbel1_array(path, f, &x, &a, &b, 1, &got, 1);
+                    const double scalar =
+                        form  ? kvt_oracle::forms()[fi - 4].f(x, a, b)
+                        : cdf ? kvt_oracle::function_of(fi ? kvt_oracle::Cdf::upper : kvt_oracle::Cdf::lower)(x, a, b)
+                        : log_quantile ? (tail == Tail::upper ? kvt_cdf_gumbel1_lnQinv : kvt_cdf_gumbel1_lnPinv)(x, a, b)
+                              : kvt_oracle::function_of(tail)(x, a, b);
+                    if (same_double(got, scalar)) {
+                        return;
+                    }
+                    ++worst[i].differ;
+                    double fraction, want;
+                    if (form) {
+                        const auto m = kvt_oracle::form_measure(kvt_oracle::forms()[fi - 4].form, x, a, b, got);
+                        fraction = m.ulps / m.allowed;
+                        want = m.want;
+                    } else if (cdf) {
+                        const auto m = kvt_oracle::cdf_measure(fi ? kvt_oracle::Cdf::upper : kvt_oracle::Cdf::lower,
+                                                               x, a, b, got);
+                        fraction = m.ulps / kvt_test::cdf_bound_ulps(m.kappa);
+                        want = m.want;
+                    } else if (log_quantile) {
+                        // a vector lane is on the common path: c = 3 for
+                        // lnPinv, 6 for lnQinv
+                        const auto m = kvt_oracle::log_measure(tail, x, a, b, got);
+                        const double c = tail == Tail::upper ? kvt_test::kBoundLogCommon : kvt_test::kBoundCommon;
+                        fraction = m.units / kvt_test::quantile_bound_units(m.want, a, c);
+                        want = m.want;
+                    } else {
+                        const auto m = kvt_oracle::measure(tail, x, a, b, got);
+                        fraction = m.units / kvt_test::quantile_bound_units(m.want, a, kvt_test::kBoundCommon);
+                        want = m.want;
+                    }
+                    worst[i].keep(Worst{std::isnan(fraction) ? HUGE_VAL : fraction, x, a, b, got, want, k});
+                });
+                Worst all;
+                std::int64_t differ = 0;
+                for (const Worst& w : worst) {
+                    all.keep(w);
+                    differ += w.differ;
+                }
+                const char* regime = cdf ? cdf_regimes[r].name : quantile_regimes[r].name;
+                std::printf("%-8s %-4s %-16s %.3f%% differ from the scalar result", path_name, names[fi], regime,
+                            100.0 * differ / std::max<std::int64_t>(1, n));
+                if (differ > 0) {
+                    std::printf("; worst %.3f of the bound at %s(%a, %a, %a): got %.17g, want %.17g", all.key,
+                                names[fi], all.x, all.a, all.b, all.got, all.want);
+                }
+                std::printf("\n");
+                ok = ok && all.key <= 1.0;
+            }
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return ok;
+}
 
 int main(int argc, char** argv)
 {
@@ -504,6 +986,7 @@ int main(int argc, char** argv)
     std::uint64_t seed = 20261231;
     const char* plot = nullptr;
     const char* plot_cdf = nullptr;
+    const char* plot_forms = nullptr;
     std::string functions = "all";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -518,23 +1001,39 @@ int main(int argc, char** argv)
             plot = argv[++i];
         } else if (arg == "--plot-cdf" && has_value) {
             plot_cdf = argv[++i];
+        } else if (arg == "--plot-forms" && has_value) {
+            plot_forms = argv[++i];
         } else if (arg == "--functions" && has_value) {
             functions = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--samples N] [--threads T] [--seed S] [--plot FILE] "
-                         "[--plot-cdf FILE] [--functions all|quantiles|cdf]\n",
+                         "[--plot-cdf FILE] [--plot-forms FILE] "
+                         "[--functions all|quantiles|cdf|forms|vector]\n",
                          argv[0]);
             return 2;
         }
     }
-    if (functions != "all" && functions != "quantiles" && functions != "cdf") {
-        std::fprintf(stderr, "--functions: all, quantiles or cdf\n");
+    if (functions != "all" && functions != "quantiles" && functions != "cdf" &&
+        functions != "forms" && functions != "vector") {
+        std::fprintf(stderr, "--functions: all, quantiles, cdf, forms or vector\n");
         return 2;
     }
+    if (functions == "vector") {
+        return report_vector(n, threads, seed) ? 0 : 1;
+    }
     bool ok = true;
+    if (functions == "all" || functions == "forms") {
+        ok = report_forms(n, threads, seed);
+        if (plot_forms) {
+            write_forms_plot(plot_forms, n, threads, seed);
+        }
+    }
+    if (functions == "forms") {
+        return ok ? 0 : 1;
+    }
     if (functions != "quantiles") {
-        ok = report_cdf(n, threads, seed);
+        ok = report_cdf(n, threads, seed) && ok;
     }
     if (plot_cdf) {
         write_cdf_plot(plot_cdf, n, threads, seed);

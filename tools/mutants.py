@@ -2,11 +2,15 @@
 # SPDX-License-Identifier: MIT
 """Checks that the test suite catches plausible faults in the library's modules.
 
-    tools/mutants.py [--keep DIR]
+    tools/mutants.py [--keep DIR] [--module PATH]
 
 Copies the tracked tree to a scratch directory, builds it once (Release),
-then for each mutant below edits its module (cdf/gumbel1_inverse.cpp or
-cdf/gumbel1.cpp), rebuilds and runs ctest.  A mutant is CAUGHT when some test fails.  Prints one line per mutant
+then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
+cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h or fit/gumbel1_fit.cpp,
+or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
+judged by its pytest suite alone, and the R package's r/src/distribution.c and
+r/src/fit.c, judged by its R CMD check alone),
+rebuilds and runs ctest.  A mutant is CAUGHT when some test fails.  Prints one line per mutant
 and exits non-zero if any non-equivalent mutant survives.  Takes a few
 minutes; not part of CI.
 """
@@ -22,6 +26,9 @@ TAIL_LOG = "ordinary_quotient(u) ? std::log(u) : log_of_unusual_quotient(u, t, b
 TAIL = ("    const double u = (-b) / t;\n"
         "    const double v = ordinary_quotient(u) ? std::log(u) : log_of_unusual_quotient(u, t, b);")
 RANGE = "return !normal && std::isgreater(b, 0.0) && std::isfinite(b) && std::isfinite(t);"
+
+LOG_P_OF_LOG_Q = ("return std::isgreater(lq, -kLn2) ? std::log(-std::expm1(lq)) : "
+                  "std::log1p(-std::exp(lq));")
 
 # (name, old text, new text, equivalent): an equivalent mutant gives the same
 # results and flags for every input, so no test can catch it.
@@ -76,6 +83,20 @@ MUTANTS = [
      "representation_in(u, kOrdinaryLo, 0x7ff0000000000001)", False),
     ("quotient test admits DBL_MAX", "representation_in(u, kOrdinaryLo, kOrdinaryHi)",
      "representation_in(u, kOrdinaryLo, 0x7ff0000000000000)", False),
+    # the quantiles of log-probabilities
+    ("lnPinv through Pinv(exp(lp))", "        return quantile_from_log(lp, a, b);\n    }\n    if (lp == 0.0)",
+     "        return kvt_cdf_gumbel1_Pinv(std::exp(lp), a, b);\n    }\n    if (lp == 0.0)", False),
+    ("lnQinv through Qinv(exp(lq))", "        return quantile_from_log(log_p_of_log_q(lq), a, b);",
+     "        return kvt_cdf_gumbel1_Qinv(std::exp(lq), a, b);", False),
+    ("lnQinv forms 1 - exp(lq)", "std::log1p(-std::exp(lq))", "std::log(1.0 - std::exp(lq))", False),
+    ("lnQinv forms exp(lq) where it underflows", "representation_in(lq, 0xbc30000000000000, 0xc086200000000001)",
+     "representation_in(lq, 0xbc30000000000000, 0xfff0000000000000)", False),
+    ("lnQinv as log(-expm1(lq)) everywhere", LOG_P_OF_LOG_Q, "return std::log(-std::expm1(lq));", False),
+    ("lnQinv far tail as ln b - lq", "const double v = std::log(mb) + ((eb * kLn2Hi - lq) + eb * kLn2Lo);",
+     "const double v = std::log(b) - lq;", False),
+    ("lnQinv of a tiny lq through expm1", "        return quantile_from_log(std::log(-lq), a, b);",
+     "        return quantile_from_log(log_p_of_log_q(lq), a, b);", False),
+    ("log-probability above 0 not a domain error", "return (lp - lp) / (lp - lp);", "return NAN;", False),
 ]
 
 # The distribution functions, cdf/gumbel1.cpp.
@@ -91,11 +112,14 @@ TAIL_Q = "    return -std::expm1(-scaled_product(x, a, b, kExponentsQ));"
 TAILS = ("extern \"C\" double kvt_cdf_gumbel1_P(double x, double a, double b) noexcept\n{\n" + TAIL_P +
          "\n}\n\nextern \"C\" double kvt_cdf_gumbel1_Q(double x, double a, double b) noexcept\n{\n" +
          TAIL_Q + "\n}\n")
+LNQ_HEAD = "extern \"C\" double kvt_cdf_gumbel1_lnQ(double x, double a, double b) noexcept\n{\n"
+LOG_Q_OF = "return std::isless(w, kLn2) ? std::log(-std::expm1(-w)) : std::log1p(-std::exp(-w));"
 IN_NEAREST = "    const int mode = std::fegetround();\n    std::fesetround(FE_TONEAREST);\n"
 CDF_MUTANTS = [
     ("Q as 1 - P", TAIL_Q, "    return 1.0 - std::exp(-scaled_product(x, a, b, kExponentsQ));", False),
     ("product not scaled", TO_SCALING, "return b * std::exp(y);", False),
-    ("ln b in the scaling", SCALED, "return std::exp(y + std::log(b));", False),
+    ("ln b in the scaling", "    return scaled_exp(y, mb, eb, range);\n}",
+     "    return std::exp(y + std::log(b));\n}", False),
     ("ln b and k ln 2 together", SCALED,
      "return scale(std::exp(r + std::log(mb)), static_cast<int>(k) + eb, range);", False),
     ("ln 2 not split", "const double r = (y - k * kLn2Hi) - k * kLn2Lo;",
@@ -123,7 +147,8 @@ CDF_MUTANTS = [
     ("Q's exponent held below", "kExponentsQ = {INT_MIN, 1000};", "kExponentsQ = {-1000, 1000};",
      False),
     ("a x overflows instead of saturating",
-     "    if (s > 1024) {\n        return m < 0.0 ? -kSaturated : kSaturated; /* |a x| >= 2^1023 */\n    }\n",
+     "    if (s > 1024 && saturated < HUGE_VAL) {\n"
+     "        return m < 0.0 ? -saturated : saturated; /* |a x| >= 2^1023 */\n    }\n",
      "", False),
     ("a flag raised on the way",
      "    if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {\n        return x + a + b;",
@@ -137,6 +162,33 @@ CDF_MUTANTS = [
     ("b = 0 through exp(-a x)", "return finite_product ? b : b * std::exp((-a) * x);",
      "return b * std::exp((-a) * x);", False),
     ("errno cleared", TAIL_P, "    errno = 0;\n" + TAIL_P, False),
+    # the log forms, the density and the hazard
+    ("lnQ as log(Q)", LNQ_HEAD, LNQ_HEAD + "    return std::log(kvt_cdf_gumbel1_Q(x, a, b));\n", False),
+    ("lnQ as log(-expm1(-w)) everywhere", LOG_Q_OF, "return std::log(-std::expm1(-w));", False),
+    ("lnQ as log1p(-exp(-w)) everywhere", LOG_Q_OF, "return std::log1p(-std::exp(-w));", False),
+    ("lnQ switches at w = 10, not ln 2", LOG_Q_OF, LOG_Q_OF.replace("kLn2", "10.0"), False),
+    ("lnQ takes ln w through w",
+     "return std::isless(w, kHeldBelow) ? log_of_small_product(w, x, a, b) : log_q_of(w);",
+     "return log_q_of(w);", False),
+    ("lnpdf takes ln w through w",
+     "const double log_w = w < kHeldBelow ? log_of_small_product(w, x, a, b) : std::log(w);",
+     "const double log_w = std::log(w);", False),
+    ("w subnormal on the way to lnQ and the density", "kExponentsLogQ = {-1020, 1000};",
+     "kExponentsLogQ = {INT_MIN, 1000};", False),
+    ("lnP with P's held exponents", "return -scaled_product(x, a, b, kExponentsAll);",
+     "return -scaled_product(x, a, b, kExponentsP);", False),
+    ("lnpdf as log(pdf)", "return (std::log(a) + std::log(w)) - w;",
+     "return std::log(kvt_cdf_gumbel1_pdf(x, a, b));", False),
+    ("density overflows on the way: (a w) exp(-w)", "return a * (w * std::exp(-w));",
+     "return (a * w) * std::exp(-w);", False),
+    ("density of a large w not scaled", "    return density_of_large_w(a, w);\n}",
+     "    return a * (w * std::exp(-w));\n}", False),
+    ("density of a tiny w as a * w", "        return scaled_exp(std::fmax(y, -2.0 * kSaturated), ma * mb, ea + eb, kExponentsAll);",
+     "        return a * w;", False),
+    ("hazard as pdf / Q", "return a * (w / std::expm1(w));",
+     "return kvt_cdf_gumbel1_pdf(x, a, b) / kvt_cdf_gumbel1_Q(x, a, b);", False),
+    ("density for a < 0 as |a| w e^-w", "    if (std::isless(a, 0.0)) {\n        *r = (a - a) / (a - a);",
+     "    if (false) {\n        *r = (a - a) / (a - a);", False),
     ("P and Q in round-to-nearest", TAILS,
      TAILS.replace(TAIL_P, IN_NEAREST + TAIL_P.replace("return", "const double r =") +
                    "\n    std::fesetround(mode);\n    return r;")
@@ -144,7 +196,156 @@ CDF_MUTANTS = [
                    "\n    std::fesetround(mode);\n    return r;"), False),
 ]
 
-MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS), ("cdf/gumbel1.cpp", CDF_MUTANTS)]
+# The vector elementary functions, cdf/vector_math.h, and the array loops,
+# cdf/array_kernels.h.
+EXP_TOP = "    const vd c8_12 = mul_add(s2, mul_add(s2, splat(0x1.93974a8c07c9dp-37), c1011), c89);\n"
+EXP_TABLE_TOP = "mul_add(rs, splat(0x1.1111111111111p-7), splat(0x1.5555555555555p-5))"
+LOG_TOP = "    return mul_add(z8, c89, mul_add(z4, c4_7, c0_3)) * z;\n"
+VECTOR_MUTANTS = [
+    ("lane mask off by one", "return index < splat_bits(static_cast<std::int64_t>(count));",
+     "return index <= splat_bits(static_cast<std::int64_t>(count));", False),
+    ("expm1 polynomial three terms shorter", EXP_TOP, "    const vd c8_12 = c89;\n", False),
+    ("exp polynomial one term shorter", EXP_TABLE_TOP, "splat(0x1.5555555555555p-5)", False),
+    ("log polynomial two terms shorter", LOG_TOP, "    return mul_add(z4, c4_7, c0_3) * z;\n", False),
+    ("reduction without its ln2_lo step", "const vd lo = -(r.kd * splat(kVLn2Lo));",
+     "const vd lo = splat(0.0);", False),
+    ("exp reduction without its ln2_lo step",
+     "const vd r = mul_add(nd, splat(-kStepLo), mul_add(nd, splat(-kStepHi), x));",
+     "const vd r = mul_add(nd, splat(-kStepHi), x);", False),
+    ("exp table index off by one", "const vi j = n & splat_bits(kExpTableSize - 1);",
+     "const vi j = (n + splat_bits(1)) & splat_bits(kExpTableSize - 1);", False),
+    ("exp square taken of r where x is tiny",
+     "const vd rs = select(magnitude_bits(x) < splat_bits(0x3c30000000000000), splat(0.0), r);",
+     "const vd rs = r;", False),
+    ("reduction without the two-sum error", "r.e = (hi - (r.s - bb)) + (lo - bb);", "r.e = splat(0.0);",
+     False),
+    ("scaling by 2^k in one product", "const vd result = m * power_of_two(k1) * power_of_two(k - k1);",
+     "const vd result = m * power_of_two(k);", False),
+    ("log1p without its correction", "log_kernel(us, cs / us)", "log_kernel(us, splat(0.0))", False),
+    ("log1p of the quantiles without its correction", "return log_kernel_normal(u, c / u, splat_bits(0));",
+     "return log_kernel_normal(u, splat(0.0), splat_bits(0));", False),
+    ("expm1 of Q without the two-sum of 2^k - 1", "    return sum + (err + two * el);",
+     "    return sum + two * el;", False),
+    ("log without f^2 / 2 in the inner sum", "(s * (hfsq + R) +", "(s * R +", False),
+    ("subnormal log argument not scaled", "const vd us = select(sub, select(sub, u, splat(0.0)) * splat(0x1p54), u);",
+     "const vd us = u;", False),
+    ("expm1 small argument not kept", "const vd small = select(magnitude_bits(x) < splat_bits(0x3c30000000000000), x, result);",
+     "const vd small = result;", False),
+]
+ARRAY_MUTANTS = [
+    ("last element of the remainder not written", "for (std::size_t j = 0; j < count; ++j) {",
+     "for (std::size_t j = 0; j + 1 < count; ++j) {", False),
+    ("last full block through the remainder code", "for (; i + kLanes <= n; i += kLanes) {\n        block<K>",
+     "for (; i + kLanes < n; i += kLanes) {\n        block<K>", True),
+    ("out-of-range product through exp", "return b * vexp_ordinary(select(fast, y, splat(0.0)));",
+     "return b * vexp_ordinary(y);", False),
+    ("pdf and lnQ for every w", "const vd w = product_below(product(x, a, b, fast), 708.0, fast);",
+     "const vd w = product(x, a, b, fast);", False),
+    ("lnQ through one form", "return select(small, below, above);", "return below;", False),
+    ("no test of the product's range", "    fast &= magnitude_bits(y) <= bits(splat(638.0));\n", "", False),
+    ("quotient range not tested",
+     "    fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1021));\n", "", False),
+    ("lnQinv through one form", "return quantile_from_log(select(near_zero, below, above),",
+     "return quantile_from_log(below,", False),
+    ("lnPinv of b = -lp on the vector steps", "           ~(bits(b) == magnitude_bits(lp)) & quantile_parameters_admit(a, b);",
+     "           quantile_parameters_admit(a, b);", False),
+    ("blocks without a vector lane computed all the same", "    if (any(fast & real)) {", "    if (true) {",
+     False),
+    ("parameters not repeated in the remainder", "pa[j] = j < count ? (Arrays ? a[i + j] : a[0]) : 1.0;",
+     "pa[j] = j < count ? a[i + j] : 1.0;", False),
+]
+
+# The fits, fit/gumbel1_fit.cpp.
+START = ("    double b = start;\n    if (!(b > lo && b < hi)) {\n        b = 0.5 * hi;\n    }\n")
+FIT_MUTANTS = [
+    ("solver from a fixed guess, no bracket", START,
+     "    double b = 1.0;\n    lo = -INFINITY;\n    hi = INFINITY;\n", False),
+    ("solver from a fixed guess in data units", "const Mle m = solve_mle(f, start);",
+     "const Mle m = solve_mle(f, 1.0 / f.inv);", True),
+    ("no centring", "    f->origin = lo;\n", "    f->origin = 0.0;\n", False),
+    ("expected instead of observed information", "const double g = (d - m.b) / m.b;",
+     "const double g = kEulerGamma - 1.0;", False),
+    ("profile from the 95% chi-square quantile", "const double target = 0.5 * z * z;",
+     "const double target = 0.5 * 3.841458820694124;", False),
+    ("profile from the chi-square quantile of 2 degrees", "const double target = 0.5 * z * z;",
+     "const double target = -std::log(1.0 - level);", False),
+    ("a plain sum", "total[j].add(block[j]);", "total[j].sum += block[j];", False),
+    ("delta interval from the 1-sided quantile", "normal_upper_quantile(0.5 * (1.0 - level))",
+     "normal_upper_quantile(1.0 - level)", False),
+    ("L-moment scale from the biased moment", "(f.weight * (f.weight - 1.0))",
+     "(f.weight * f.weight)", False),
+    ("zero weights not skipped", "                if (wi == 0.0) {\n                    continue;\n"
+     "                }\n", "", False),
+]
+
+# The Python package's bindings (caught by the python.pytest test, which
+# rebuilds the package from the mutated tree).
+UFUNC_MUTANTS = [
+    ("strided block one element short", "gather(xs, x + i * steps[0], steps[0], m);\n"
+     "            loop->scalar_parameters", "gather(xs, x + i * steps[0], steps[0], m - 1);\n"
+     "            loop->scalar_parameters", False),
+    ("b read from a", "memcpy(&bv, b, sizeof bv);", "memcpy(&bv, a, sizeof bv);", False),
+    ("output stride not checked", "if (steps[0] == dsize && steps[3] == dsize) {",
+     "if (steps[0] == dsize) {", False),
+]
+FIT_BINDING_MUTANTS = [
+    ("NaN omitted under every policy", "if (!(omit && v != v)) {", "if (!(v != v)) {", False),
+    ("covariance entries swapped", "*(double *)p[FA_VAR_BETA] = fit.cov[1][1];",
+     "*(double *)p[FA_VAR_BETA] = fit.cov[0][0];", False),
+]
+
+# The R package's compiled code: the conversion to the library's parameters,
+# R's conventions and the fit's errors.  Checked by the R package's test alone.
+R_MUTANTS = [
+    ("R: P through b = exp(loc / scale)", "    f->array(y, y, (size_t)n, a, 1.0);",
+     "    f->array(x, y, (size_t)n, a, exp(loc * a));", False),
+    ("R: quantile through b = exp(loc / scale)", "    f->array(x, y, (size_t)n, a, 1.0);\n"
+     "    for (R_xlen_t i = 0; i < n; i++)\n      y[i] = loc + y[i];",
+     "    f->array(x, y, (size_t)n, a, exp(loc * a));\n"
+     "    for (R_xlen_t i = 0; i < n; i++)\n      y[i] = 0.0 + y[i];", False),
+    ("R: NA argument gives NaN", "return (ISNA(x) || ISNA(loc) || ISNA(scale)) ? NA_REAL : R_NaN;",
+     "return R_NaN;", False),
+    ("R: zero scale accepted in the element loop", "    } else if (!(si > 0.0)) {",
+     "    } else if (si < 0.0) {", False),
+    ("R: recycling restarts in each block",
+     "      naflag |= gumbel1_block(", "      ix = il = is = 0;\n      naflag |= gumbel1_block(", False),
+    ("R: attributes of the location first", "  if (n == nx)\n    SHALLOW_DUPLICATE_ATTRIB(sy, sx);",
+     "  if (n == nl)\n    SHALLOW_DUPLICATE_ATTRIB(sy, sloc);", False),
+    ("R: lower.tail ignored", "f[lower != 0][logp != 0]", "f[1][logp != 0]", False),
+    ("R: draws through the lower-tail quantile", "qinv = GUMBEL1(Qinv, QUANTILE, 0.5);",
+     "qinv = GUMBEL1(Pinv, QUANTILE, 0.5);", False),
+    ("R: draws without the location", "          y[i + j] = ls[j] + y[i + j];",
+     "          y[i + j] = y[i + j];", False),
+    ("R: subnormal scale through a = inf", "  if (!(a <= DBL_MAX)) {\n    for", "  if (0) {\n    for", False),
+    ("R: log density of a subnormal scale without ln 2^64",
+     "    return y + TINY_SHIFT * 0x1.62e42fefa39efp-1;", "    return y;", False),
+]
+
+R_FIT_MUTANTS = [
+    ("R: index of a bad value from 0", "(double)fit->index + 1.0);\n  if (status == KVT_FIT_BAD_WEIGHT)",
+     "(double)fit->index);\n  if (status == KVT_FIT_BAD_WEIGHT)", False),
+    ("R: weights dropped from the fit", "  const double *w = isNull(sw) ? NULL : REAL_RO(sw);\n  int status;",
+     "  const double *w = NULL;\n  int status;", False),
+]
+
+R_TESTS = "-R '^r\\.package_check$'"
+PY_TESTS = "-R '^python\\.pytest$'"
+# The library's own tests: not the packages' checks, nor the snippets of the
+# README and the guide that run on the installed packages (they need the
+# packages' checks as fixtures, so without them they fail whatever the
+# mutant).
+LIBRARY_TESTS = ("-E 'refuses|smoke|^r\\.package_check$|^python\\.pytest$|\\.py$|\\.R$"
+                 "|^guide\\.return_level_plot$'")
+
+# (module, mutants, the ctest selection that judges them)
+MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
+           ("cdf/gumbel1.cpp", CDF_MUTANTS, LIBRARY_TESTS),
+           ("cdf/vector_math.h", VECTOR_MUTANTS, LIBRARY_TESTS),
+           ("cdf/array_kernels.h", ARRAY_MUTANTS, LIBRARY_TESTS),
+           ("fit/gumbel1_fit.cpp", FIT_MUTANTS, LIBRARY_TESTS),
+           ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
+           ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
+           ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]
 
 HEADERS = "#include <cmath>\n#include <cerrno>\n#include <cfenv>\n"
 
@@ -153,7 +354,7 @@ def run(cmd, cwd):
     return subprocess.run(cmd, cwd=cwd, shell=True, capture_output=True, text=True)
 
 
-def run_mutants(module, mutants, build, scratch):
+def run_mutants(module, mutants, tests, build, scratch):
     """Applies each mutant to module in turn; returns the number of survivors."""
     original = open(module).read()
     survivors = 0
@@ -170,7 +371,7 @@ def run_mutants(module, mutants, build, scratch):
                 print(f"{name:42s} DOES NOT BUILD")
                 survivors += 1
                 continue
-            r = run(f"ctest --test-dir {build} -j4 -E 'refuses|smoke'", scratch)
+            r = run(f"ctest --test-dir {build} -j4 {tests}", scratch)
             failed = [line.split(" - ", 1)[1].split(" (")[0].split("  #")[0].strip()
                       for line in r.stdout.splitlines() if " - " in line and "(Failed" in line]
             if r.returncode:
@@ -187,6 +388,7 @@ def run_mutants(module, mutants, build, scratch):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--keep", help="scratch directory to use and keep")
+    parser.add_argument("--module", help="only the mutants of this module (e.g. cdf/vector_math.h)")
     args = parser.parse_args()
     root = subprocess.run(["git", "rev-parse", "--show-toplevel"], capture_output=True,
                           text=True, check=True).stdout.strip()
@@ -197,17 +399,28 @@ def main():
                            check=True).stdout.split()
     for f in files:
         os.makedirs(os.path.dirname(os.path.join(src, f)), exist_ok=True)
-        shutil.copy2(os.path.join(root, f), os.path.join(src, f))
-    r = run(f"cmake -S {src} -B {build} -G Ninja -DCMAKE_BUILD_TYPE=Release "
+        # symbolic links (the packages' links to the library) stay links; a
+        # kept scratch tree's old link is replaced
+        dst = os.path.join(src, f)
+        if os.path.islink(dst):
+            os.remove(dst)
+        if os.path.islink(os.path.join(root, f)):
+            os.symlink(os.readlink(os.path.join(root, f)), dst)
+        elif os.path.isfile(os.path.join(root, f)):
+            shutil.copy2(os.path.join(root, f), dst)
+    r = run(f"cmake -S {src} -B {build} -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVT_PYTHON_TESTS=ON "
+            f"-DKVT_R_CHECK=ON "
             f"&& cmake --build {build}", scratch)
     if r.returncode:
         sys.exit("the unmutated tree does not build:\n" + r.stdout[-2000:] + r.stderr[-2000:])
 
     survivors = 0
     try:
-        for path, mutants in MODULES:
+        for path, mutants, tests in MODULES:
+            if args.module and path != args.module:
+                continue
             print(f"== {path}", flush=True)
-            survivors += run_mutants(os.path.join(src, path), mutants, build, scratch)
+            survivors += run_mutants(os.path.join(src, path), mutants, tests, build, scratch)
     finally:
         if not args.keep:
             shutil.rmtree(scratch, ignore_errors=True)

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// Cost of the Gumbel fits, next to the bare cost of one pass of exp over the
+// same data, measured side by side in one run.
+//
+//   fit_bench [google-benchmark flags]
+//
+// Samples of n = 100, 10^4 and 10^6 standard Gumbel values (mu = 10,
+// beta = 3, a fixed seed), or, where the environment names a directory in
+// KVT_FIT_BENCH_DATA, the raw little-endian doubles of its files x_<n>.f64
+// (bench/fit_vs_scipy.py writes them, so that SciPy fits the same data).
+//   exp_pass   sum of exp(-x_i / beta) over the sample: one pass of exp
+//   mle        kvt_fit_gumbel1_mle: the point estimate, log-likelihood and
+//              covariance
+//   lmom       kvt_fit_gumbel1_lmom (sorts a copy)
+//   report     the maximum-likelihood fit and the return levels for T = 2,
+//              10, 100, 1000 with both intervals at 95%
+// The ratio mle / exp_pass is the cost of the fit in passes of exp.
+
+#include <kvt_fit.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<double>& sample(std::size_t n)
+{
+    static std::map<std::size_t, std::vector<double>> cache;
+    auto it = cache.find(n);
+    if (it != cache.end()) {
+        return it->second;
+    }
+    std::vector<double> x;
+    if (const char* dir = std::getenv("KVT_FIT_BENCH_DATA")) {
+        const std::string path = std::string(dir) + "/x_" + std::to_string(n) + ".f64";
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            x.resize(n);
+            const std::size_t got = std::fread(x.data(), sizeof(double), n, f);
+            std::fclose(f);
+            if (got != n) {
+                std::fprintf(stderr, "%s: %zu values, want %zu\n", path.c_str(), got, n);
+                std::exit(1);
+            }
+        }
+    }
+    if (x.empty()) {
+        std::mt19937_64 rng(20261231);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        for (std::size_t i = 0; i < n; ++i) {
+            x.push_back(10.0 - 3.0 * std::log(-std::log(u(rng) + 0x1p-60)));
+        }
+    }
+    return cache.emplace(n, std::move(x)).first->second;
+}
+
+void exp_pass(benchmark::State& state)
+{
+    const std::vector<double>& x = sample(static_cast<std::size_t>(state.range(0)));
+    double beta = 3.0;
+    benchmark::DoNotOptimize(beta);
+    for (auto _ : state) {
+        double s = 0.0;
+        for (double v : x) {
+            s += std::exp(-v / beta);
+        }
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(x.size()));
+}
+
+void mle(benchmark::State& state)
+{
+    const std::vector<double>& x = sample(static_cast<std::size_t>(state.range(0)));
+    kvt_fit_gumbel1 fit;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kvt_fit_gumbel1_mle(x.data(), nullptr, x.size(), &fit));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(x.size()));
+}
+
+void lmom(benchmark::State& state)
+{
+    const std::vector<double>& x = sample(static_cast<std::size_t>(state.range(0)));
+    kvt_fit_gumbel1 fit;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kvt_fit_gumbel1_lmom(x.data(), nullptr, x.size(), &fit));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(x.size()));
+}
+
+void report(benchmark::State& state)
+{
+    const std::vector<double>& x = sample(static_cast<std::size_t>(state.range(0)));
+    kvt_fit_gumbel1 fit;
+    kvt_fit_return_level r[4];
+    const double periods[] = {2, 10, 100, 1000};
+    for (auto _ : state) {
+        kvt_fit_gumbel1_mle(x.data(), nullptr, x.size(), &fit);
+        for (int i = 0; i < 4; ++i) {
+            kvt_fit_gumbel1_return_level(&fit, x.data(), nullptr, x.size(), 1.0 / periods[i], 0.95,
+                                         KVT_FIT_INTERVAL_BOTH, &r[i]);
+        }
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(exp_pass)->Arg(100)->Arg(10000)->Arg(1000000);
+BENCHMARK(mle)->Arg(100)->Arg(10000)->Arg(1000000);
+BENCHMARK(lmom)->Arg(100)->Arg(10000)->Arg(1000000);
+BENCHMARK(report)->Arg(100)->Arg(10000);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,839 @@
+// SPDX-License-Identifier: MIT
+/* gumbel1_fit.cpp
+ *
+ * Fitting the type-1 Gumbel law P(x) = exp(-exp(-(x - mu) / beta)) to a
+ * weighted sample (w_i >= 0, W = sum w_i): maximum likelihood, L-moments,
+ * return levels with delta-method and profile-likelihood intervals.
+ *
+ * Method:
+ *   1. Reference frame.  One pass checks the sample and finds the smallest
+ *      and largest value of positive weight, x_min and x_max.  Every value
+ *      is then used as u = (x - x_min) / s, s = 2^k the power of two with
+ *      (x_max - x_min) / s in [1, 2): u lies in [0, 2), data far from 0 lose
+ *      nothing, exp(-u / b) cannot overflow, and scaling the data by a power
+ *      of two changes k alone, so mu and beta scale exactly.  All sums are
+ *      accumulated in blocks and the block sums added with TwoSum.
+ *   2. Maximum likelihood.  With weights e_i = exp(-u_i / b), the tilted
+ *      mean m(b) = sum w e u / sum w e and variance V(b), the scale solves
+ *        h(b) = ubar - m(b) - b = 0,     h'(b) = -1 - V(b) / b^2 < 0,
+ *      so h falls strictly from h(0+) = ubar > 0 to h(ubar) = -m(ubar) < 0:
+ *      the root is unique and bracketed by (0, ubar].  Halley steps from the
+ *      moment estimate b0 = sqrt(6 var) / pi, each inside the bracket (else
+ *      bisection, also when the bracket shrinks too slowly), stop when
+ *      |h| < 2^-46 b (then |b - root| <= |h|, as h' <= -1) or the step is
+ *      below 2^-45 b where V kept its digits; one pass of exp per step gives h, h' and h''
+ *      from the sums of w e d^j, j = 0..3, with d = u - (ubar - b) (centred
+ *      where the tilted mean is at the root, so that nothing cancels).
+ *      Then mu = -b ln(sum w e / W), moved to first order with the last
+ *      step.  The observed information at the estimate is
+ *        J = W / beta^2 [[1, G], [G, 1 + V' + G^2]],  V' = V / b^2,
+ *        G = (ubar - mu - b) / b,
+ *      so cov = J^-1 = beta^2 / (W (1 + V')) [[1 + V' + G^2, -G], [-G, 1]];
+ *      the log-likelihood is -W (ln beta + (ubar - mu) / b + 1).
+ *   3. L-moments.  The positive-weight pairs, scaled by 2^-k only (a far
+ *      value of small weight must not cost the others their digits), are
+ *      sorted; l2 = sum_(i<j) w_i w_j (x_j - x_i) / (W (W - 1)) (the
+ *      unbiased 2 b1 - b0 for unit weights), summed as gap * (weight below)
+ *      * (weight above) over the gaps between neighbouring distinct values,
+ *      all terms non-negative, beta = l2 / ln 2,
+ *      mu = ubar - gamma beta, cov = beta^2 / W * C with the Gumbel law's
+ *      asymptotic L-moment covariance C.
+ *   4. Return levels.  y = kvt_cdf_gumbel1_Qinv(q, 1, 1), x = mu + beta y
+ *      (in the reference frame); se^2 = (1, y) cov (1, y)^T, for maximum
+ *      likelihood as beta^2 (1 + V' + (G - y)^2) / (W (1 + V')), a sum of
+ *      positive terms.  z = the normal quantile of (1 + level) / 2, by a
+ *      rational start and Halley steps on erfc.
+ *   5. Profile likelihood.  In the natural parameters (a, c) = (1 / beta,
+ *      mu / beta) the log-likelihood is concave, and the levels x form the
+ *      lines c = x a - y.  The deviance from the estimate along a line is,
+ *      exactly (the score equations remove every first-order term),
+ *        D = W phi(da / a^) + sum w E^_i psi(delta_i),
+ *        delta_i = a^ (x - x^) + da (x - u_i),   E^_i = exp(-(u_i - mu^) / b^),
+ *      phi(r) = r - log1p(r), psi(t) = expm1(t) - t: a sum of non-negative
+ *      terms, so a deviance of order 1 keeps its digits at any n.  For each
+ *      x the convex D is minimised over a by safeguarded Newton; the ends
+ *      solve min D = z^2 / 2 by safeguarded Newton in x, whose derivative is
+ *      a sum w E^ expm1(delta) (envelope theorem), from the delta ends.
+ *
+ * Special cases:
+ *   n < 2 or W < 2                     -> KVT_FIT_TOO_FEW
+ *   NaN or infinite x[i]               -> KVT_FIT_BAD_VALUE, index i (first)
+ *   w[i] < 0, NaN or infinite          -> KVT_FIT_BAD_WEIGHT, index i (first)
+ *   all positive-weight values equal   -> KVT_FIT_ALL_EQUAL
+ *   beta below DBL_MIN or above DBL_MAX,
+ *   mu not finite, or a covariance
+ *   that the frame cannot hold, or a
+ *   maximum-likelihood sum S0 below
+ *   2^-960 times the largest weight    -> KVT_FIT_OUT_OF_RANGE (spreads near
+ *                                         the ends of the range of doubles,
+ *                                         weights some 2^960 apart)
+ *   q or level outside (0, 1)          -> KVT_FIT_BAD_PROBABILITY / _LEVEL
+ *   x_max - x_min above DBL_MAX        -> the frame is formed from halves
+ *   the L-moment log-likelihood can be -inf when a value lies thousands of
+ *   scales below mu (it is then below -DBL_MAX); nothing else is infinite.
+ *
+ * The exponentials e_i and E^_i of every pass over the data come 64 at a
+ * time from the library's vector exp on its AVX2 + FMA path
+ * (cdf/vector_math.h, within 0.6 ulp in round-to-nearest), where the
+ * processor has it; elsewhere, and in the other rounding modes, from
+ * std::exp, which is then the faster (the portable vector exp measured at
+ * about twice its cost).
+ *
+ * Accuracy (against MPFR references, tests/test_fit.cpp):
+ *   mu, beta, x within 1e-14 (|value| + beta); loglik within
+ *   1e-14 (|loglik| + W); covariance and se within 2e-13 relative; interval
+ *   ends within 2e-13 (|end| + beta).  Worst measured: see docs/fit.md.
+ */
+#include "../cdf/ieee_guard.h"
+#include "../cdf/array_paths.h"
+#include "kvt_cdf.h"
+#include "kvt_fit.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kNaN = __builtin_nan("");
+constexpr double kPi = 3.141592653589793238462643383279502884;
+constexpr double kLn2 = 0.6931471805599453094172321214581765681;
+constexpr double kEulerGamma = 0.5772156649015328606065120900824024310;
+
+// Asymptotic covariance of the L-moment estimates of (mu, beta) for the
+// Gumbel law, in units of beta^2 / W: [[A, B], [B, D]]; the return level's
+// variance factor is D (y + B / D)^2 + (A - B^2 / D), a sum of positive terms.
+// From n var l1 = pi^2 / 6, n cov(l1, l2) = ln^2 2 and n var l2 = 4 var h(S),
+// h(s) = E1(s) + ln(s) / 2, S standard exponential, at 40 digits by
+// tools/lmom_covariance.py (docs/fit.md).
+constexpr double kLmomA = 1.1128251530813386671;
+constexpr double kLmomB = 0.22870741577652132899;
+constexpr double kLmomD = 0.80462086014705213314;
+constexpr double kLmomBoverD = 0.28424246387885453075;
+constexpr double kLmomSchur = 1.0478167937136546384;
+
+// ---------------------------------------------------------------------------
+// Compensated accumulation: block sums in plain arithmetic, added with
+// TwoSum into a (sum, correction) pair.
+
+struct Compensated {
+    double sum = 0.0;
+    double err = 0.0;
+    void add(double v) {
+        const double t = sum + v;
+        const double bp = t - sum;
+        err += (sum - (t - bp)) + (v - bp);
+        sum = t;
+    }
+    double value() const { return sum + err; }
+};
+
+constexpr std::size_t kBlock = 64;
+
+// The sample in its reference frame: u_i = (x_i - origin) * 2^-k.
+struct Frame {
+    const double* x;
+    const double* w;
+    std::size_t n;
+    double origin;   // x_min
+    int k;           // scale exponent
+    double inv;      // inv * inv2 = 2^-k (two factors: 2^-k alone overflows
+    double inv2;     // for k < -1023); 0 when halves are used
+    bool halves;     // x_max - x_min overflows: u = x * 2^-k - origin * 2^-k
+    double origin_scaled;
+    double weight;   // W
+    double wmax;     // the largest weight (1 without weights)
+    double ubar;
+
+    double u(std::size_t i) const {
+        return halves ? std::ldexp(x[i], -k) - origin_scaled : (x[i] - origin) * inv * inv2;
+    }
+    double to_x(double v) const { return origin + std::ldexp(v, k); }
+    double to_scale(double v) const { return std::ldexp(v, k); }
+};
+
+// Sums over the sample of K terms: term(u, out[K]) gives the terms of one
+// value of weight 1; they are multiplied by the weight.  Entries of weight 0
+// are skipped.
+template <int K, class Term>
+void accumulate(const Frame& f, Term term, double result[K]) {
+    Compensated total[K];
+    std::size_t i = 0;
+    while (i < f.n) {
+        double block[K] = {};
+        const std::size_t end = std::min(f.n, i + kBlock);
+        if (f.w == nullptr) {
+            for (; i < end; ++i) {
+                double t[K];
+                term(f.u(i), t);
+                for (int j = 0; j < K; ++j) {
+                    block[j] += t[j];
+                }
+            }
+        } else {
+            for (; i < end; ++i) {
+                const double wi = f.w[i];
+                if (wi == 0.0) {
+                    continue;
+                }
+                double t[K];
+                term(f.u(i), t);
+                for (int j = 0; j < K; ++j) {
+                    block[j] += wi * t[j];
+                }
+            }
+        }
+        for (int j = 0; j < K; ++j) {
+            total[j].add(block[j]);
+        }
+    }
+    for (int j = 0; j < K; ++j) {
+        result[j] = total[j].value();
+    }
+}
+
+// The same with the exponentials of a pass computed a block at a time by
+// the library's vector exp on the AVX2 path (within 0.6 ulp,
+// cdf/vector_math.h): arg(u) is the exponent, term(u, exp(arg(u)), out[K])
+// the terms.  Without that path, and outside round-to-nearest, for which
+// the vector exp is made, std::exp is used.
+template <int K, class Arg, class Term>
+void accumulate_exp(const Frame& f, Arg arg, Term term, double result[K]) {
+    const kvt_detail::Path path = kvt_detail::best_path();
+    const bool vector = path == kvt_detail::Path::avx2 && std::fegetround() == FE_TONEAREST;
+    Compensated total[K];
+    for (std::size_t i = 0; i < f.n; i += kBlock) {
+        const std::size_t count = std::min(f.n - i, kBlock);
+        double u[kBlock], e[kBlock];
+        for (std::size_t j = 0; j < count; ++j) {
+            u[j] = f.u(i + j);
+            e[j] = arg(u[j]);
+        }
+        if (vector) {
+            kvt_detail::elementary(path, kvt_detail::Elementary::exp, e, e, count);
+        } else {
+            for (std::size_t j = 0; j < count; ++j) {
+                e[j] = std::exp(e[j]);
+            }
+        }
+        double block[K] = {};
+        for (std::size_t j = 0; j < count; ++j) {
+            const double wi = f.w == nullptr ? 1.0 : f.w[i + j];
+            if (wi == 0.0) {
+                continue;
+            }
+            double t[K];
+            term(u[j], e[j], t);
+            for (int k = 0; k < K; ++k) {
+                block[k] += f.w == nullptr ? t[k] : wi * t[k];
+            }
+        }
+        for (int k = 0; k < K; ++k) {
+            total[k].add(block[k]);
+        }
+    }
+    for (int k = 0; k < K; ++k) {
+        result[k] = total[k].value();
+    }
+}
+
+void clear(kvt_fit_gumbel1* fit) {
+    fit->method = KVT_FIT_METHOD_NONE;
+    fit->n = 0;
+    fit->weight = kNaN;
+    fit->mu = fit->beta = fit->a = fit->ln_b = fit->loglik = kNaN;
+    fit->cov[0][0] = fit->cov[0][1] = fit->cov[1][0] = fit->cov[1][1] = kNaN;
+    fit->se_mu = fit->se_beta = kNaN;
+    fit->index = 0;
+    for (double& v : fit->internal_) {
+        v = kNaN;
+    }
+}
+
+// Step 1: checks the sample and sets up the frame.  On failure returns the
+// status and the offending index in *index.
+int make_frame(const double* x, const double* w, std::size_t n, Frame* f, std::size_t* index) {
+    *index = 0;
+    if (n < 2) {
+        return KVT_FIT_TOO_FEW;
+    }
+    double lo = INFINITY;
+    double hi = -INFINITY;
+    double wmax = w == nullptr ? 1.0 : 0.0;
+    Compensated weight;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(x[i])) {
+            *index = i;
+            return KVT_FIT_BAD_VALUE;
+        }
+        if (w != nullptr) {
+            if (!(w[i] >= 0.0) || !std::isfinite(w[i])) {
+                *index = i;
+                return KVT_FIT_BAD_WEIGHT;
+            }
+            if (w[i] == 0.0) {
+                continue;
+            }
+            weight.add(w[i]);
+            wmax = std::max(wmax, w[i]);
+        }
+        lo = std::min(lo, x[i]);
+        hi = std::max(hi, x[i]);
+    }
+    const double total = w == nullptr ? static_cast<double>(n) : weight.value();
+    if (!(total >= 2.0)) {
+        return KVT_FIT_TOO_FEW;
+    }
+    if (!(hi > lo)) {
+        return KVT_FIT_ALL_EQUAL;
+    }
+    f->x = x;
+    f->w = w;
+    f->n = n;
+    f->origin = lo;
+    f->weight = total;
+    f->wmax = wmax;
+    const double range = hi - lo;
+    f->halves = !std::isfinite(range);
+    int e = 0;
+    std::frexp(f->halves ? hi / 2 - lo / 2 : range, &e); // range / 2^e in [1/2, 1)
+    f->k = f->halves ? e : e - 1;
+    f->inv = f->halves ? 0.0 : std::ldexp(1.0, -f->k / 2);
+    f->inv2 = std::ldexp(1.0, -f->k - (-f->k / 2));
+    f->origin_scaled = std::ldexp(lo, -f->k);
+    double s[1];
+    accumulate<1>(*f, [](double u, double* t) { t[0] = u; }, s);
+    f->ubar = s[0] / total;
+    return KVT_FIT_OK;
+}
+
+// Fills in the estimates; KVT_FIT_OUT_OF_RANGE where beta is not a normal
+// double or mu is not finite (a spread near the ends of the range of
+// doubles), with every number NaN again.
+int finish(const Frame& f, int method, double mu_u, double b_u, kvt_fit_gumbel1* fit) {
+    const double mu = f.to_x(mu_u);
+    const double beta = f.to_scale(b_u);
+    // (Never NaN for a finite sample: a guard, not a case.)
+    const bool cov_ok = !std::isnan(fit->cov[0][0]) && !std::isnan(fit->cov[0][1]) &&
+                        !std::isnan(fit->cov[1][1]) &&
+                        std::isfinite(fit->se_mu) && std::isfinite(fit->se_beta);
+    if (!(beta >= DBL_MIN && beta <= DBL_MAX) || !std::isfinite(mu) || !cov_ok) {
+        clear(fit);
+        return KVT_FIT_OUT_OF_RANGE;
+    }
+    fit->method = method;
+    fit->n = f.n;
+    fit->weight = f.weight;
+    fit->mu = f.to_x(mu_u);
+    fit->beta = f.to_scale(b_u);
+    fit->a = 1.0 / fit->beta;
+    fit->ln_b = fit->mu / fit->beta;
+    fit->internal_[0] = f.origin;
+    fit->internal_[1] = f.k;
+    fit->internal_[2] = mu_u;
+    fit->internal_[3] = b_u;
+    fit->internal_[6] = f.ubar;
+    return KVT_FIT_OK;
+}
+
+// The tilted sums at scale b: S0 = sum w e and Sj = sum w e d^j with
+// d = (u - (ubar - b)) / b, e = exp(-u / b), u >= 0; the moments of d are
+// those of u in units of b, so nothing underflows for a small b.
+struct Tilted {
+    double s0, m1, v, k3; // S0 and the central moments of d about its tilted mean
+};
+
+Tilted tilted(const Frame& f, double b) {
+    const double centre = f.ubar - b;
+    const double inv_b = 1.0 / b;
+    double s[4];
+    accumulate_exp<4>(f, [b](double u) { return -u / b; },
+                      [centre, inv_b](double u, double e, double* t) {
+                      const double d = (u - centre) * inv_b;
+                      const double ed = e * d;
+                      t[0] = e;
+                      t[1] = ed;
+                      t[2] = ed * d;
+                      t[3] = ed * d * d;
+                  },
+                  s);
+    Tilted r;
+    r.s0 = s[0];
+    r.m1 = s[1] / s[0];
+    const double m2 = s[2] / s[0];
+    const double m3 = s[3] / s[0];
+    r.v = m2 - r.m1 * r.m1;
+    r.k3 = m3 - 3.0 * r.m1 * m2 + 2.0 * r.m1 * r.m1 * r.m1;
+    return r;
+}
+
+// Step 2: the maximum-likelihood scale and location in the frame.
+struct Mle {
+    double b, mu, v; // v = V / b^2
+    double s0;       // sum w exp(-u / b) at the last evaluation
+};
+
+Mle solve_mle(const Frame& f, double start) {
+    double lo = 0.0;     // h > 0 below the root (h(0+) = ubar)
+    double hi = f.ubar;  // h(ubar) < 0
+    double b = start;
+    if (!(b > lo && b < hi)) {
+        b = 0.5 * hi;
+    }
+    double width_before = hi - lo;
+    for (int iter = 0;; ++iter) {
+        const Tilted t = tilted(f, b);
+        // Away from the root the tilted mean can sit far from the centre and
+        // V = m2 - m1^2 lose its digits; V >= 0 keeps h' <= -1, and a step
+        // is trusted for stopping only where V kept most of them.
+        // (V and K3 in units of b: h' = -1 - V, h'' = (2 V - K3) / b.)
+        const double h = -t.m1 * b;
+        const double v = std::max(t.v, 0.0);
+        const bool v_reliable = t.m1 * t.m1 <= 0x1p10 * v;
+        const double hp = -1.0 - v;
+        const double hpp = (2.0 * v - t.k3) / b;
+        if (h > 0.0) {
+            lo = b;
+        } else if (h < 0.0) {
+            hi = b;
+        }
+        const double denom = 2.0 * hp * hp - h * hpp;
+        double step = denom > 0.0 ? -2.0 * h * hp / denom : -h / hp;
+        const double mu = -b * std::log(t.s0 / f.weight);
+        // |b - root| <= |h| since h' <= -1.
+        const bool near_root = std::fabs(h) <= 0x1p-46 * b ||
+                               (v_reliable && std::fabs(step) <= 0x1p-45 * b);
+        if (h == 0.0 || near_root || hi - lo <= 0x1p-50 * b || iter > 2000) {
+            // First-order move of mu with the last step: dmu/db = (mu - m) / b.
+            const double next = b + step;
+            if (!(next > lo && next < hi) || h == 0.0) {
+                step = 0.0;
+            }
+            const double m = f.ubar - b + t.m1 * b;
+            return Mle{b + step, mu + step * (mu - m) / b, v, t.s0};
+        }
+        double next = b + step;
+        if (!(next > lo && next < hi)) {
+            next = 0.5 * (lo + hi);
+        }
+        if (iter % 4 == 3) {
+            // Halley steps that shrink the bracket too slowly give way to bisection.
+            if (hi - lo > 0.5 * width_before) {
+                next = 0.5 * (lo + hi);
+            }
+            width_before = hi - lo;
+        }
+        b = next;
+    }
+}
+
+// Normal quantile of the upper tail p in (0, 1/2]: z with Q(z) = p.
+double normal_upper_quantile(double p) {
+    const double t = std::sqrt(-2.0 * std::log(p));
+    double z = t - (2.515517 + t * (0.802853 + t * 0.010328)) /
+                       (1.0 + t * (1.432788 + t * (0.189269 + t * 0.001308)));
+    for (int i = 0; i < 3; ++i) {
+        const double g = 0.5 * std::erfc(z / std::sqrt(2.0)) - p;
+        const double phi = std::exp(-0.5 * z * z) / std::sqrt(2.0 * kPi);
+        const double u = g / phi;
+        z += u / (1.0 - 0.5 * z * u);
+    }
+    return z;
+}
+
+// phi(r) = r - log1p(r) and psi(t) = expm1(t) - t without cancellation.
+double phi_of(double r) {
+    if (std::fabs(r) < 0.01) {
+        // r^2/2 - r^3/3 + r^4/4 - ...
+        double term = r * r;
+        double sum = 0.0;
+        for (int j = 2; j < 12; ++j) {
+            sum += (j % 2 == 0 ? term : -term) / j;
+            term *= r;
+        }
+        return sum;
+    }
+    return r - std::log1p(r);
+}
+
+double psi_of(double t) {
+    if (std::fabs(t) < 0.5) {
+        // t^2/2! + t^3/3! + ...
+        double term = t * t / 2.0;
+        double sum = 0.0;
+        for (int j = 3; j < 22; ++j) {
+            sum += term;
+            term *= t / j;
+        }
+        return sum;
+    }
+    return std::expm1(t) - t;
+}
+
+// Step 5: the profile deviance of the level x (frame units) on the line
+// c = x a - y, minimised over a.
+struct Profile {
+    const Frame& f;
+    double a_hat, mu_hat, x_hat, weight;
+
+    // Minimum over a of D on the line of level x, starting from da; returns
+    // D and its derivative in x, and leaves the minimiser in *da.
+    void deviance(double x, double* da, double* d, double* dx) const {
+        const double ah = a_hat;
+        const double mh = mu_hat;
+        const double shift = ah * (x - x_hat);
+        double lo = -ah;         // a = 0: D' = -inf
+        double hi = INFINITY;
+        double step_da = *da;
+        for (int iter = 0;; ++iter) {
+            const double g = step_da;
+            double s[3];
+            accumulate_exp<3>(f, [ah, mh](double u) { return -(u - mh) * ah; },
+                          [shift, g, x](double u, double e, double* t) {
+                              const double slope = x - u;
+                              const double delta = shift + g * slope;
+                              const double em1 = std::expm1(delta);
+                              t[0] = e * psi_of(delta);
+                              t[1] = e * em1 * slope;
+                              t[2] = e * (em1 + 1.0) * slope * slope;
+                          },
+                          s);
+            const double a = ah + g;
+            const double value = weight * phi_of(g / ah) + s[0];
+            const double first = weight * g / (a * ah) + s[1];
+            const double second = weight / (a * a) + s[2];
+            if (first > 0.0) {
+                hi = g;
+            } else if (first < 0.0) {
+                lo = g;
+            }
+            double step = -first / second;
+            if (first == 0.0 || std::fabs(step) <= 0x1p-40 * a || hi - lo <= 0x1p-50 * a ||
+                iter > 500) {
+                *da = g;
+                *d = value - 0.5 * first * first / second;
+                // dD/dx at fixed a: a * sum w E^ expm1(delta).
+                double s1[1];
+                accumulate_exp<1>(f, [ah, mh](double u) { return -(u - mh) * ah; },
+                              [shift, g, x](double u, double e, double* t) {
+                                  t[0] = e * std::expm1(shift + g * (x - u));
+                              },
+                              s1);
+                *dx = a * s1[0];
+                return;
+            }
+            double next = g + step;
+            if (!(next > lo && next < hi)) {
+                next = std::isfinite(hi) ? 0.5 * (lo + hi) : g + 2.0 * (std::fabs(g) + ah);
+                if (!(next > lo)) {
+                    next = 0.5 * (lo + g);
+                }
+            }
+            step_da = next;
+        }
+    }
+
+    // The end of the interval on the side `sign` (+1 or -1): min D = target,
+    // from the starting level `start`.
+    double end(double sign, double start, double target) const {
+        double inner = -HUGE_VAL; // levels on the inside of the end
+        double outer = HUGE_VAL;
+        // in terms of t = sign (x - x_hat) >= 0
+        double t = sign * (start - x_hat);
+        double da = 0.0;
+        for (int iter = 0;; ++iter) {
+            double d = 0.0;
+            double dx = 0.0;
+            const double x = x_hat + sign * t;
+            deviance(x, &da, &d, &dx);
+            const double f_t = d - target;
+            const double slope = sign * dx;
+            if (f_t < 0.0) {
+                inner = std::max(inner, t);
+            } else if (f_t > 0.0) {
+                outer = std::min(outer, t);
+            }
+            double step = slope > 0.0 ? -f_t / slope : kNaN;
+            if (f_t == 0.0 || std::fabs(step) <= 0x1p-44 * (std::fabs(x) + 1.0 / a_hat) ||
+                iter > 200) {
+                if (!(std::fabs(step) < outer - inner)) {
+                    step = 0.0;
+                }
+                return x_hat + sign * (t + step);
+            }
+            double next = t + step;
+            if (!(next > std::max(inner, 0.0) && next < outer)) {
+                next = std::isfinite(outer) ? 0.5 * (std::max(inner, 0.0) + outer) : 2.0 * t;
+            }
+            t = next;
+        }
+    }
+};
+
+} // namespace
+
+extern "C" {
+
+KVT_API const char* kvt_fit_status_message(int status) noexcept {
+    switch (status) {
+    case KVT_FIT_OK:
+        return "success";
+    case KVT_FIT_NULL_POINTER:
+        return "a required pointer is null";
+    case KVT_FIT_TOO_FEW:
+        return "the sample has fewer than two observations";
+    case KVT_FIT_BAD_VALUE:
+        return "a value is NaN or infinite";
+    case KVT_FIT_BAD_WEIGHT:
+        return "a weight is negative, NaN or infinite";
+    case KVT_FIT_ALL_EQUAL:
+        return "all values are equal: the scale would be 0";
+    case KVT_FIT_BAD_PROBABILITY:
+        return "the exceedance probability is not in (0, 1)";
+    case KVT_FIT_BAD_LEVEL:
+        return "the confidence level is not in (0, 1)";
+    case KVT_FIT_NO_MEMORY:
+        return "out of memory";
+    case KVT_FIT_DATA_MISMATCH:
+        return "the sample is not the one the fit was made from";
+    case KVT_FIT_BAD_FIT:
+        return "the fit structure holds no successful fit";
+    case KVT_FIT_OUT_OF_RANGE:
+        return "the estimates are beyond the range of doubles";
+    default:
+        return "unknown status";
+    }
+}
+
+KVT_API int kvt_fit_gumbel1_mle(const double* x, const double* w, std::size_t n,
+                                kvt_fit_gumbel1* fit) noexcept {
+    if (fit == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    clear(fit);
+    if (n < 2) {
+        return KVT_FIT_TOO_FEW; // also for x == NULL: an empty sample
+    }
+    if (x == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    Frame f;
+    const int status = make_frame(x, w, n, &f, &fit->index);
+    if (status != KVT_FIT_OK) {
+        return status;
+    }
+    // Moment estimate as the starting point.
+    const double ubar = f.ubar;
+    double s[1];
+    accumulate<1>(f, [ubar](double u, double* t) { t[0] = (u - ubar) * (u - ubar); }, s);
+    const double start = std::sqrt(6.0 * s[0] / f.weight) / kPi;
+    const Mle m = solve_mle(f, start);
+    // S0 >= w(x_min), and S0 >= wmax only without weights.  Where it falls
+    // far below the largest weight, the terms that make it are exp(-u / b)
+    // or products w e near or below the subnormals, and mu = -b ln(S0 / W)
+    // and the tilted moments have lost their digits: weights some 2^960
+    // apart, a far value of tiny weight holding beta far below the spread.
+    if (!(m.s0 >= 0x1p-960 * f.wmax)) {
+        return KVT_FIT_OUT_OF_RANGE;
+    }
+    const double d = f.ubar - m.mu;
+    const double g = (d - m.b) / m.b;
+    const double beta = f.to_scale(m.b);
+    const double k = beta * beta / (f.weight * (1.0 + m.v));
+    fit->cov[0][0] = k * ((1.0 + m.v) + g * g);
+    // G = 0 gives 0 also where beta^2 overflows (k = +inf).
+    fit->cov[0][1] = fit->cov[1][0] = g == 0.0 ? 0.0 : -k * g;
+    fit->cov[1][1] = k;
+    // The standard errors from the scale itself, finite where beta^2 overflows.
+    const double r = 1.0 / std::sqrt(f.weight * (1.0 + m.v));
+    fit->se_mu = beta * (r * std::sqrt((1.0 + m.v) + g * g));
+    fit->se_beta = beta * r;
+    fit->loglik = -f.weight * (std::log(beta) + d / m.b + 1.0);
+    const int done = finish(f, KVT_FIT_METHOD_MLE, m.mu, m.b, fit);
+    if (done == KVT_FIT_OK) {
+        fit->internal_[4] = m.v;
+        fit->internal_[5] = g;
+    }
+    return done;
+}
+
+KVT_API int kvt_fit_gumbel1_lmom(const double* x, const double* w, std::size_t n,
+                                 kvt_fit_gumbel1* fit) noexcept {
+    if (fit == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    clear(fit);
+    if (n < 2) {
+        return KVT_FIT_TOO_FEW; // also for x == NULL: an empty sample
+    }
+    if (x == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    Frame f;
+    const int status = make_frame(x, w, n, &f, &fit->index);
+    if (status != KVT_FIT_OK) {
+        return status;
+    }
+    // The L-moments work on the values scaled by 2^-k alone (exact), not
+    // relative to x_min: a far value of small weight must not cost the
+    // others their digits.  The location is then taken relative to the
+    // value nearest the mean.
+    Frame g = f;
+    g.origin = 0.0;
+    g.origin_scaled = 0.0;
+    struct Entry {
+        double x, w, above; // the scaled value, its weight, the weight above its group
+    };
+    Entry* sorted = static_cast<Entry*>(std::malloc(n * sizeof(Entry)));
+    if (sorted == nullptr) {
+        return KVT_FIT_NO_MEMORY;
+    }
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double wi = w == nullptr ? 1.0 : w[i];
+        if (wi != 0.0) {
+            sorted[m++] = Entry{g.u(i), wi, 0.0};
+        }
+    }
+    std::sort(sorted, sorted + m, [](const Entry& p, const Entry& q) { return p.x < q.x; });
+    // W (W - 1) l2 = sum_(i<j) w_i w_j (x_j - x_i) = sum over the gaps between
+    // neighbouring distinct values of gap * (weight below) * (weight above):
+    // non-negative terms, each gap from its two neighbours.
+    Compensated above;
+    for (std::size_t j = m; j-- > 0;) {
+        sorted[j].above = above.value();
+        if (j > 0 && sorted[j - 1].x == sorted[j].x) {
+            continue; // the weight above a group counts from its last entry
+        }
+        for (std::size_t e = j; e < m && sorted[e].x == sorted[j].x; ++e) {
+            above.add(sorted[e].w);
+        }
+    }
+    Compensated l2, below, total;
+    for (std::size_t j = 0; j < m; ++j) {
+        below.add(sorted[j].w);
+        total.add(sorted[j].w * sorted[j].x);
+        if (j + 1 < m && sorted[j + 1].x != sorted[j].x) {
+            const double gap = sorted[j + 1].x - sorted[j].x;
+            l2.add(gap * below.value() * sorted[j].above);
+        }
+    }
+    // The origin of the frame for the location: the value nearest the mean.
+    const double mean = total.value() / f.weight;
+    const Entry* near = std::lower_bound(sorted, sorted + m, mean,
+                                         [](const Entry& p, double v) { return p.x < v; });
+    if (near == sorted + m || (near != sorted && mean - near[-1].x < near->x - mean)) {
+        --near;
+    }
+    g.origin_scaled = near->x;
+    g.origin = std::ldexp(near->x, g.k);
+    std::free(sorted);
+    double offsets[1];
+    accumulate<1>(g, [](double u, double* t) { t[0] = u; }, offsets);
+    g.ubar = offsets[0] / f.weight;
+    const double b = l2.value() / (f.weight * (f.weight - 1.0)) / kLn2;
+    const double mu = g.ubar - kEulerGamma * b;
+    double s[1];
+    accumulate_exp<1>(g, [mu, b](double u) { return -(u - mu) / b; },
+                      [](double, double e, double* t) { t[0] = e; }, s);
+    const double beta = g.to_scale(b);
+    // Each term -z - e^-z is at most -1; where their sum of e^-z overflows
+    // the log-likelihood is below -DBL_MAX.
+    fit->loglik = std::isfinite(s[0]) ? -f.weight * (std::log(beta) + (g.ubar - mu) / b) - s[0]
+                                      : -INFINITY;
+    const double k = beta * beta / f.weight;
+    fit->cov[0][0] = k * kLmomA;
+    fit->cov[0][1] = fit->cov[1][0] = k * kLmomB;
+    fit->cov[1][1] = k * kLmomD;
+    fit->se_mu = beta * std::sqrt(kLmomA / f.weight);
+    fit->se_beta = beta * std::sqrt(kLmomD / f.weight);
+    return finish(g, KVT_FIT_METHOD_LMOM, mu, b, fit);
+}
+
+KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const double* x,
+                                         const double* w, std::size_t n, double q, double level,
+                                         unsigned intervals,
+                                         kvt_fit_return_level* out) noexcept {
+    if (out == nullptr || fit == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    out->q = out->x = out->se = out->level = kNaN;
+    out->delta[0] = out->delta[1] = out->profile[0] = out->profile[1] = kNaN;
+    out->intervals = 0;
+    if (fit->method != KVT_FIT_METHOD_MLE && fit->method != KVT_FIT_METHOD_LMOM) {
+        return KVT_FIT_BAD_FIT;
+    }
+    if (!(q > 0.0 && q < 1.0)) {
+        return KVT_FIT_BAD_PROBABILITY;
+    }
+    intervals &= KVT_FIT_INTERVAL_BOTH;
+    if (fit->method != KVT_FIT_METHOD_MLE) {
+        intervals &= ~KVT_FIT_INTERVAL_PROFILE;
+    }
+    if (intervals != 0 && !(level > 0.0 && level < 1.0)) {
+        return KVT_FIT_BAD_LEVEL;
+    }
+    const double origin = fit->internal_[0];
+    const int k = static_cast<int>(fit->internal_[1]);
+    const double mu_u = fit->internal_[2];
+    const double b_u = fit->internal_[3];
+    const double y = kvt_cdf_gumbel1_Qinv(q, 1.0, 1.0);
+    const double x_u = mu_u + b_u * y;
+    out->q = q;
+    out->x = origin + std::ldexp(x_u, k);
+    double factor = 0.0; // se^2 / (beta^2 / W)
+    if (fit->method == KVT_FIT_METHOD_MLE) {
+        const double v = fit->internal_[4];
+        const double g = fit->internal_[5];
+        factor = ((1.0 + v) + (g - y) * (g - y)) / (1.0 + v);
+    } else {
+        const double r = y + kLmomBoverD;
+        factor = kLmomD * r * r + kLmomSchur;
+    }
+    const double se_u = b_u * std::sqrt(factor / fit->weight);
+    out->se = std::ldexp(se_u, k);
+    if (!std::isfinite(out->x) || !std::isfinite(out->se)) {
+        out->q = out->x = out->se = kNaN;
+        return KVT_FIT_OUT_OF_RANGE;
+    }
+    if (intervals == 0) {
+        return KVT_FIT_OK;
+    }
+    out->level = level;
+    const double z = normal_upper_quantile(0.5 * (1.0 - level));
+    if (intervals & KVT_FIT_INTERVAL_DELTA) {
+        out->delta[0] = origin + std::ldexp(x_u - z * se_u, k);
+        out->delta[1] = origin + std::ldexp(x_u + z * se_u, k);
+    }
+    if (intervals & KVT_FIT_INTERVAL_PROFILE) {
+        if (x == nullptr) {
+            return KVT_FIT_NULL_POINTER;
+        }
+        Frame f;
+        std::size_t index = 0;
+        const int status = make_frame(x, w, n, &f, &index);
+        if (status != KVT_FIT_OK || f.n != fit->n || f.weight != fit->weight ||
+            f.origin != origin || f.k != k || f.ubar != fit->internal_[6]) {
+            out->delta[0] = out->delta[1] = kNaN;
+            return KVT_FIT_DATA_MISMATCH;
+        }
+        const Profile p{f, 1.0 / b_u, mu_u, x_u, f.weight};
+        const double target = 0.5 * z * z;
+        out->profile[0] = origin + std::ldexp(p.end(-1.0, x_u - z * se_u, target), k);
+        out->profile[1] = origin + std::ldexp(p.end(1.0, x_u + z * se_u, target), k);
+    }
+    for (double end : {out->delta[0], out->delta[1], out->profile[0], out->profile[1]}) {
+        if (std::isinf(end)) {
+            out->q = out->x = out->se = out->level = kNaN;
+            out->delta[0] = out->delta[1] = out->profile[0] = out->profile[1] = kNaN;
+            return KVT_FIT_OUT_OF_RANGE;
+        }
+    }
+    out->intervals = intervals;
+    return KVT_FIT_OK;
+}
+
+} // extern "C"

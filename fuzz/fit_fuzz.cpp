@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: MIT
+// libFuzzer target for the Gumbel fits.
+//
+// Input: one flag byte, then the bit patterns of up to 64 doubles.  Flag bit
+// 0 makes every second double a weight of the one before it (its magnitude
+// folded into [0, 4]; a NaN or negative pattern stays as it is, to exercise
+// the weight checks); bit 1 asks for the profile interval.  Both fits run on
+// the sample; the checks hold for any input:
+//   - a status that says what is wrong: KVT_FIT_TOO_FEW, KVT_FIT_BAD_VALUE
+//     and KVT_FIT_BAD_WEIGHT with the first offending index, KVT_FIT_ALL_EQUAL,
+//     exactly where the sample has that fault, KVT_FIT_OUT_OF_RANGE only for a
+//     spread beyond 2^+-1000, a tiny weight's share of the spread below
+//     2^-1000 or weights 2^900 apart, and KVT_FIT_OK otherwise;
+//   - on success no NaN anywhere: finite mu, beta > 0 and standard errors;
+//     a and ln_b finite unless beta is subnormal; a covariance that is a
+//     number (+inf or 0 only where beta^2 leaves the range); return levels
+//     with finite x, se and intervals around x, or KVT_FIT_OUT_OF_RANGE for
+//     an extreme sample or a profile end of a weighted one beyond the doubles;
+//   - invariance to the order of the data: the reversed sample gives mu and
+//     beta within 1e-12 (|mu| + beta);
+//   - exact equivariance: scaling the sample by 2^3 and 2^-3, where it keeps
+//     every value, every difference from the smallest and beta normal, scales
+//     mu and beta exactly.
+
+#include <kvt_fit.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const char* what, double got)
+{
+    std::fprintf(stderr, "property '%s' fails: %a\n", what, got);
+    std::abort();
+}
+
+void require(bool ok, const char* what, double got = 0.0)
+{
+    if (!ok) {
+        fail(what, got);
+    }
+}
+
+using Fit = int (*)(const double*, const double*, std::size_t, kvt_fit_gumbel1*);
+
+// The status the sample should get.
+int expected_status(const std::vector<double>& x, const std::vector<double>& w, bool weighted,
+                    std::size_t* index)
+{
+    *index = 0;
+    if (x.size() < 2) {
+        return KVT_FIT_TOO_FEW;
+    }
+    double total = 0.0;
+    double lo = INFINITY, hi = -INFINITY;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!std::isfinite(x[i])) {
+            *index = i;
+            return KVT_FIT_BAD_VALUE;
+        }
+        if (weighted && !(w[i] >= 0.0 && std::isfinite(w[i]))) {
+            *index = i;
+            return KVT_FIT_BAD_WEIGHT;
+        }
+        const double wi = weighted ? w[i] : 1.0;
+        if (wi != 0.0) {
+            total += wi;
+            lo = std::min(lo, x[i]);
+            hi = std::max(hi, x[i]);
+        }
+    }
+    if (!(total >= 2.0)) {
+        return KVT_FIT_TOO_FEW;
+    }
+    return hi > lo ? KVT_FIT_OK : KVT_FIT_ALL_EQUAL;
+}
+
+// The spread of the values of positive weight is beyond 2^1000, or small
+// enough that beta, which can be as small as the spread times the smallest
+// weight's share, may fall below 2^-1000: beta can then leave the doubles.
+bool extreme_spread(const std::vector<double>& x, const std::vector<double>& w, bool weighted)
+{
+    double lo = INFINITY, hi = -INFINITY, wmin = INFINITY, total = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double wi = weighted ? w[i] : 1.0;
+        if (wi > 0.0) {
+            lo = std::min(lo, x[i]);
+            hi = std::max(hi, x[i]);
+            wmin = std::min(wmin, wi);
+            total += wi;
+        }
+    }
+    const double spread = hi / 2 - lo / 2;
+    return hi > lo && (spread > 0x1p1000 || spread * (wmin / total) < 0x1p-1000);
+}
+
+// Positive weights more than 2^900 apart: nearly all the weight on a few
+// values can make beta smaller than the spread by as much.
+bool extreme_weights(const std::vector<double>& w)
+{
+    double lo = INFINITY, hi = 0.0;
+    for (double v : w) {
+        if (v > 0.0) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    return hi > 0.0 && lo < 0x1p-900 * hi;
+}
+
+// Every value and every difference from the smallest stays normal (or 0)
+// under scaling by 2^-3 and 2^3.
+bool scalable(const std::vector<double>& x)
+{
+    const double lo = *std::min_element(x.begin(), x.end());
+    for (double v : x) {
+        const double d = std::fabs(v - lo);
+        for (double m : {std::fabs(v), d}) {
+            if (m != 0.0 && !(m >= 0x1p-1000 && m <= 0x1p1000)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void check_fit(Fit f, const std::vector<double>& x, const std::vector<double>& w, bool weighted,
+               bool profile)
+{
+    const double* wp = weighted ? w.data() : nullptr;
+    kvt_fit_gumbel1 fit;
+    const int status = f(x.data(), wp, x.size(), &fit);
+    std::size_t index = 0;
+    const int want = expected_status(x, w, weighted, &index);
+    // A sum of weights can round across 2 for fractional weights; accept either side there.
+    const bool extreme = extreme_spread(x, w, weighted) || (weighted && extreme_weights(w));
+    require(status == want || (status == KVT_FIT_TOO_FEW && want == KVT_FIT_OK) ||
+                (status == KVT_FIT_OUT_OF_RANGE && want == KVT_FIT_OK && extreme),
+            "status", status);
+    if (status == KVT_FIT_BAD_VALUE || status == KVT_FIT_BAD_WEIGHT) {
+        require(fit.index == index, "index", static_cast<double>(fit.index));
+    }
+    if (status != KVT_FIT_OK) {
+        require(std::isnan(fit.mu) && std::isnan(fit.beta), "NaN after a failure");
+        return;
+    }
+    for (double v : {fit.mu, fit.se_mu, fit.se_beta}) {
+        require(std::isfinite(v), "finite estimates", v);
+    }
+    // a = 1 / beta and mu / beta overflow only for a subnormal beta.
+    require(!std::isnan(fit.a) && !std::isnan(fit.ln_b), "a and ln b numbers", fit.a);
+    require(std::isfinite(fit.a) || fit.beta < 0x1p-1022, "a finite", fit.a);
+    require(fit.beta > 0.0 && std::isfinite(fit.beta), "beta > 0", fit.beta);
+    require(!std::isnan(fit.loglik), "loglik a number", fit.loglik);
+    for (int i = 0; i < 4; ++i) {
+        require(!std::isnan(fit.cov[i / 2][i % 2]), "cov a number", fit.cov[i / 2][i % 2]);
+    }
+    require(fit.cov[0][0] >= 0.0 && fit.cov[1][1] >= 0.0, "variances >= 0");
+
+    kvt_fit_return_level r;
+    const unsigned bits = profile ? KVT_FIT_INTERVAL_BOTH : KVT_FIT_INTERVAL_DELTA;
+    const int level_status =
+        kvt_fit_gumbel1_return_level(&fit, x.data(), wp, x.size(), 0.01, 0.95, bits, &r);
+    // A profile end can lie beyond the doubles for a sample of a few
+    // effective observations (weights far from 1).
+    if (level_status == KVT_FIT_OUT_OF_RANGE && (extreme || (weighted && profile))) {
+        require(std::isnan(r.x) && std::isnan(r.se), "NaN after a failure");
+        return;
+    }
+    require(level_status == KVT_FIT_OK, "return level status", level_status);
+    require(std::isfinite(r.x) && std::isfinite(r.se), "finite level", r.x);
+    require(r.delta[0] <= r.x && r.x <= r.delta[1], "delta interval around x", r.delta[0]);
+    if (r.intervals & KVT_FIT_INTERVAL_PROFILE) {
+        require(std::isfinite(r.profile[0]) && std::isfinite(r.profile[1]), "finite profile",
+                r.profile[0]);
+        require(r.profile[0] <= r.x && r.x <= r.profile[1], "profile interval around x",
+                r.profile[0]);
+    }
+
+    std::vector<double> xr(x.rbegin(), x.rend()), wr(w.rbegin(), w.rend());
+    kvt_fit_gumbel1 other;
+    require(f(xr.data(), weighted ? wr.data() : nullptr, xr.size(), &other) == KVT_FIT_OK,
+            "reversed status");
+    const double scale = std::fabs(fit.mu) + fit.beta;
+    require(std::fabs(other.mu - fit.mu) <= 1e-12 * scale, "order: mu", other.mu - fit.mu);
+    require(std::fabs(other.beta - fit.beta) <= 1e-12 * scale, "order: beta",
+            other.beta - fit.beta);
+
+    if (scalable(x) && fit.beta >= 0x1p-1000 && fit.beta <= 0x1p1000) {
+        for (int e : {-3, 3}) {
+            std::vector<double> xs(x);
+            for (double& v : xs) {
+                v = std::ldexp(v, e);
+            }
+            require(f(xs.data(), wp, xs.size(), &other) == KVT_FIT_OK, "scaled status");
+            require(other.mu == std::ldexp(fit.mu, e), "scaling: mu", other.mu);
+            require(other.beta == std::ldexp(fit.beta, e), "scaling: beta", other.beta);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1) {
+        return 0;
+    }
+    const bool weighted = (data[0] & 1) != 0;
+    const bool profile = (data[0] & 2) != 0;
+    std::vector<double> values;
+    for (std::size_t at = 1; at + 8 <= size && values.size() < 64; at += 8) {
+        double v;
+        std::memcpy(&v, data + at, 8);
+        values.push_back(v);
+    }
+    std::vector<double> x, w;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!weighted) {
+            x.push_back(values[i]);
+        } else if (i % 2 == 0) {
+            x.push_back(values[i]);
+            double wi = i + 1 < values.size() ? values[i + 1] : 1.0;
+            if (std::isfinite(wi) && wi > 0.0) {
+                wi = std::fmod(wi, 4.0);
+            }
+            w.push_back(wi);
+        }
+    }
+    check_fit(kvt_fit_gumbel1_mle, x, w, weighted, profile);
+    check_fit(kvt_fit_gumbel1_lmom, x, w, weighted, profile);
+    return 0;
+}

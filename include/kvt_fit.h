@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: MIT
+/*
+ * kvt_fit.h - fitting the type-1 Gumbel distribution to a sample of maxima.
+ *
+ * This header is plain C99 and C++11; it declares functions with C linkage.
+ *
+ * The model is the one of kvt_cdf.h in location/scale form,
+ *
+ *   P(x) = exp(-exp(-(x - mu) / beta)),      a = 1 / beta,  ln b = mu / beta,
+ *
+ * fitted to a sample x[0..n-1] of block maxima (annual maxima of river flow,
+ * sea level, wind speed), optionally with frequency weights w[0..n-1].
+ *
+ *   kvt_fit_gumbel1_mle           maximum likelihood: estimates, log-likelihood,
+ *                                 covariance from the inverse observed information
+ *   kvt_fit_gumbel1_lmom          L-moments: estimates and their asymptotic covariance
+ *   kvt_fit_gumbel1_return_level  the level exceeded with probability q per block,
+ *                                 its standard error, the delta-method interval and
+ *                                 (maximum likelihood) the profile-likelihood interval
+ *   kvt_fit_status_message        a message for each status code
+ *
+ * Weights: w == NULL gives every value weight 1.  Otherwise w[i] >= 0 is the
+ * number of times x[i] occurs (binned data, bootstrap resampling); weights
+ * need not be integers.  A weighted sample is the same sample as the one
+ * with each value repeated w[i] times: the estimates, log-likelihood and
+ * covariance agree with the repeated sample to rounding.  Entries of weight
+ * 0 take no part (their values are still checked).  The sample size is
+ * W = the sum of the weights.
+ *
+ * Maximum likelihood (see docs/fit.md for the derivation):
+ *   the scale solves  beta = xbar - sum w x e^(-x/beta) / sum w e^(-x/beta),
+ *   an equation with one root for any sample with two distinct values; it
+ *   is solved by a safeguarded Halley iteration inside a bracket that the
+ *   sample provides, started from the moment estimate, so it always
+ *   converges (there is no "did not converge" outcome).  Then
+ *   mu = -beta ln(sum w e^(-x/beta) / W).  The values are taken relative to
+ *   the smallest one and divided by a power of two near the range, so data
+ *   far from 0 lose nothing and scaling the data by a power of two scales mu
+ *   and beta exactly; the sums are compensated.
+ *   cov = (observed information)^-1, which at the estimate is
+ *     beta^2 / (W (1 + V)) * [[1 + V + G^2, -G], [-G, 1]]
+ *   with V and G from the sample (docs/fit.md).
+ *
+ * L-moments: l1 = the mean, l2 from the unbiased probability-weighted moment
+ *   of the sorted sample; beta = l2 / ln 2, mu = l1 - gamma beta (gamma the
+ *   Euler-Mascheroni constant); cov = beta^2 / W * C with the constant
+ *   matrix C of the Gumbel law's asymptotic L-moment covariance
+ *   (docs/fit.md).  Allocates a sorted copy (n entries).
+ *
+ * Return levels: x_q = mu + beta * kvt_cdf_gumbel1_Qinv(q, 1, 1), for any q
+ *   in (0, 1) (the T-block return level is q = 1 / T).  se^2 = (1, y) cov
+ *   (1, y)^T with y = Qinv(q, 1, 1); the delta interval is x_q -+ z se with
+ *   z the standard normal quantile of (1 + level) / 2; the profile interval
+ *   is the set of levels whose profile log-likelihood lies within z^2 / 2 of
+ *   the maximum (chi-square with one degree of freedom at level).
+ *
+ * Accuracy, against 60-digit MPFR references on generated samples (n from 2
+ * to 10^5 in the test suite, 10^6 and 10^7 on request; shifts up to 10^9
+ * spreads, spreads from 1e-300 to 1e300, uneven weights) and a real series,
+ * tests/test_fit.cpp:
+ *   mu, beta and x_q within 1e-14 (|value| + beta); the log-likelihood
+ *   within 1e-14 (|loglik| + W); standard errors and covariance within
+ *   2e-13 relative (the covariance as the rounding of beta^2 gives it where
+ *   beta^2 leaves the doubles); the ends of both intervals within 2e-13
+ *   (|end| + beta).  Worst measured: see docs/fit.md.
+ *
+ * Errors: every function returns a kvt_fit_status; on anything but
+ * KVT_FIT_OK the output structure holds NaN in every number and, for an
+ * offending entry, its index in `index`.  A fit never reports success with
+ * a NaN.
+ *
+ * Floating-point environment: round-to-nearest is assumed; the functions
+ * neither read nor clear the status flags.  Thread safety: reentrant; no
+ * state is kept, the only allocation is the sorted copy of the L-moments.
+ */
+#ifndef KVT_FIT_H
+#define KVT_FIT_H
+
+#include <stddef.h>
+
+#include "kvt_cdf.h" /* KVT_API, KVT_NOEXCEPT */
+
+#if defined(__cplusplus)
+extern "C" {
+#endif
+
+/* Status codes.  The numbers are part of the interface. */
+typedef enum kvt_fit_status {
+    KVT_FIT_OK = 0,
+    KVT_FIT_NULL_POINTER = 1,     /* a required pointer is NULL */
+    KVT_FIT_TOO_FEW = 2,          /* n < 2, or the weights sum to less than 2 */
+    KVT_FIT_BAD_VALUE = 3,        /* x[index] is NaN or infinite */
+    KVT_FIT_BAD_WEIGHT = 4,       /* w[index] is negative, NaN or infinite */
+    KVT_FIT_ALL_EQUAL = 5,        /* every value of positive weight is the same */
+    KVT_FIT_BAD_PROBABILITY = 6,  /* q is not in (0, 1) */
+    KVT_FIT_BAD_LEVEL = 7,        /* the confidence level is not in (0, 1) */
+    KVT_FIT_NO_MEMORY = 8,        /* the sorted copy could not be allocated */
+    KVT_FIT_DATA_MISMATCH = 9,    /* the sample is not the one the fit was made from */
+    KVT_FIT_BAD_FIT = 10,         /* the fit structure holds no successful fit */
+    KVT_FIT_OUT_OF_RANGE = 11     /* beta would be below DBL_MIN or above DBL_MAX, mu
+                                     infinite, or the covariance not computable: a spread
+                                     near the ends of the doubles, or weights some 2^960
+                                     apart (a far value of tiny weight) */
+} kvt_fit_status;
+
+/* The message for a status code, a static string ("unknown status" for a
+ * number not listed above).  Never NULL. */
+KVT_API const char* kvt_fit_status_message(int status) KVT_NOEXCEPT;
+
+typedef enum kvt_fit_method {
+    KVT_FIT_METHOD_NONE = 0,  /* no successful fit */
+    KVT_FIT_METHOD_MLE = 1,
+    KVT_FIT_METHOD_LMOM = 2
+} kvt_fit_method;
+
+/* A fitted type-1 Gumbel law. */
+typedef struct kvt_fit_gumbel1 {
+    int method;       /* kvt_fit_method */
+    size_t n;         /* entries in the sample, weight-0 ones included */
+    double weight;    /* W, the sum of the weights (n without weights) */
+    double mu;        /* location */
+    double beta;      /* scale, > 0 */
+    double a;         /* 1 / beta, the a of kvt_cdf.h (+inf for a subnormal beta) */
+    double ln_b;      /* mu / beta; b = exp(ln_b) overflows for ln_b > 709.78 */
+    double loglik;    /* log-likelihood of the sample at (mu, beta) */
+    double cov[2][2]; /* covariance of (mu, beta): [0][0] var mu, [0][1] = [1][0] cov,
+                         [1][1] var beta; +inf where beta^2 exceeds DBL_MAX */
+    double se_mu;     /* sqrt(cov[0][0]), finite also where beta^2 overflows */
+    double se_beta;   /* sqrt(cov[1][1]), likewise */
+    size_t index;     /* on KVT_FIT_BAD_VALUE or KVT_FIT_BAD_WEIGHT, the entry at fault */
+    /* Internal: the estimates relative to the sample's reference point, used by
+     * the profile-likelihood interval.  Not for callers. */
+    double internal_[8];
+} kvt_fit_gumbel1;
+
+/* Maximum-likelihood fit.
+ *   x       the values, n of them (finite)
+ *   w       frequency weights (finite, >= 0), or NULL for all 1
+ *   n       number of entries
+ *   fit     the result (required)
+ * Returns KVT_FIT_OK, or KVT_FIT_NULL_POINTER (fit NULL, or x NULL with n >= 2),
+ * KVT_FIT_TOO_FEW (n < 2, x NULL or not; or weights summing to less than 2),
+ * KVT_FIT_BAD_VALUE, KVT_FIT_BAD_WEIGHT (index of the first bad entry in
+ * fit->index) or KVT_FIT_ALL_EQUAL (no maximum-likelihood estimate exists:
+ * the likelihood grows without bound as beta -> 0) or KVT_FIT_OUT_OF_RANGE.
+ * Allocates nothing. */
+KVT_API int kvt_fit_gumbel1_mle(const double* x, const double* w, size_t n,
+                                kvt_fit_gumbel1* fit) KVT_NOEXCEPT;
+
+/* L-moment fit; arguments and errors as for kvt_fit_gumbel1_mle, plus
+ * KVT_FIT_NO_MEMORY.  KVT_FIT_ALL_EQUAL: the scale would be 0.  loglik is
+ * the log-likelihood at the L-moment estimate. */
+KVT_API int kvt_fit_gumbel1_lmom(const double* x, const double* w, size_t n,
+                                 kvt_fit_gumbel1* fit) KVT_NOEXCEPT;
+
+/* Which intervals kvt_fit_gumbel1_return_level computes (or them). */
+#define KVT_FIT_INTERVAL_DELTA 1u
+#define KVT_FIT_INTERVAL_PROFILE 2u
+#define KVT_FIT_INTERVAL_BOTH 3u
+
+/* Default confidence level. */
+#define KVT_FIT_DEFAULT_LEVEL 0.95
+
+/* A return level and its uncertainty.  Numbers not computed are NaN. */
+typedef struct kvt_fit_return_level {
+    double q;           /* exceedance probability per block, 1 / T */
+    double x;           /* the level: Q(x) = q under the fitted law */
+    double se;          /* delta-method standard error of x */
+    double level;       /* the confidence level of the intervals */
+    double delta[2];    /* x -+ z se, z the normal quantile of (1 + level) / 2 */
+    double profile[2];  /* profile-likelihood interval (maximum likelihood only) */
+    unsigned intervals; /* the KVT_FIT_INTERVAL_ bits of the intervals computed */
+} kvt_fit_return_level;
+
+/* Return level for exceedance probability q in (0, 1) from a successful fit.
+ *   fit        from kvt_fit_gumbel1_mle or kvt_fit_gumbel1_lmom
+ *   x, w, n    the same sample as for the fit; read only for the profile
+ *              interval of a maximum-likelihood fit (x may be NULL otherwise)
+ *   q          exceedance probability, 1 / T for the T-block return level
+ *   level      confidence level in (0, 1), e.g. KVT_FIT_DEFAULT_LEVEL
+ *   intervals  KVT_FIT_INTERVAL_ bits; the profile bit is ignored for an
+ *              L-moment fit (its profile stays NaN)
+ *   out        the result (required)
+ * Returns KVT_FIT_OK, KVT_FIT_NULL_POINTER, KVT_FIT_BAD_FIT, KVT_FIT_BAD_PROBABILITY,
+ * KVT_FIT_BAD_LEVEL (checked only when an interval is asked for), or
+ * KVT_FIT_DATA_MISMATCH when n, the weight total, the extremes or the mean
+ * differ from the fit's, or KVT_FIT_OUT_OF_RANGE when the level, its
+ * standard error or an interval end is beyond DBL_MAX.
+ * The profile interval solves, for each end, a nested pair of safeguarded
+ * one-dimensional problems (a few tens of passes over the sample). */
+KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const double* x,
+                                         const double* w, size_t n, double q, double level,
+                                         unsigned intervals,
+                                         kvt_fit_return_level* out) KVT_NOEXCEPT;
+
+#if defined(__cplusplus)
+}
+#endif
+
+#endif /* KVT_FIT_H */

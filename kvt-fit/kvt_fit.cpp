@@ -1,0 +1,471 @@
+// SPDX-License-Identifier: MIT
+// kvt-fit: fits the type-1 Gumbel law to a series of block maxima and prints
+// the estimates and the return levels with their intervals.
+//
+//   kvt-fit [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
+//           [--intervals both|delta|profile|none] [--column NAME|N] [--json] [FILE|-]
+//
+// Input: one value per line, or, with --column, CSV with a header line whose
+// column NAME (or the N-th, from 1) holds the values.  Blank lines and lines
+// starting with '#' are skipped.  Results go to standard output, diagnostics
+// to standard error prefixed with "kvt-fit: " (and the line number); exit
+// status 0 on success, 2 on bad usage or bad input (nothing is then printed
+// on standard output).  Every number is printed in the shortest form that
+// reads back as the same double.
+
+#include <kvt_fit.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: kvt-fit [OPTION]... [FILE|-]\n"
+    "Fit the type-1 Gumbel law P(x) = exp(-exp(-(x - mu) / beta)) to a series of\n"
+    "block maxima (one value per line, or a CSV column) read from FILE or standard\n"
+    "input, and print the estimates and the return levels with confidence intervals.\n"
+    "\n"
+    "  --method mle|lmom          maximum likelihood (default) or L-moments\n"
+    "  --return-periods LIST      return periods T > 1, comma-separated\n"
+    "                             (default 2,10,100,1000); q = 1/T per block\n"
+    "  --level P                  confidence level in (0, 1) (default 0.95)\n"
+    "  --intervals both|delta|profile|none\n"
+    "                             which intervals to compute (default both; an\n"
+    "                             L-moment fit has no profile interval)\n"
+    "  --column NAME|N            read CSV with a header line, values from the\n"
+    "                             column named NAME or the N-th column (from 1)\n"
+    "  --json                     one JSON object instead of the table\n"
+    "  --help                     print this help and exit\n"
+    "  --version                  print the version and exit\n"
+    "\n"
+    "Blank lines and lines starting with '#' are skipped; any other line that is\n"
+    "not a number is an error.  Exit status: 0 on success, 2 on bad usage or input.\n";
+
+[[noreturn]] void fail(const std::string& message)
+{
+    std::fprintf(stderr, "kvt-fit: %s\n", message.c_str());
+    std::exit(2);
+}
+
+[[noreturn]] void usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "kvt-fit: %s\nTry 'kvt-fit --help' for more information.\n",
+                 message.c_str());
+    std::exit(2);
+}
+
+// The shortest text that reads back as the same double; "null" for a
+// non-finite number in JSON, "inf"/"nan" in the table.
+std::string number(double v, bool json)
+{
+    if (!std::isfinite(v)) {
+        return json ? "null" : (std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"));
+    }
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// A finite decimal (or hexadecimal) number taking all of s.
+bool parse_number(std::string_view s, double* out)
+{
+    s = trim(s);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+    }
+    if (s.empty()) {
+        return false;
+    }
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
+    if (r.ec == std::errc() && r.ptr == s.data() + s.size()) {
+        return std::isfinite(*out);
+    }
+    // from_chars takes no 0x prefix and refuses out-of-range values; strtod
+    // decides those (an overflow is not finite and fails).
+    const std::string copy(s);
+    char* end = nullptr;
+    errno = 0;
+    *out = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && std::isfinite(*out) &&
+           !(errno == ERANGE && std::fabs(*out) > 1.0);
+}
+
+// Splits a CSV line into fields (double quotes group, "" is a quote).
+std::vector<std::string> split_csv(std::string_view line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+struct Options {
+    int method = KVT_FIT_METHOD_MLE;
+    std::vector<double> periods{2, 10, 100, 1000};
+    double level = KVT_FIT_DEFAULT_LEVEL;
+    unsigned intervals = KVT_FIT_INTERVAL_BOTH;
+    bool csv = false;
+    std::string column;
+    bool json = false;
+    std::string file = "-";
+};
+
+Options parse_options(int argc, char** argv)
+{
+    Options o;
+    bool file_seen = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool has_value = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            value = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+            has_value = true;
+        }
+        auto take = [&]() -> std::string {
+            if (has_value) {
+                return value;
+            }
+            if (i + 1 >= argc) {
+                usage_error("option '" + arg + "' needs a value");
+            }
+            return argv[++i];
+        };
+        auto no_value = [&]() {
+            if (has_value) {
+                usage_error("option '" + arg + "' takes no value");
+            }
+        };
+        if (arg == "--help") {
+            no_value();
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (arg == "--version") {
+            no_value();
+            std::printf("kvt-fit (kvt) %s\n", KVT_VERSION_STRING);
+            std::exit(0);
+        } else if (arg == "--method") {
+            const std::string m = take();
+            if (m == "mle") {
+                o.method = KVT_FIT_METHOD_MLE;
+            } else if (m == "lmom") {
+                o.method = KVT_FIT_METHOD_LMOM;
+            } else {
+                usage_error("--method: '" + m + "' is neither mle nor lmom");
+            }
+        } else if (arg == "--return-periods") {
+            const std::string list = take();
+            o.periods.clear();
+            for (const std::string& field : split_csv(list)) {
+                double t = 0;
+                if (!parse_number(field, &t) || !(t > 1.0)) {
+                    usage_error("--return-periods: '" + field + "' is not a return period > 1");
+                }
+                o.periods.push_back(t);
+            }
+        } else if (arg == "--level") {
+            const std::string l = take();
+            if (!parse_number(l, &o.level) || !(o.level > 0.0 && o.level < 1.0)) {
+                usage_error("--level: '" + l + "' is not in (0, 1)");
+            }
+        } else if (arg == "--intervals") {
+            const std::string v = take();
+            if (v == "both") {
+                o.intervals = KVT_FIT_INTERVAL_BOTH;
+            } else if (v == "delta") {
+                o.intervals = KVT_FIT_INTERVAL_DELTA;
+            } else if (v == "profile") {
+                o.intervals = KVT_FIT_INTERVAL_PROFILE;
+            } else if (v == "none") {
+                o.intervals = 0;
+            } else {
+                usage_error("--intervals: '" + v + "' is not both, delta, profile or none");
+            }
+        } else if (arg == "--column") {
+            o.csv = true;
+            o.column = take();
+            if (o.column.empty()) {
+                usage_error("--column: empty name");
+            }
+        } else if (arg == "--json") {
+            no_value();
+            o.json = true;
+        } else if (arg == "-" || arg.empty() || arg[0] != '-') {
+            if (file_seen) {
+                usage_error("more than one input file");
+            }
+            o.file = arg;
+            file_seen = true;
+        } else {
+            usage_error("unknown option '" + arg + "'");
+        }
+    }
+    return o;
+}
+
+std::string read_all(const std::string& file)
+{
+    std::FILE* in = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
+    if (in == nullptr) {
+        fail(file + ": " + std::strerror(errno));
+    }
+    std::string text;
+    // A regular file is read in one piece; a pipe in chunks.
+    if (in != stdin && std::fseek(in, 0, SEEK_END) == 0) {
+        const long size = std::ftell(in);
+        std::rewind(in);
+        if (size > 0) {
+            text.resize(static_cast<std::size_t>(size));
+            text.resize(std::fread(&text[0], 1, text.size(), in));
+        }
+    }
+    char buf[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) {
+        text.append(buf, got);
+    }
+    const bool bad = std::ferror(in) != 0;
+    if (in != stdin) {
+        std::fclose(in);
+    }
+    if (bad) {
+        fail(file + ": read error");
+    }
+    return text;
+}
+
+std::vector<double> read_values(const Options& o)
+{
+    const std::string text = read_all(o.file);
+    const std::string name = o.file == "-" ? "(standard input)" : o.file;
+    std::vector<double> values;
+    values.reserve(text.size() / 8);
+    long column = -1; // index into the fields, once the header is read
+    bool header_seen = false;
+    std::string quoted_field;
+    std::size_t pos = 0;
+    for (unsigned long line_no = 1; pos < text.size(); ++line_no) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string_view raw(text.data() + pos, end - pos);
+        pos = end + 1;
+        const std::string_view line = trim(raw);
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        auto where = [&]() { return name + ":" + std::to_string(line_no) + ": "; };
+        if (!o.csv) {
+            double v = 0;
+            if (!parse_number(line, &v)) {
+                fail(where() + "not a finite number: '" + std::string(line) + "'");
+            }
+            values.push_back(v);
+            continue;
+        }
+        if (!header_seen) {
+            const std::vector<std::string> fields = split_csv(line);
+            header_seen = true;
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (trim(fields[i]) == o.column) {
+                    column = static_cast<long>(i);
+                    break;
+                }
+            }
+            if (column < 0) {
+                char* endp = nullptr;
+                const long n = std::strtol(o.column.c_str(), &endp, 10);
+                if (*endp == '\0' && n >= 1 && static_cast<std::size_t>(n) <= fields.size() &&
+                    o.column.find_first_not_of("0123456789") == std::string::npos) {
+                    column = n - 1;
+                } else {
+                    fail(where() + "no column '" + o.column + "' in the header");
+                }
+            }
+            continue;
+        }
+        // The field: by counting commas on a line without quotes, else split.
+        std::string_view field;
+        bool found = false;
+        if (line.find('"') == std::string_view::npos) {
+            std::size_t start = 0;
+            long index = 0;
+            while (index < column) {
+                const std::size_t comma = line.find(',', start);
+                if (comma == std::string_view::npos) {
+                    break;
+                }
+                start = comma + 1;
+                ++index;
+            }
+            if (index == column) {
+                const std::size_t comma = line.find(',', start);
+                field = line.substr(start, comma == std::string_view::npos ? std::string_view::npos
+                                                                           : comma - start);
+                found = true;
+            }
+        } else {
+            const std::vector<std::string> fields = split_csv(line);
+            if (static_cast<std::size_t>(column) < fields.size()) {
+                quoted_field = fields[column];
+                field = quoted_field;
+                found = true;
+            }
+        }
+        if (!found) {
+            fail(where() + "no field " + std::to_string(column + 1));
+        }
+        double v = 0;
+        if (!parse_number(field, &v)) {
+            fail(where() + "not a finite number: '" + std::string(field) + "'");
+        }
+        values.push_back(v);
+    }
+    return values;
+}
+
+void print_json(const Options& o, const kvt_fit_gumbel1& fit,
+                const std::vector<kvt_fit_return_level>& levels)
+{
+    auto n = [](double v) { return number(v, true); };
+    std::string s = "{\"method\": \"";
+    s += o.method == KVT_FIT_METHOD_MLE ? "mle" : "lmom";
+    s += "\", \"n\": " + std::to_string(fit.n);
+    s += ", \"mu\": " + n(fit.mu) + ", \"beta\": " + n(fit.beta) + ", \"a\": " + n(fit.a) +
+         ", \"ln_b\": " + n(fit.ln_b) + ", \"loglik\": " + n(fit.loglik);
+    s += ", \"cov\": [[" + n(fit.cov[0][0]) + ", " + n(fit.cov[0][1]) + "], [" +
+         n(fit.cov[1][0]) + ", " + n(fit.cov[1][1]) + "]]";
+    s += ", \"return_levels\": [";
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const kvt_fit_return_level& r = levels[i];
+        auto pair = [&](unsigned bit, const double* v) {
+            return (r.intervals & bit) ? "[" + n(v[0]) + ", " + n(v[1]) + "]" : std::string("null");
+        };
+        s += i ? ", " : "";
+        s += "{\"T\": " + n(o.periods[i]) + ", \"q\": " + n(r.q) + ", \"x\": " + n(r.x) +
+             ", \"se\": " + n(r.se) + ", \"delta\": " + pair(KVT_FIT_INTERVAL_DELTA, r.delta) +
+             ", \"profile\": " + pair(KVT_FIT_INTERVAL_PROFILE, r.profile) + "}";
+    }
+    s += "]}\n";
+    std::fputs(s.c_str(), stdout);
+}
+
+void print_table(const Options& o, const kvt_fit_gumbel1& fit,
+                 const std::vector<kvt_fit_return_level>& levels)
+{
+    auto n = [](double v) { return number(v, false); };
+    std::printf("Gumbel (type 1) fit by %s to %zu values\n",
+                o.method == KVT_FIT_METHOD_MLE ? "maximum likelihood" : "L-moments", fit.n);
+    std::printf("  P(x) = exp(-exp(-(x - mu) / beta))\n\n");
+    std::printf("  %-8s %-24s %s\n", "", "estimate", "std. error");
+    std::printf("  %-8s %-24s %s\n", "mu", n(fit.mu).c_str(), n(fit.se_mu).c_str());
+    std::printf("  %-8s %-24s %s\n", "beta", n(fit.beta).c_str(), n(fit.se_beta).c_str());
+    std::printf("  %-8s %s\n", "a", n(fit.a).c_str());
+    std::printf("  %-8s %s\n", "ln b", n(fit.ln_b).c_str());
+    std::printf("  %-8s %s\n", "loglik", n(fit.loglik).c_str());
+    std::printf("  cov(mu, beta) = %s; var mu = %s, var beta = %s\n\n", n(fit.cov[0][1]).c_str(),
+                n(fit.cov[0][0]).c_str(), n(fit.cov[1][1]).c_str());
+    const std::string pct = n(100.0 * o.level);
+    std::printf("Return levels (T blocks: exceeded with probability q = 1/T per block)");
+    std::printf("%s\n", o.intervals ? (", " + pct + "% intervals").c_str() : "");
+    const bool delta = (o.intervals & KVT_FIT_INTERVAL_DELTA) != 0;
+    const bool profile = (o.intervals & KVT_FIT_INTERVAL_PROFILE) != 0 && o.method == KVT_FIT_METHOD_MLE;
+    std::printf("  %-10s %-24s %-24s", "T", "x", "std. error");
+    if (delta) {
+        std::printf(" %-24s %-24s", "delta low", "delta high");
+    }
+    if (profile) {
+        std::printf(" %-24s %-24s", "profile low", "profile high");
+    }
+    std::printf("\n");
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const kvt_fit_return_level& r = levels[i];
+        std::printf("  %-10s %-24s %-24s", n(o.periods[i]).c_str(), n(r.x).c_str(), n(r.se).c_str());
+        if (delta) {
+            std::printf(" %-24s %-24s", n(r.delta[0]).c_str(), n(r.delta[1]).c_str());
+        }
+        if (profile) {
+            std::printf(" %-24s %-24s", n(r.profile[0]).c_str(), n(r.profile[1]).c_str());
+        }
+        std::printf("\n");
+    }
+    if ((o.intervals & KVT_FIT_INTERVAL_PROFILE) != 0 && !profile) {
+        std::printf("  (an L-moment fit has no profile-likelihood interval)\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = parse_options(argc, argv);
+    const std::vector<double> x = read_values(o);
+    kvt_fit_gumbel1 fit;
+    const int status = o.method == KVT_FIT_METHOD_MLE
+                           ? kvt_fit_gumbel1_mle(x.data(), nullptr, x.size(), &fit)
+                           : kvt_fit_gumbel1_lmom(x.data(), nullptr, x.size(), &fit);
+    if (status != KVT_FIT_OK) {
+        fail(std::string("cannot fit ") + std::to_string(x.size()) + " values: " +
+             kvt_fit_status_message(status));
+    }
+    std::vector<kvt_fit_return_level> levels(o.periods.size());
+    for (std::size_t i = 0; i < o.periods.size(); ++i) {
+        const int s = kvt_fit_gumbel1_return_level(&fit, x.data(), nullptr, x.size(),
+                                                   1.0 / o.periods[i], o.level, o.intervals,
+                                                   &levels[i]);
+        if (s != KVT_FIT_OK) {
+            fail("return period " + number(o.periods[i], false) + ": " +
+                 kvt_fit_status_message(s));
+        }
+    }
+    if (o.json) {
+        print_json(o, fit, levels);
+    } else {
+        print_table(o, fit, levels);
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kvt-fit: write error\n");
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,22 @@
+# SPDX-License-Identifier: MIT
+"""kvt: the type-1 Gumbel distribution of the kvt C library for numpy.
+
+The distribution functions are numpy ufuncs in the library's native form
+P(x) = exp(-b exp(-a x)), a = 1 / scale, b = exp(loc / scale):
+
+    P(x, a, b), Q(x, a, b), Pinv(p, a, b), Qinv(q, a, b),
+    lnP, lnQ, pdf, lnpdf, hazard (of x, a, b), lnPinv(lp, a, b), lnQinv(lq, a, b)
+
+Each element is the library's result bit for bit.  kvt.Gumbel(loc, scale)
+gives the same functions in location/scale form; kvt.fit and kvt.fit_axis
+fit it to one series or to every series of an array, and kvt.plot draws
+return-level and Q-Q plots.
+"""
+from ._ufuncs import P, Q, Pinv, Qinv, lnP, lnQ, pdf, lnpdf, hazard, lnPinv, lnQinv
+from ._ufuncs import library_version as __version__
+from ._distribution import Gumbel
+from ._fitting import Fit, ReturnLevel, AxisFit, fit, fit_axis, fit_axis_ufunc, fit_status_message
+
+__all__ = ["P", "Q", "Pinv", "Qinv", "lnP", "lnQ", "pdf", "lnpdf", "hazard", "lnPinv", "lnQinv",
+           "Gumbel", "Fit", "ReturnLevel", "AxisFit", "fit", "fit_axis", "fit_axis_ufunc",
+           "fit_status_message"]

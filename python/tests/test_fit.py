@@ -1,0 +1,295 @@
+# SPDX-License-Identifier: MIT
+"""kvt.fit and kvt.fit_axis: the library's fitting module bit for bit, its
+errors as ValueError with its messages, the axis fit in every layout and
+NaN policy, on dask arrays, under xarray.apply_ufunc and on a
+dask.distributed cluster of worker processes."""
+import ctypes
+import warnings
+
+import numpy as np
+import pytest
+
+import kvt
+from conftest import assert_same_bits
+
+SERIES = kvt.Gumbel(1200.0, 350.0).rvs(67, random_state=4)
+
+
+def _c_fit_structure():
+    """kvt_fit_gumbel1 for ctypes: the public fields, then the internal ones up
+    to the size that the package's own build of the library has."""
+    public = [("method", ctypes.c_int), ("n", ctypes.c_size_t), ("weight", ctypes.c_double),
+              ("mu", ctypes.c_double), ("beta", ctypes.c_double), ("a", ctypes.c_double),
+              ("ln_b", ctypes.c_double), ("loglik", ctypes.c_double), ("cov", ctypes.c_double * 4),
+              ("se_mu", ctypes.c_double), ("se_beta", ctypes.c_double), ("index", ctypes.c_size_t)]
+    head = type("Head", (ctypes.Structure,), {"_fields_": public})
+    internal = (kvt._fit.STATE_SIZE - ctypes.sizeof(head)) // ctypes.sizeof(ctypes.c_double)
+    return type("CFit", (ctypes.Structure,), {"_fields_": public + [("internal_", ctypes.c_double * internal)]})
+
+
+CFit = _c_fit_structure()
+assert ctypes.sizeof(CFit) == kvt._fit.STATE_SIZE
+
+
+class CReturnLevel(ctypes.Structure):
+    _fields_ = [("q", ctypes.c_double), ("x", ctypes.c_double), ("se", ctypes.c_double),
+                ("level", ctypes.c_double), ("delta", ctypes.c_double * 2),
+                ("profile", ctypes.c_double * 2), ("intervals", ctypes.c_uint)]
+
+
+@pytest.fixture(scope="module")
+def cfit(clib):
+    """The C fitting functions through ctypes."""
+    lib = ctypes.CDLL(clib.path)
+    lib.kvt_fit_status_message.restype = ctypes.c_char_p
+    pointer = ctypes.POINTER(ctypes.c_double)
+
+    def fit(method, x, w=None):
+        x = np.ascontiguousarray(x, dtype=float)
+        out = CFit()
+        w = None if w is None else np.ascontiguousarray(w, dtype=float)
+        wp = None if w is None else w.ctypes.data_as(pointer)
+        status = getattr(lib, f"kvt_fit_gumbel1_{method}")(x.ctypes.data_as(pointer), wp,
+                                                            ctypes.c_size_t(x.size), ctypes.byref(out))
+        return status, out
+
+    def return_level(f, x, q, level=0.95, intervals=3):
+        x = np.ascontiguousarray(x, dtype=float)
+        out = CReturnLevel()
+        status = lib.kvt_fit_gumbel1_return_level(ctypes.byref(f), x.ctypes.data_as(pointer), None,
+                                                  ctypes.c_size_t(x.size), ctypes.c_double(q),
+                                                  ctypes.c_double(level), ctypes.c_uint(intervals),
+                                                  ctypes.byref(out))
+        return status, out
+
+    def message(status):
+        return lib.kvt_fit_status_message(status).decode()
+
+    return fit, return_level, message
+
+
+@pytest.mark.parametrize("method", ["mle", "lmom"])
+def test_fit_is_the_library_bit_for_bit(cfit, method):
+    c_fit, c_return_level, _ = cfit
+    status, want = c_fit(method, SERIES)
+    assert status == 0
+    got = kvt.fit(SERIES, method)
+    assert (got.loc, got.scale, got.a, got.ln_b, got.loglik) == (want.mu, want.beta, want.a, want.ln_b,
+                                                                  want.loglik)
+    assert (got.n, got.weight, got.se_loc, got.se_scale) == (want.n, want.weight, want.se_mu, want.se_beta)
+    assert_same_bits(got.cov.reshape(-1), np.array(want.cov[:]))
+    for level in (0.5, 0.95, 0.999):
+        r = got.return_level([2, 10, 100, 1000, 1e6], level=level)
+        for i, q in enumerate(r.q):
+            status, w = c_return_level(want, SERIES, q, level)
+            assert status == 0
+            assert_same_bits(np.r_[r.x[i], r.se[i], r.delta[i], r.profile[i]],
+                             np.r_[w.x, w.se, w.delta[:], w.profile[:]])
+    # An L-moment fit has no profile interval.
+    assert np.isnan(got.return_level(100).profile).all() == (method == "lmom")
+
+
+def test_weights_reach_the_library(cfit):
+    c_fit, _, _ = cfit
+    w = np.arange(SERIES.size) % 3
+    status, want = c_fit("mle", SERIES, w)
+    got = kvt.fit(SERIES, weights=w)
+    assert (got.loc, got.scale, got.weight) == (want.mu, want.beta, want.weight)
+    with pytest.raises(ValueError, match="length"):
+        kvt.fit(SERIES, weights=w[:-1])
+
+
+BAD_DATA = [
+    ([1.0], None, 2),
+    ([1.0, 2.0, np.nan, 4.0], None, 3),
+    ([1.0, np.inf, 3.0], None, 3),
+    ([5.0, 5.0, 5.0], None, 5),
+    ([1.0, 2.0, 3.0], [1.0, -1.0, 1.0], 4),
+]
+
+
+@pytest.mark.parametrize("data, weights, status", BAD_DATA)
+@pytest.mark.parametrize("method", ["mle", "lmom"])
+def test_bad_data_raise_the_library_message(cfit, data, weights, status, method):
+    c_fit, _, message = cfit
+    c_status, c_out = c_fit(method, data, weights)
+    assert c_status == status
+    want = message(status)
+    with pytest.raises(ValueError) as error:
+        kvt.fit(data, method, weights)
+    assert str(error.value).startswith(want)
+    if status in (3, 4):
+        assert f"(index {c_out.index})" in str(error.value)
+
+
+def test_bad_arguments():
+    f = kvt.fit(SERIES)
+    for q in (0.0, 1.0, -0.1, np.nan):
+        with pytest.raises(ValueError, match="probability|q"):
+            f.return_level(q=q)
+    with pytest.raises(ValueError):
+        f.return_level(100, level=1.0)
+    with pytest.raises(ValueError, match="method"):
+        kvt.fit(SERIES, "moments")
+    with pytest.raises(ValueError, match="one-dimensional"):
+        kvt.fit(SERIES.reshape(-1, 1))
+    with pytest.raises(TypeError):
+        f.return_level()
+
+
+# -- the axis fit ------------------------------------------------------------
+
+GRID = kvt.Gumbel(1200.0, 350.0).rvs((6, 5, 40), random_state=9)
+PERIODS = [10.0, 100.0]
+
+
+def per_series(grid, method="mle", omit=False, intervals="delta"):
+    """The axis fit's outputs built from kvt.fit, series by series."""
+    cells = grid.shape[:-1]
+    want = {name: np.full(cells + shape, np.nan) for name, shape in
+            [("loc", ()), ("scale", ()), ("loglik", ()), ("cov", (3,)), ("x", (len(PERIODS),)),
+             ("delta", (len(PERIODS), 2))]}
+    for index in np.ndindex(cells):
+        series = grid[index]
+        if omit:
+            series = series[~np.isnan(series)]
+        try:
+            f = kvt.fit(series, method)
+        except ValueError:
+            continue
+        r = f.return_level(PERIODS, intervals=intervals)
+        values = {"loc": f.loc, "scale": f.scale, "loglik": f.loglik,
+                  "cov": (f.cov[0, 0], f.cov[0, 1], f.cov[1, 1]), "x": r.x, "delta": r.delta}
+        for name, v in values.items():
+            want[name][index] = v
+    return want
+
+
+@pytest.mark.parametrize("method", ["mle", "lmom"])
+def test_axis_fit_is_one_fit_per_series_in_every_layout(method):
+    want = per_series(GRID, method)
+    layouts = {
+        "last axis": (GRID, -1),
+        "first axis": (np.moveaxis(GRID, -1, 0).copy(), 0),
+        "middle axis, Fortran order": (np.asfortranarray(np.moveaxis(GRID, -1, 1)), 1),
+        "strided": (np.repeat(GRID, 2, axis=-1)[..., ::2], -1),
+    }
+    for name, (data, axis) in layouts.items():
+        got = kvt.fit_axis(data, axis=axis, method=method, T=PERIODS)
+        assert (got.status == 0).all(), name
+        for field in ("loc", "scale", "loglik"):
+            assert_same_bits(getattr(got, field), want[field])
+        assert_same_bits(np.stack([got.var_loc, got.cov_loc_scale, got.var_scale], axis=-1), want["cov"])
+        assert_same_bits(got.return_level, want["x"])
+        assert_same_bits(np.stack([got.delta_lo, got.delta_hi], axis=-1), want["delta"])
+        assert np.isnan(got.profile_lo).all()  # not asked for
+        assert (got.n == GRID.shape[-1]).all()
+
+
+def test_axis_fit_profile_intervals_at_a_level():
+    grid = GRID[:2, :3]
+    got = kvt.fit_axis(grid, T=PERIODS, level=0.8, intervals="both")
+    for index in np.ndindex(grid.shape[:-1]):
+        r = kvt.fit(grid[index]).return_level(PERIODS, level=0.8)
+        assert_same_bits(np.stack([got.profile_lo[index], got.profile_hi[index]], axis=-1), r.profile)
+        assert_same_bits(np.stack([got.delta_lo[index], got.delta_hi[index]], axis=-1), r.delta)
+
+
+def test_axis_fit_nan_policies():
+    grid = GRID.copy()
+    grid[0, 0, 3] = np.nan
+    grid[1, 2, :] = np.nan
+    grid[2, 3, :-1] = np.nan
+    # omit: the missing years left out; a series with fewer than 2 values
+    # left gets NaN and its status.
+    got = kvt.fit_axis(grid, T=PERIODS, nan_policy="omit")
+    want = per_series(grid, omit=True)
+    assert_same_bits(got.loc, want["loc"])
+    assert_same_bits(got.return_level, want["x"])
+    assert got.n[0, 0] == grid.shape[-1] - 1 and got.n[1, 2] == 0
+    assert got.status[1, 2] == got.status[2, 3] == 2 and got.status[0, 1] == 0
+    assert kvt.fit_status_message(got.status[1, 2]) == kvt.fit_status_message(2)
+    # propagate: a series with a NaN has a NaN fit; the others are untouched.
+    got = kvt.fit_axis(grid, T=PERIODS)
+    assert np.isnan(got.loc[0, 0]) and np.isnan(got.return_level[1, 2]).all() and got.status[0, 0] == 3
+    assert got.loc[0, 1] == want["loc"][0, 1]
+    # raise
+    # raise: the first NaN named by its index in the array given
+    with pytest.raises(ValueError, match=r"NaN at index \(0, 0, 3\)"):
+        kvt.fit_axis(grid, nan_policy="raise")
+    with pytest.raises(ValueError, match=r"NaN at index \(3, 0, 0\)"):
+        kvt.fit_axis(np.moveaxis(grid, -1, 0), axis=0, nan_policy="raise")
+    assert (kvt.fit_axis(GRID, nan_policy="raise").status == 0).all()
+    with pytest.raises(ValueError, match="nan_policy"):
+        kvt.fit_axis(grid, nan_policy="drop")
+
+
+def test_axis_fit_bad_periods_and_level_raise_the_library_message():
+    # Such a request would fail every series alike: refused at once, with
+    # the message kvt.Fit.return_level gives, and T = 0 warns of nothing.
+    f = kvt.fit(GRID[0, 0])
+    for T, level in ((0.0, 0.95), (0.5, 0.95), (np.nan, 0.95), (100.0, 1.0), (100.0, np.nan)):
+        with pytest.raises(ValueError) as want:
+            f.return_level(T, level=level)
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            with pytest.raises(ValueError) as got:
+                kvt.fit_axis(GRID, T=[100.0, T], level=level)
+        assert str(got.value) == str(want.value)
+
+
+def test_axis_fit_is_a_generalised_ufunc():
+    assert isinstance(kvt.fit_axis_ufunc, np.ufunc)
+    assert kvt.fit_axis_ufunc.signature == "(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k)"
+    assert kvt.fit_axis_ufunc.nout == len(kvt.AxisFit._fields)
+
+
+def test_axis_fit_on_dask_and_xarray():
+    da = pytest.importorskip("dask.array")
+    xr = pytest.importorskip("xarray")
+    want = per_series(GRID)
+    loc, x100 = want["loc"], want["x"]
+    lazy = da.from_array(np.moveaxis(GRID, -1, 0), chunks=(-1, 2, 3))
+    # On a dask array the fit stays lazy, and the chunks change nothing.
+    got = kvt.fit_axis(lazy, axis=0, T=PERIODS, nan_policy="omit")
+    assert isinstance(got.loc, da.Array) and isinstance(got.return_level, da.Array)
+    assert_same_bits(got.loc.compute(), loc)
+    assert_same_bits(got.return_level.compute(scheduler="threads"), x100)
+    # xarray.apply_ufunc with dask="parallelized": the 100-year level per cell.
+    field = xr.DataArray(GRID, dims=("lat", "lon", "year")).chunk({"lat": 2, "lon": 2})
+    level = xr.apply_ufunc(lambda x: kvt.fit_axis(x, T=[100.0]).return_level[..., 0], field,
+                           input_core_dims=[["year"]], dask="parallelized", output_dtypes=[float])
+    assert level.chunks is not None
+    assert_same_bits(level.compute().values, x100[..., 1])
+
+
+# Debian's tornado warns of its own deprecated call when the cluster starts.
+@pytest.mark.filterwarnings("ignore::DeprecationWarning")
+def test_axis_fit_on_a_distributed_cluster():
+    distributed = pytest.importorskip("distributed")
+    da = pytest.importorskip("dask.array")
+    x100 = per_series(GRID)["x"]
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+        lazy = da.from_array(GRID, chunks=(3, 5, -1))
+        levels = lazy.map_blocks(lambda x: kvt.fit_axis(x, T=PERIODS).return_level, dtype=float,
+                                 chunks=(3, 5, len(PERIODS)))
+        got = client.compute(levels).result()
+        # The work ran in the worker processes.
+        assert len(client.scheduler_info()["workers"]) == 2
+    assert_same_bits(got, x100)
+
+
+def test_gridded_example():
+    pytest.importorskip("dask.array")
+    import pathlib
+    import sys
+    sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "examples"))
+    from return_levels_grid import synthetic_field, return_level_100
+    field = synthetic_field(cells=12, years=30, chunk=5)
+    assert field.chunks[0] == (5, 5, 2)
+    got = return_level_100(field).compute(scheduler="threads")
+    data = field.compute()
+    for index in [(0, 0), (4, 7), (11, 11)]:
+        series = data[index][~np.isnan(data[index])]
+        assert got[index] == kvt.fit(series).return_level(100).x

@@ -1,0 +1,84 @@
+# SPDX-License-Identifier: MIT
+"""The plots, rendered with the Agg backend: their content (the curve, the
+band, the points) checked against the library's numbers, not their pixels."""
+import numpy as np
+import pytest
+
+matplotlib = pytest.importorskip("matplotlib")
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+import kvt  # noqa: E402
+import kvt.plot  # noqa: E402
+
+DATA = kvt.Gumbel(1200.0, 350.0).rvs(40, random_state=5)
+
+
+@pytest.fixture
+def axes():
+    figure, ax = plt.subplots()
+    yield ax
+    plt.close(figure)
+
+
+def band_polygon(ax):
+    (band,) = [c for c in ax.collections if c.get_label().endswith("interval")]
+    return band.get_paths()[0].vertices
+
+
+def points(ax):
+    (scatter,) = [c for c in ax.collections if c.get_label().startswith("data")]
+    return scatter.get_offsets()
+
+
+@pytest.mark.parametrize("interval", ["profile", "delta"])
+def test_return_level_plot(axes, interval):
+    f = kvt.fit(DATA)
+    periods = np.geomspace(1.5, 500, 50)
+    assert kvt.plot.return_level_plot(f, ax=axes, periods=periods, interval=interval, level=0.9) is axes
+    axes.figure.canvas.draw()
+    r = f.return_level(periods, level=0.9)
+    y = kvt.Qinv(1 / periods, 1.0, 1.0)
+    (curve,) = [line for line in axes.lines if line.get_label() == "fit"]
+    np.testing.assert_array_equal(curve.get_xdata(), y)
+    np.testing.assert_array_equal(curve.get_ydata(), r.x)
+    # The band: the interval's ends over the same abscissae, lower then upper.
+    band = getattr(r, interval)
+    polygon = band_polygon(axes)
+    for end in (0, 1):
+        on_end = {(float(a), float(b)) for a, b in zip(y, band[:, end])}
+        assert on_end <= {(float(a), float(b)) for a, b in polygon}
+    assert axes.collections[0].get_label() == f"90% {interval} interval"
+    # The points: the data at Gringorten's positions, the largest first.
+    n = DATA.size
+    q = (np.arange(1, n + 1) - 0.44) / (n + 0.12)
+    np.testing.assert_array_equal(points(axes), np.c_[kvt.Qinv(q, 1.0, 1.0), np.sort(DATA)[::-1]])
+    labels = [t.get_text() for t in axes.get_xticklabels()]
+    assert labels == ["2", "5", "10", "20", "50", "100", "200", "500"]
+
+
+def test_plotting_positions_and_new_axes():
+    f = kvt.fit(DATA, "lmom")
+    ax = kvt.plot.return_level_plot(f, interval="delta", plotting_position="weibull")
+    try:
+        n = DATA.size
+        np.testing.assert_array_equal(points(ax)[:, 0], kvt.Qinv(np.arange(1, n + 1) / (n + 1), 1.0, 1.0))
+        # The default periods reach past the largest point.
+        (curve,) = ax.lines
+        assert curve.get_xdata().max() > points(ax)[:, 0].max()
+    finally:
+        plt.close(ax.figure)
+    with pytest.raises(ValueError, match="plotting_position"):
+        kvt.plot.return_level_plot(f, plotting_position="california")
+
+
+def test_qq_plot(axes):
+    f = kvt.fit(DATA)
+    kvt.plot.qq_plot(f, ax=axes, plotting_position="hazen")
+    axes.figure.canvas.draw()
+    n = DATA.size
+    q = (np.arange(1, n + 1) - 0.5) / n
+    want = np.c_[f.distribution.isf(q)[::-1], np.sort(DATA)]
+    np.testing.assert_array_equal(points(axes), want)
+    (diagonal,) = axes.lines
+    np.testing.assert_array_equal(diagonal.get_xdata(), diagonal.get_ydata())

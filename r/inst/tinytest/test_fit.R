@@ -1,0 +1,149 @@
+# SPDX-License-Identifier: MIT
+# fgumbel1 and its methods: the estimates against evd and against their
+# defining properties, the methods' R conventions, weights, return levels
+# and their intervals, and the library's errors.
+
+set.seed(20261231)
+x <- qgumbel1(runif(67), 1200, 350)
+f <- fgumbel1(x)
+g <- fgumbel1(x, "lmom")
+
+# The methods give what R's generics expect.
+expect_identical(names(coef(f)), c("loc", "scale"))
+expect_identical(dimnames(vcov(f)), list(c("loc", "scale"), c("loc", "scale")))
+expect_true(isSymmetric(vcov(f)))
+ll <- logLik(f)
+expect_inherits(ll, "logLik")
+expect_identical(attr(ll, "df"), 2L)
+expect_identical(nobs(f), 67)
+expect_equal(AIC(f), -2 * as.numeric(ll) + 4, tolerance = 1e-15)
+expect_equal(BIC(f), -2 * as.numeric(ll) + 2 * log(67), tolerance = 1e-15)
+ci <- confint(f)
+expect_identical(dim(ci), c(2L, 2L))
+expect_true(all(ci[, 1] < coef(f) & coef(f) < ci[, 2]))
+expect_equal(unname(ci[, 2] - coef(f)), unname(qnorm(0.975) * sqrt(diag(vcov(f)))), tolerance = 1e-14)
+# The Wald interval of the location is the library's delta interval of the
+# return level at exceedance probability 1 - 1/e, which is the location.
+r0 <- return_level(f, q = -expm1(-1), level = 0.9)
+expect_equal(r0$level, coef(f)[["loc"]], tolerance = 1e-15)
+expect_equal(unname(confint(f, "loc", level = 0.9)[1, ]), c(r0$delta.lower, r0$delta.upper),
+             tolerance = 1e-14)
+expect_identical(confint(g, 2), confint(g)["scale", , drop = FALSE])
+# Near the end of the doubles the covariance (of order scale^2) overflows;
+# the library's standard errors, and so print, summary and confint, do not.
+# Return levels beyond the doubles stop return_level with the library's
+# message and are NA in the summary.
+fx <- fgumbel1(c(-1e308, 1e308, 0))
+expect_true(all(is.infinite(vcov(fx))))
+expect_true(all(is.finite(fx$se)) && all(fx$se > 1e307))
+expect_true(all(is.finite(confint(fx))))
+expect_error(return_level(fx, 100), "beyond the range of doubles")
+expect_stdout(print(summary(fx)), "NA: the level or an interval end is beyond")
+expect_true(all(is.na(summary(fx)$return_levels$level)))
+expect_stdout(print(f), "maximum likelihood")
+expect_stdout(print(summary(f)), "profile likelihood")
+expect_stdout(print(g), "L-moments")
+expect_identical(summary(f)$coefficients[, 1], coef(f))
+
+# Maximum likelihood: the scale solves its likelihood equation, and the
+# location follows from it.
+b <- coef(f)[["scale"]]
+m <- coef(f)[["loc"]]
+expect_equal(b, mean(x) - sum(x * exp(-x / b)) / sum(exp(-x / b)), tolerance = 1e-13)
+expect_equal(m, -b * log(mean(exp(-x / b))), tolerance = 1e-13)
+# and the log-likelihood is that of the sample at the estimate
+expect_equal(as.numeric(ll), sum(dgumbel1(x, m, b, log = TRUE)), tolerance = 1e-13)
+# and the covariance is the inverse of the observed information, whose
+# entries at the estimate are (n, S1; S1, n + S2) / scale^2 with
+# Sk = sum z^k exp(-z), z = (x - loc) / scale.
+zs <- (x - m) / b
+info <- matrix(c(67, sum(zs * exp(-zs)), sum(zs * exp(-zs)), 67 + sum(zs^2 * exp(-zs))), 2) / b^2
+expect_equal(unname(vcov(f)), solve(info), tolerance = 1e-12)
+
+# L-moments from the unbiased probability-weighted moments of the sorted sample.
+s <- sort(x)
+n <- length(s)
+l2 <- 2 * sum((seq_len(n) - 1) / (n - 1) * s) / n - mean(s)
+expect_equal(coef(g)[["scale"]], l2 / log(2), tolerance = 1e-13)
+expect_equal(coef(g)[["loc"]], mean(s) - 0.57721566490153286 * l2 / log(2), tolerance = 1e-13)
+
+# Against evd's optimiser, which stops a few digits short of the maximum: the
+# same estimate to those digits, and never a higher likelihood.
+if (requireNamespace("evd", quietly = TRUE)) {
+  e <- suppressWarnings(evd::fgumbel(x))
+  expect_equal(coef(f), e$estimate[c("loc", "scale")], tolerance = 1e-2)
+  expect_true(as.numeric(logLik(e)) <= as.numeric(ll) + 1e-9)
+  expect_equal(sqrt(diag(vcov(f))), e$std.err[c("loc", "scale")], tolerance = 1e-2)
+}
+
+# Data far from 0: shifting the sample by 1e9 shifts the location and keeps
+# the scale.
+f9 <- fgumbel1(x + 1e9)
+expect_equal(coef(f9)[["loc"]] - 1e9, m, tolerance = 1e-9)
+expect_equal(coef(f9)[["scale"]], b, tolerance = 1e-8)
+# and scaling by a power of two scales both estimates exactly
+expect_identical(coef(fgumbel1(x * 2^-20)), coef(f) * 2^-20)
+
+# Frequency weights are repeated values.
+w <- rep(1:3, length.out = n)
+fw <- fgumbel1(x, weights = w)
+fr <- fgumbel1(rep(x, w))
+expect_equal(coef(fw), coef(fr), tolerance = 1e-13)
+expect_equal(vcov(fw), vcov(fr), tolerance = 1e-12)
+expect_equal(as.numeric(logLik(fw)), as.numeric(logLik(fr)), tolerance = 1e-13)
+expect_identical(nobs(fw), sum(as.double(w)))
+
+# Return levels: the level is the fitted upper-tail quantile, the delta
+# interval is symmetric about it, the profile interval contains it and
+# leans towards the long upper tail.
+rl <- return_level(f, c(10, 100, 1000))
+expect_identical(rl$period, c(10, 100, 1000))
+expect_equal(rl$level, qgumbel1(1 / rl$period, m, b, lower.tail = FALSE), tolerance = 1e-14)
+expect_equal(rl$delta.upper - rl$level, qnorm(0.975) * rl$se, tolerance = 1e-13)
+expect_equal(rl$level - rl$delta.lower, qnorm(0.975) * rl$se, tolerance = 1e-13)
+expect_true(all(rl$profile.lower < rl$level & rl$level < rl$profile.upper))
+expect_true(all(rl$profile.upper - rl$level > rl$level - rl$profile.lower))
+expect_true(all(return_level(f, 100, level = 0.99)$profile.upper > rl$profile.upper[2]))
+expect_true(all(is.nan(return_level(g, 100)$profile.lower)))
+expect_true(all(is.nan(return_level(f, 100, interval = "delta")$profile.lower)))
+expect_equal(return_level(f, q = 0.01)$level, rl$level[2], tolerance = 0)
+expect_error(return_level(f, 0.5), "not in \\(0, 1\\)")
+expect_error(return_level(f, 100, level = 1), "confidence level")
+expect_error(return_level(f, 100, q = 0.01), "not both")
+expect_stdout(print(summary(fw)), "weight 133")
+
+# Bad data stop with the library's message.
+expect_error(fgumbel1(c(1, NA, 3)), "NaN or infinite: x\\[2\\]")
+expect_error(fgumbel1(c(1, 2, Inf)), "NaN or infinite: x\\[3\\]")
+expect_error(fgumbel1(1), "fewer than two")
+expect_error(fgumbel1(c(2, 2, 2)), "all values are equal")
+expect_error(fgumbel1(c(2, 2, 2), "lmom"), "all values are equal")
+expect_error(fgumbel1(1:3, weights = c(1, -1, 1)), "weights\\[2\\]")
+expect_error(fgumbel1(1:3, weights = 1:2), "length")
+expect_error(fgumbel1("a"), "numeric")
+expect_error(fgumbel1(1:3, method = "moments"))
+
+# The plots draw.
+grDevices::pdf(NULL)
+expect_silent(plot(f))
+expect_silent(plot(g, which = 1, position = "weibull"))
+expect_silent(plot(fw, which = 2))
+# the caller's labels and symbols replace the defaults
+expect_silent(plot(f, which = 1, main = "Peak flows", ylab = "m^3/s", ylim = c(0, 1e4)))
+expect_silent(plot(f, which = 2, xlab = "Gumbel quantile", pch = 1, col = "red"))
+expect_error(plot(f, which = 3), "'which' must be in 1:2")
+grDevices::dev.off()
+
+# A real series: 40 annual maximum floods of the Ocmulgee River at Macon
+# (evd's data set).  evd's optimiser falls short of the maximum; kvt's
+# estimate solves the likelihood equation.
+if (requireNamespace("evd", quietly = TRUE)) {
+  macon <- local({ data("ocmulgee", package = "evd", envir = environment()); ocmulgee$macon })
+  fm <- fgumbel1(macon)
+  em <- suppressWarnings(evd::fgumbel(macon))
+  expect_equal(coef(fm), em$estimate[c("loc", "scale")], tolerance = 1e-2)
+  expect_true(as.numeric(logLik(em)) <= as.numeric(logLik(fm)) + 1e-9)
+  bm <- coef(fm)[["scale"]]
+  expect_equal(bm, mean(macon) - sum(macon * exp(-macon / bm)) / sum(exp(-macon / bm)),
+               tolerance = 1e-13)
+}

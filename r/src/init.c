@@ -1,0 +1,21 @@
+/* SPDX-License-Identifier: MIT */
+/* init.c - registration of the compiled entry points (no dynamic lookup). */
+#include <R_ext/Rdynload.h>
+
+#include "kvt_r.h"
+
+static const R_CallMethodDef call_methods[] = {
+  {"dgumbel1", (DL_FUNC)&kvt_r_dgumbel1, 4},
+  {"pgumbel1", (DL_FUNC)&kvt_r_pgumbel1, 5},
+  {"qgumbel1", (DL_FUNC)&kvt_r_qgumbel1, 5},
+  {"rgumbel1", (DL_FUNC)&kvt_r_rgumbel1, 3},
+  {"fit", (DL_FUNC)&kvt_r_fit, 3},
+  {"return_level", (DL_FUNC)&kvt_r_return_level, 7},
+  {NULL, NULL, 0}};
+
+void R_init_kvt(DllInfo *dll)
+{
+  R_registerRoutines(dll, NULL, call_methods, NULL, NULL);
+  R_useDynamicSymbols(dll, FALSE);
+  R_forceSymbols(dll, TRUE);
+}

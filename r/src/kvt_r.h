@@ -1,0 +1,17 @@
+/* SPDX-License-Identifier: MIT */
+/* kvt_r.h - the entry points of the R package's compiled code, registered in
+ * init.c. */
+#ifndef KVT_R_H
+#define KVT_R_H
+
+#include <Rinternals.h>
+
+SEXP kvt_r_dgumbel1(SEXP x, SEXP loc, SEXP scale, SEXP log_d);
+SEXP kvt_r_pgumbel1(SEXP q, SEXP loc, SEXP scale, SEXP lower_tail, SEXP log_p);
+SEXP kvt_r_qgumbel1(SEXP p, SEXP loc, SEXP scale, SEXP lower_tail, SEXP log_p);
+SEXP kvt_r_rgumbel1(SEXP n, SEXP loc, SEXP scale);
+SEXP kvt_r_fit(SEXP x, SEXP weights, SEXP method);
+SEXP kvt_r_return_level(SEXP x, SEXP weights, SEXP method, SEXP q, SEXP level,
+                        SEXP intervals, SEXP beyond_na);
+
+#endif

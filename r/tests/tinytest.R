@@ -1,0 +1,3 @@
+# SPDX-License-Identifier: MIT
+if (requireNamespace("tinytest", quietly = TRUE))
+  tinytest::test_package("kvt")

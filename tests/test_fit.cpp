@@ -1,0 +1,514 @@
+// SPDX-License-Identifier: MIT
+// The Gumbel fits against MPFR references (tests/fit_reference.cpp, 200
+// bits) on a table of samples: generated ones from n = 2 up, shifted up to
+// 10^9 spreads from 0, spreads from 1e-300 to 1e300, weighted, tied, with an
+// outlier, and the Ocmulgee River series shipped in examples/data.  Then the
+// error codes, the invariance to the order of the data, the exact
+// equivariance under power-of-two scaling and the weights as repetitions.
+
+#include "fit_reference.h"
+#include "same_double.h"
+
+#include <kvt_cdf.h>
+#include <kvt_fit.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kvt_test {
+namespace {
+
+using kvt_oracle::FitSample;
+
+// The Macon column of the shipped series.
+FitSample ocmulgee(int column)
+{
+    std::ifstream in(KVT_FIT_SERIES);
+    std::string line;
+    std::getline(in, line); // header
+    FitSample s;
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string field;
+        for (int c = 0; c <= column; ++c) {
+            std::getline(row, field, ',');
+        }
+        s.x.push_back(std::stod(field));
+    }
+    return s;
+}
+
+struct Case {
+    const char* name;
+    std::size_t n;
+    double shift;  // in spreads
+    double spread;
+    int kind;      // 0 plain, 1 integer weights 0..3, 2 rounded to integers (ties), 3 one outlier,
+                   // 4 weights from 1e-150 to 1e150 (beta far below the spread)
+    bool profile;  // check the profile interval (MPFR cost grows with n)
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// clang-format off
+const Case kCases[] = {
+    {"n2",                   2,     0.0,  1.0,     0, true},
+    {"n3_far",               3,     1e9,  1.0,     0, true},
+    {"n10_tiny_spread",      10,    0.0,  1e-300,  0, true},
+    {"n10_tiny_far",         10,    1e9,  1e-300,  0, true},
+    {"n30_negative_far",     30,    -1e9, 3.0,     0, true},
+    {"n100_huge_spread",     100,   0.0,  1e300,   0, true},
+    {"n100_huge_far",        100,   1e7,  1e300,   0, true},
+    {"n100_ties",            100,   20.0, 1.0,     2, true},
+    {"n100_outlier",         100,   0.0,  1.0,     3, true},
+    {"n1000_weighted",       1000,  5.0,  0.25,    1, true},
+    {"n6_uneven_weights",    6,     0.0,  1e3,     4, true},
+    {"n20_uneven_weights",   20,    1e6,  1.0,     4, true},
+    {"n10000",               10000, 1e3,  7.0,     0, true},
+    {"n100000_far",          100000, 1e9, 1e-5,    0, false},
+};
+// clang-format on
+
+FitSample generate(const Case& c, unsigned seed)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    FitSample s;
+    for (std::size_t i = 0; i < c.n; ++i) {
+        double u = uniform(rng);
+        while (u == 0.0) {
+            u = uniform(rng);
+        }
+        double g = -std::log(-std::log(u));
+        if (c.kind == 2) {
+            g = std::round(4.0 * g);
+        }
+        if (c.kind == 3 && i == c.n - 1) {
+            g = 1000.0;
+        }
+        s.x.push_back(c.spread * c.shift + c.spread * g);
+        if (c.kind == 1) {
+            s.w.push_back(static_cast<double>(rng() % 4));
+        }
+        if (c.kind == 4) {
+            s.w.push_back(std::pow(10.0, 300.0 * uniform(rng) - 150.0));
+        }
+    }
+    return s;
+}
+
+const double* weights(const FitSample& s)
+{
+    return s.w.empty() ? nullptr : s.w.data();
+}
+
+// |got - want| <= tol * scale, with a message.
+void near(const char* what, double got, double want, double tol, double scale)
+{
+    const double err = std::fabs(got - want) / scale;
+    EXPECT_LE(err, tol) << what << ": got " << got << " (" << std::hexfloat << got
+                        << std::defaultfloat << "), want " << want;
+}
+
+struct Worst {
+    double value = 0, loglik = 0, cov = 0, end = 0;
+};
+
+void check_fit(const FitSample& s, bool mle, bool with_profile, Worst* worst, bool levels = true)
+{
+    kvt_fit_gumbel1 fit;
+    const int status = mle ? kvt_fit_gumbel1_mle(s.x.data(), weights(s), s.x.size(), &fit)
+                           : kvt_fit_gumbel1_lmom(s.x.data(), weights(s), s.x.size(), &fit);
+    ASSERT_EQ(status, KVT_FIT_OK) << kvt_fit_status_message(status);
+    const kvt_oracle::FitRef ref =
+        mle ? kvt_oracle::mle_reference(s, fit.beta) : kvt_oracle::lmom_reference(s);
+    const double beta = ref.beta;
+    auto value = [&](const char* what, double got, double want) {
+        near(what, got, want, 1e-14, std::fabs(want) + beta);
+        worst->value = std::max(worst->value, std::fabs(got - want) / (std::fabs(want) + beta));
+    };
+    auto relative = [&](const char* what, double got, double want) {
+        if (std::isinf(want)) { // beta^2 beyond DBL_MAX
+            EXPECT_EQ(got, want) << what;
+            return;
+        }
+        if (std::fabs(want) < 0x1p-1000) { // beta^2 below DBL_MIN: what is left of it
+            EXPECT_LE(std::fabs(got - want), 2e-13 * std::fabs(want) + 0x1p-1074) << what;
+            return;
+        }
+        near(what, got, want, 2e-13, std::fabs(want));
+        worst->cov = std::max(worst->cov, std::fabs(got - want) / std::fabs(want));
+    };
+    value("mu", fit.mu, ref.mu);
+    value("beta", fit.beta, ref.beta);
+    EXPECT_EQ(fit.a, 1.0 / fit.beta);
+    EXPECT_EQ(fit.ln_b, fit.mu / fit.beta);
+    const double weight = fit.weight;
+    if (std::isinf(ref.loglik)) { // below -DBL_MAX (the L-moment fit of uneven weights)
+        EXPECT_EQ(fit.loglik, ref.loglik);
+    } else {
+        near("loglik", fit.loglik, ref.loglik, 1e-14, std::fabs(ref.loglik) + weight);
+    }
+    if (std::isfinite(ref.loglik)) {
+        worst->loglik = std::max(worst->loglik, std::fabs(fit.loglik - ref.loglik) /
+                                                    (std::fabs(ref.loglik) + weight));
+    }
+    relative("var mu", fit.cov[0][0], ref.cov[0][0]);
+    relative("cov", fit.cov[0][1], ref.cov[0][1]);
+    EXPECT_EQ(fit.cov[0][1], fit.cov[1][0]);
+    relative("var beta", fit.cov[1][1], ref.cov[1][1]);
+    relative("se mu", fit.se_mu, ref.se_mu);
+    relative("se beta", fit.se_beta, ref.se_beta);
+
+    struct Level {
+        double q, level;
+    };
+    const Level table[] = {{0.5, 0.95}, {0.1, 0.95}, {0.01, 0.95}, {0.001, 0.95}, {0.01, 0.5},
+                           {1e-6, 0.999}, {0.9, 0.95}};
+    for (const Level& l : table) {
+        if (!levels) {
+            break;
+        }
+        SCOPED_TRACE("q = " + std::to_string(l.q) + ", level = " + std::to_string(l.level));
+        kvt_fit_return_level r;
+        ASSERT_EQ(kvt_fit_gumbel1_return_level(&fit, s.x.data(), weights(s), s.x.size(), l.q,
+                                               l.level, KVT_FIT_INTERVAL_BOTH, &r),
+                  KVT_FIT_OK);
+        const double start[2] = {mle && with_profile ? r.profile[0] : NAN, r.profile[1]};
+        const kvt_oracle::LevelRef want =
+            kvt_oracle::level_reference(s, mle, ref, fit.beta, l.q, l.level, start);
+        value("x", r.x, want.x);
+        relative("se", r.se, want.se);
+        auto end = [&](const char* what, double got, double expect) {
+            near(what, got, expect, 2e-13, std::fabs(expect) + beta);
+            worst->end = std::max(worst->end, std::fabs(got - expect) / (std::fabs(expect) + beta));
+        };
+        end("delta lo", r.delta[0], want.delta[0]);
+        end("delta hi", r.delta[1], want.delta[1]);
+        if (mle) {
+            EXPECT_EQ(r.intervals, KVT_FIT_INTERVAL_BOTH);
+            EXPECT_LE(r.profile[0], r.x); // equal where the interval is below an ulp of x
+            EXPECT_GE(r.profile[1], r.x);
+            if (with_profile) {
+                end("profile lo", r.profile[0], want.profile[0]);
+                end("profile hi", r.profile[1], want.profile[1]);
+            }
+        } else {
+            EXPECT_EQ(r.intervals, KVT_FIT_INTERVAL_DELTA);
+            EXPECT_TRUE(std::isnan(r.profile[0]) && std::isnan(r.profile[1]));
+        }
+    }
+}
+
+class FitReference : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FitReference, MatchesMpfr)
+{
+    const Case& c = GetParam();
+#if !KVT_FIT_BIG_CASES
+    if (c.n >= 10000) {
+        GTEST_SKIP() << "n = " << c.n << ": MPFR reference only in native optimised builds";
+    }
+#endif
+    const FitSample s = generate(c, 1234 + static_cast<unsigned>(c.n));
+    for (bool mle : {true, false}) {
+        SCOPED_TRACE(mle ? "mle" : "lmom");
+        Worst worst;
+        check_fit(s, mle, c.profile, &worst);
+        std::printf("%-20s %-4s worst: values %.3g, loglik %.3g, cov/se %.3g, ends %.3g\n", c.name,
+                    mle ? "mle" : "lmom", worst.value, worst.loglik, worst.cov, worst.end);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, FitReference, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(FitReference, OcmulgeeSeries)
+{
+    for (int column : {1, 2}) {
+        const FitSample s = ocmulgee(column);
+        ASSERT_EQ(s.x.size(), 40u);
+        for (bool mle : {true, false}) {
+            Worst worst;
+            check_fit(s, mle, true, &worst);
+            std::printf("ocmulgee column %d %-4s worst: values %.3g, loglik %.3g, cov/se %.3g, "
+                        "ends %.3g\n",
+                        column, mle ? "mle" : "lmom", worst.value, worst.loglik, worst.cov,
+                        worst.end);
+        }
+    }
+}
+
+// n = 10^6 and 10^7: the estimates, log-likelihood and covariance (the MPFR
+// reference takes minutes, so these run on request:
+// kvt_fit_tests --gtest_also_run_disabled_tests --gtest_filter='*LargeN*').
+TEST(FitReference, DISABLED_LargeN)
+{
+    const Case cases[] = {{"n1e6_far", 1000000, 1e9, 2.0, 0, false},
+                          {"n1e7", 10000000, 0.0, 1e-3, 0, false}};
+    for (const Case& c : cases) {
+        const FitSample s = generate(c, 77);
+        for (bool mle : {true, false}) {
+            Worst worst;
+            check_fit(s, mle, false, &worst, false);
+            std::printf("%-20s %-4s worst: values %.3g, loglik %.3g, cov/se %.3g\n", c.name,
+                        mle ? "mle" : "lmom", worst.value, worst.loglik, worst.cov);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Errors: a distinct code for each fault, NaN in every number, the index of
+// the entry at fault.
+
+TEST(FitErrors, Codes)
+{
+    const double ok[] = {1.0, 2.0, 4.0};
+    const double nan_at_1[] = {1.0, NAN, 4.0};
+    const double inf_at_2[] = {1.0, 2.0, -INFINITY};
+    const double equal[] = {3.0, 3.0, 3.0};
+    const double w_neg[] = {1.0, -1.0, 1.0};
+    const double w_nan[] = {1.0, 1.0, NAN};
+    const double w_inf[] = {INFINITY, 1.0, 1.0};
+    const double w_one[] = {0.0, 1.0, 0.0};
+    const double w_equal[] = {0.0, 1.0, 1.0}; // the distinct value has weight 0
+    const double equal_but_first[] = {1.0, 3.0, 3.0};
+    const double subnormal_spread[] = {0x1.8p-1060, 0x1.9p-1060, 0x1.ap-1060}; // beta < DBL_MIN
+    struct Row {
+        const char* name;
+        const double* x;
+        const double* w;
+        std::size_t n;
+        int status;
+        std::size_t index;
+    };
+    const Row rows[] = {
+        {"x null", nullptr, nullptr, 3, KVT_FIT_NULL_POINTER, 0},
+        {"x null, n = 0", nullptr, nullptr, 0, KVT_FIT_TOO_FEW, 0},
+        {"n = 0", ok, nullptr, 0, KVT_FIT_TOO_FEW, 0},
+        {"n = 1", ok, nullptr, 1, KVT_FIT_TOO_FEW, 0},
+        {"NaN value", nan_at_1, nullptr, 3, KVT_FIT_BAD_VALUE, 1},
+        {"infinite value", inf_at_2, nullptr, 3, KVT_FIT_BAD_VALUE, 2},
+        {"negative weight", ok, w_neg, 3, KVT_FIT_BAD_WEIGHT, 1},
+        {"NaN weight", ok, w_nan, 3, KVT_FIT_BAD_WEIGHT, 2},
+        {"infinite weight", ok, w_inf, 3, KVT_FIT_BAD_WEIGHT, 0},
+        {"total weight 1", ok, w_one, 3, KVT_FIT_TOO_FEW, 0},
+        {"all equal", equal, nullptr, 3, KVT_FIT_ALL_EQUAL, 0},
+        {"equal where weighted", equal_but_first, w_equal, 3, KVT_FIT_ALL_EQUAL, 0},
+        {"subnormal spread", subnormal_spread, nullptr, 3, KVT_FIT_OUT_OF_RANGE, 0},
+    };
+    for (const Row& r : rows) {
+        for (auto f : {kvt_fit_gumbel1_mle, kvt_fit_gumbel1_lmom}) {
+            SCOPED_TRACE(r.name);
+            kvt_fit_gumbel1 fit;
+            fit.mu = 1.0;
+            EXPECT_EQ(f(r.x, r.w, r.n, &fit), r.status);
+            EXPECT_EQ(fit.method, KVT_FIT_METHOD_NONE);
+            EXPECT_EQ(fit.index, r.index);
+            for (double v : {fit.mu, fit.beta, fit.a, fit.ln_b, fit.loglik, fit.cov[0][0],
+                             fit.se_mu, fit.se_beta}) {
+                EXPECT_TRUE(std::isnan(v));
+            }
+        }
+    }
+    EXPECT_EQ(kvt_fit_gumbel1_mle(ok, nullptr, 3, nullptr), KVT_FIT_NULL_POINTER);
+    EXPECT_EQ(kvt_fit_gumbel1_lmom(ok, nullptr, 3, nullptr), KVT_FIT_NULL_POINTER);
+}
+
+// A far value of subnormal weight holds the likelihood's scale near 1/730 of
+// the spread, so that exp(-(x - x_min) / beta) of the heavy values falls
+// among the subnormals: mu would keep some 15 bits (and differ with the
+// order of the data), so maximum likelihood reports the range instead.  The
+// L-moments need no exponentials and still fit.
+TEST(FitErrors, TinyWeightFarBelow)
+{
+    const double x[] = {-0x1.00000ffp-159, 0x1.e0000338c8343p+16, -0x1.00000fb004364p+145,
+                        0x0.143p-1022};
+    const double w[] = {1.5, 2.0, 0x0.0000000007a37p-1022, 1.0};
+    const double xr[] = {x[3], x[2], x[1], x[0]};
+    const double wr[] = {w[3], w[2], w[1], w[0]};
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "as given");
+        kvt_fit_gumbel1 fit;
+        EXPECT_EQ(kvt_fit_gumbel1_mle(reversed ? xr : x, reversed ? wr : w, 4, &fit),
+                  KVT_FIT_OUT_OF_RANGE);
+        EXPECT_TRUE(std::isnan(fit.mu) && std::isnan(fit.beta));
+        ASSERT_EQ(kvt_fit_gumbel1_lmom(reversed ? xr : x, reversed ? wr : w, 4, &fit), KVT_FIT_OK);
+        EXPECT_GT(fit.beta, 0.0);
+    }
+    // The same values with ordinary weights fit.
+    const double ones[] = {1.0, 1.0, 1.0, 1.0};
+    kvt_fit_gumbel1 fit;
+    EXPECT_EQ(kvt_fit_gumbel1_mle(x, ones, 4, &fit), KVT_FIT_OK);
+}
+
+TEST(FitErrors, ReturnLevel)
+{
+    const double x[] = {1.0, 2.0, 4.0, 3.5};
+    const double other[] = {1.0, 2.0, 4.0, 3.0}; // same n, range and weight
+    kvt_fit_gumbel1 fit;
+    ASSERT_EQ(kvt_fit_gumbel1_mle(x, nullptr, 4, &fit), KVT_FIT_OK);
+    kvt_fit_return_level r;
+    struct Row {
+        const char* name;
+        double q, level;
+        int status;
+    };
+    const Row rows[] = {
+        {"q = 0", 0.0, 0.95, KVT_FIT_BAD_PROBABILITY},   {"q = 1", 1.0, 0.95, KVT_FIT_BAD_PROBABILITY},
+        {"q < 0", -0.5, 0.95, KVT_FIT_BAD_PROBABILITY},  {"q NaN", NAN, 0.95, KVT_FIT_BAD_PROBABILITY},
+        {"level = 0", 0.1, 0.0, KVT_FIT_BAD_LEVEL},      {"level = 1", 0.1, 1.0, KVT_FIT_BAD_LEVEL},
+        {"level NaN", 0.1, NAN, KVT_FIT_BAD_LEVEL},      {"level > 1", 0.1, 1.5, KVT_FIT_BAD_LEVEL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, x, nullptr, 4, row.q, row.level,
+                                               KVT_FIT_INTERVAL_BOTH, &r),
+                  row.status);
+        EXPECT_TRUE(std::isnan(r.x) && std::isnan(r.se) && std::isnan(r.delta[0]) &&
+                    std::isnan(r.profile[1]));
+    }
+    // Without intervals the level is not looked at.
+    EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, nullptr, nullptr, 0, 0.1, NAN, 0, &r), KVT_FIT_OK);
+    EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.se) && std::isnan(r.delta[0]));
+    EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, nullptr, nullptr, 4, 0.1, 0.95,
+                                           KVT_FIT_INTERVAL_PROFILE, &r),
+              KVT_FIT_NULL_POINTER);
+    EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, x, nullptr, 3, 0.1, 0.95, KVT_FIT_INTERVAL_PROFILE,
+                                           &r),
+              KVT_FIT_DATA_MISMATCH);
+    EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, other, nullptr, 4, 0.1, 0.95,
+                                           KVT_FIT_INTERVAL_PROFILE, &r),
+              KVT_FIT_DATA_MISMATCH);
+    EXPECT_EQ(kvt_fit_gumbel1_return_level(nullptr, x, nullptr, 4, 0.1, 0.95, 3, &r),
+              KVT_FIT_NULL_POINTER);
+    EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, x, nullptr, 4, 0.1, 0.95, 3, nullptr),
+              KVT_FIT_NULL_POINTER);
+    kvt_fit_gumbel1 failed;
+    const double equal[] = {2.0, 2.0};
+    ASSERT_EQ(kvt_fit_gumbel1_mle(equal, nullptr, 2, &failed), KVT_FIT_ALL_EQUAL);
+    EXPECT_EQ(kvt_fit_gumbel1_return_level(&failed, equal, nullptr, 2, 0.1, 0.95, 3, &r),
+              KVT_FIT_BAD_FIT);
+}
+
+TEST(FitErrors, Messages)
+{
+    std::vector<std::string> seen;
+    for (int s = KVT_FIT_OK; s <= KVT_FIT_OUT_OF_RANGE; ++s) {
+        const std::string m = kvt_fit_status_message(s);
+        EXPECT_FALSE(m.empty());
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), m), 0) << m;
+        seen.push_back(m);
+    }
+    EXPECT_STREQ(kvt_fit_status_message(-1), "unknown status");
+    EXPECT_STREQ(kvt_fit_status_message(KVT_FIT_OUT_OF_RANGE + 1), "unknown status");
+}
+
+// ---------------------------------------------------------------------------
+// Properties.
+
+TEST(FitProperties, OrderScalingAndWeights)
+{
+    const Case c{"", 500, 30.0, 1.5, 0, false};
+    FitSample s = generate(c, 99);
+    for (auto f : {kvt_fit_gumbel1_mle, kvt_fit_gumbel1_lmom}) {
+        kvt_fit_gumbel1 base;
+        ASSERT_EQ(f(s.x.data(), nullptr, s.x.size(), &base), KVT_FIT_OK);
+        // Reversed and shuffled: the same to rounding.
+        std::vector<double> shuffled = s.x;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937_64(5));
+        kvt_fit_gumbel1 other;
+        ASSERT_EQ(f(shuffled.data(), nullptr, shuffled.size(), &other), KVT_FIT_OK);
+        near("mu shuffled", other.mu, base.mu, 4e-16, std::fabs(base.mu) + base.beta);
+        near("beta shuffled", other.beta, base.beta, 4e-16, std::fabs(base.mu) + base.beta);
+        near("cov shuffled", other.cov[0][1], base.cov[0][1], 4e-15, std::fabs(base.cov[0][1]));
+        // Scaled by powers of two: mu and beta exactly.
+        for (int e : {-900, -3, 1, 700}) {
+            std::vector<double> scaled = s.x;
+            for (double& v : scaled) {
+                v = std::ldexp(v, e);
+            }
+            ASSERT_EQ(f(scaled.data(), nullptr, scaled.size(), &other), KVT_FIT_OK);
+            EXPECT_TRUE(same_double(other.mu, std::ldexp(base.mu, e))) << e;
+            EXPECT_TRUE(same_double(other.beta, std::ldexp(base.beta, e))) << e;
+        }
+        // Integer weights are repetitions.
+        std::vector<double> w(s.x.size()), repeated;
+        for (std::size_t i = 0; i < s.x.size(); ++i) {
+            w[i] = static_cast<double>(i % 3);
+            repeated.insert(repeated.end(), i % 3, s.x[i]);
+        }
+        kvt_fit_gumbel1 weighted;
+        ASSERT_EQ(f(s.x.data(), w.data(), s.x.size(), &weighted), KVT_FIT_OK);
+        ASSERT_EQ(f(repeated.data(), nullptr, repeated.size(), &other), KVT_FIT_OK);
+        EXPECT_EQ(weighted.weight, static_cast<double>(repeated.size()));
+        near("mu weighted", weighted.mu, other.mu, 4e-16, std::fabs(other.mu) + other.beta);
+        near("beta weighted", weighted.beta, other.beta, 4e-16, std::fabs(other.mu) + other.beta);
+        near("loglik weighted", weighted.loglik, other.loglik, 4e-16,
+             std::fabs(other.loglik) + other.weight);
+        near("var beta weighted", weighted.cov[1][1], other.cov[1][1], 4e-15, other.cov[1][1]);
+        // Entries of weight 0 take no part, however far out they lie.
+        std::vector<double> xz = s.x, wz = w;
+        xz.insert(xz.end(), {-1e300, 1e300, 5.0}); // at the end: the same sums
+        wz.insert(wz.end(), {0.0, 0.0, 0.0});
+        kvt_fit_gumbel1 zeros;
+        ASSERT_EQ(f(xz.data(), wz.data(), xz.size(), &zeros), KVT_FIT_OK);
+        EXPECT_TRUE(same_double(zeros.mu, weighted.mu) && same_double(zeros.beta, weighted.beta) &&
+                    same_double(zeros.loglik, weighted.loglik) &&
+                    same_double(zeros.cov[0][1], weighted.cov[0][1]));
+        EXPECT_EQ(zeros.n, weighted.n + 3);
+        EXPECT_EQ(zeros.weight, weighted.weight);
+    }
+}
+
+// At large n a plain sum would make the estimates depend on the order of the
+// data by some sqrt(n / 64) ulps; the compensated sums keep them within 2.
+TEST(FitProperties, OrderAtLargeN)
+{
+    const Case c{"", 1000000, 0.0, 1.0, 0, false};
+    FitSample s = generate(c, 11);
+    kvt_fit_gumbel1 base, other;
+    ASSERT_EQ(kvt_fit_gumbel1_mle(s.x.data(), nullptr, s.x.size(), &base), KVT_FIT_OK);
+    std::sort(s.x.begin(), s.x.end());
+    ASSERT_EQ(kvt_fit_gumbel1_mle(s.x.data(), nullptr, s.x.size(), &other), KVT_FIT_OK);
+    const double scale = std::fabs(base.mu) + base.beta;
+    near("mu sorted", other.mu, base.mu, 0x1p-52, scale);
+    near("beta sorted", other.beta, base.beta, 0x1p-52, scale);
+    near("loglik sorted", other.loglik, base.loglik, 0x1p-52, std::fabs(base.loglik));
+}
+
+// The return level goes through the library's quantile in the shifted form,
+// also where b = exp(mu / beta) overflows.
+TEST(FitProperties, ReturnLevelAtAnyLocation)
+{
+    const Case c{"", 200, 1e6, 1.0, 0, false};
+    const FitSample s = generate(c, 3);
+    kvt_fit_gumbel1 fit;
+    ASSERT_EQ(kvt_fit_gumbel1_mle(s.x.data(), nullptr, s.x.size(), &fit), KVT_FIT_OK);
+    ASSERT_GT(fit.ln_b, 709.8);
+    kvt_fit_return_level r;
+    ASSERT_EQ(kvt_fit_gumbel1_return_level(&fit, nullptr, nullptr, 0, 0.01, 0.95,
+                                           KVT_FIT_INTERVAL_DELTA, &r),
+              KVT_FIT_OK);
+    const double y = kvt_cdf_gumbel1_Qinv(0.01, 1.0, 1.0);
+    near("x", r.x, fit.mu + fit.beta * y, 2e-16, std::fabs(r.x) + fit.beta);
+    EXPECT_NEAR(kvt_cdf_gumbel1_Q(r.x - fit.mu, fit.a, 1.0), 0.01, 1e-12);
+}
+
+} // namespace
+} // namespace kvt_test
