@@ -10,10 +10,11 @@
 //
 //   array_bench [google-benchmark flags]     then a table of median ratios
 //
-// Inputs as in gumbel1_bench: for P and Q the levels of a location/scale fit
-// (mu = 1200, beta = 350) where P runs from 0.01 to 0.99, for the quantiles
-// probabilities from 0.01 to 0.99 (their logarithms for lnPinv and lnQinv,
-// which have no libmvec form here), in random order.
+// Inputs as in gumbel1_bench: for P, Q, the log forms, the density and the
+// hazard the levels of a location/scale fit (mu = 1200, beta = 350) where P
+// runs from 0.01 to 0.99, for the quantiles probabilities from 0.01 to 0.99
+// (their logarithms for lnPinv and lnQinv), in random order.  The libmvec
+// form is written for P, Q, Pinv and Qinv.
 
 #include <kvt_cdf.h>
 
@@ -68,6 +69,11 @@ const Function kFunctions[] = {
     {"Pinv", Input::probability, kvt_cdf_gumbel1_Pinv_array, kvt_cdf_gumbel1_Pinv, nullptr},
     {"Qinv", Input::probability, kvt_cdf_gumbel1_Qinv_array, kvt_cdf_gumbel1_Qinv, nullptr},
 #endif
+    {"lnP", Input::level, kvt_cdf_gumbel1_lnP_array, kvt_cdf_gumbel1_lnP, nullptr},
+    {"lnQ", Input::level, kvt_cdf_gumbel1_lnQ_array, kvt_cdf_gumbel1_lnQ, nullptr},
+    {"pdf", Input::level, kvt_cdf_gumbel1_pdf_array, kvt_cdf_gumbel1_pdf, nullptr},
+    {"lnpdf", Input::level, kvt_cdf_gumbel1_lnpdf_array, kvt_cdf_gumbel1_lnpdf, nullptr},
+    {"hazard", Input::level, kvt_cdf_gumbel1_hazard_array, kvt_cdf_gumbel1_hazard, nullptr},
     {"lnPinv", Input::log_probability, kvt_cdf_gumbel1_lnPinv_array, kvt_cdf_gumbel1_lnPinv, nullptr},
     {"lnQinv", Input::log_probability, kvt_cdf_gumbel1_lnQinv_array, kvt_cdf_gumbel1_lnQinv, nullptr},
 };

@@ -89,73 +89,141 @@ KVT_VECTOR_INLINE vi density_admits(vd x, vd a, vd b) noexcept
            bits_in(magnitude_bits(x), 0x2000000000000000, 0x5fe0000000000001);
 }
 
+// The vector steps come in two forms, chosen by Direct.  The guarded form
+// (Direct false) replaces the arguments of the lanes outside `fast` by
+// ordinary ones before each step, so that a block with any mix of lanes
+// raises nothing but inexact.  The direct form runs only on blocks every
+// lane of which qualifies by representation, and leaves the arguments as
+// they are: at each narrowing of `fast` it stops (with `fast` no longer all
+// ones) unless every lane still qualifies, so each step it takes is one
+// that the guarded form takes on the same values, and the lanes' results
+// are the same bits.  Its tests feed branches, not the chain of dependent
+// steps, which is why it is faster.
+//
+// The guarded form's choice between a lane's value and an ordinary one;
+// the direct form keeps the value.
+template <bool Direct>
+KVT_VECTOR_INLINE vd guard(vi fast, vd v, vd ordinary) noexcept
+{
+    return Direct ? v : select(fast, v, ordinary);
+}
+
+// True where the direct form must stop: some lane left `fast`.
+template <bool Direct>
+KVT_VECTOR_INLINE bool stop(vi fast) noexcept
+{
+    return Direct && !all(fast);
+}
+
 // w = b exp(-a x) on the lanes of `fast`, which it narrows to |a x| <= 638;
 // a holds the lanes' a, 1 where they do not qualify.
+template <bool Direct>
 KVT_VECTOR_INLINE vd product(vd x, vd &a, vd b, vi &fast) noexcept
 {
     const vd one = splat(1.0);
-    x = select(fast, x, one);
-    a = select(fast, a, one);
-    b = select(fast, b, one);
+    x = guard<Direct>(fast, x, one);
+    a = guard<Direct>(fast, a, one);
+    b = guard<Direct>(fast, b, one);
     const vd y = (-a) * x;
     fast &= magnitude_bits(y) <= bits(splat(638.0));
-    return b * vexp_ordinary(select(fast, y, splat(0.0)));
+    if (stop<Direct>(fast)) {
+        return one;
+    }
+    return b * vexp_ordinary(guard<Direct>(fast, y, splat(0.0)));
 }
 
 // w where the lanes of `fast` qualify and w < limit (both positive, so the
 // representations compare as the values), which narrows `fast`; 1 elsewhere.
+template <bool Direct>
 KVT_VECTOR_INLINE vd product_below(vd w, double limit, vi &fast) noexcept
 {
     fast &= bits(w) < bits(splat(limit));
-    return select(fast, w, splat(1.0));
+    return guard<Direct>(fast, w, splat(1.0));
 }
 
 // P (Upper false) or Q (Upper true) on the lanes of `fast`, which it
 // narrows to those that kept to the vector steps.
-template <bool Upper>
+template <bool Direct, bool Upper>
 KVT_VECTOR_INLINE vd distribution(vd x, vd a, vd b, vi &fast) noexcept
 {
-    const vd w = product(x, a, b, fast);
+    const vd w = product<Direct>(x, a, b, fast);
+    if (stop<Direct>(fast)) {
+        return w;
+    }
     if (Upper) {
         return -vexpm1_nonpositive(-w);
     }
-    return vexp_ordinary(-product_below(w, 708.0, fast)); /* P = exp(-w) normal */
+    const vd wb = product_below<Direct>(w, 708.0, fast);
+    if (stop<Direct>(fast)) {
+        return w;
+    }
+    return vexp_ordinary(-wb); /* P = exp(-w) normal */
 }
 
 // The log forms, the density and the hazard from w, as the scalar
 // functions' common path computes them.
+template <bool Direct>
 KVT_VECTOR_INLINE vd log_p(vd x, vd a, vd b, vi &fast) noexcept
 {
-    return -product(x, a, b, fast);
+    return -product<Direct>(x, a, b, fast);
+}
+
+// w below the limit on the lanes of `fast`, which it narrows; true where
+// the direct form must stop.
+template <bool Direct>
+KVT_VECTOR_INLINE bool product_within(vd x, vd &a, vd b, double limit, vi &fast, vd &w) noexcept
+{
+    w = product<Direct>(x, a, b, fast);
+    if (stop<Direct>(fast)) {
+        return true;
+    }
+    w = product_below<Direct>(w, limit, fast);
+    return stop<Direct>(fast);
 }
 
 // ln Q: log(-expm1(-w)) below w = ln 2, log1p(-exp(-w)) from there to 708
 // (beyond, exp(-w) is not normal); each form on its own lanes, the other
 // lanes given an argument that raises nothing.
+template <bool Direct>
 KVT_VECTOR_INLINE vd log_q(vd x, vd a, vd b, vi &fast) noexcept
 {
-    const vd w = product_below(product(x, a, b, fast), 708.0, fast);
+    vd w;
+    if (product_within<Direct>(x, a, b, 708.0, fast, w)) {
+        return w;
+    }
     const vi small = bits(w) < bits(splat(0x1.62e42fefa39efp-1));
     const vd below = vlog_normal(-vexpm1_nonpositive(-select(small, w, splat(0.5))));
     const vd above = vlog1p_negative(-vexp_ordinary(-select(small, splat(1.0), w)));
     return select(small, below, above);
 }
 
+template <bool Direct>
 KVT_VECTOR_INLINE vd density(vd x, vd a, vd b, vi &fast) noexcept
 {
-    const vd w = product_below(product(x, a, b, fast), 708.0, fast);
+    vd w;
+    if (product_within<Direct>(x, a, b, 708.0, fast, w)) {
+        return w;
+    }
     return a * (w * vexp_ordinary(-w));
 }
 
+template <bool Direct>
 KVT_VECTOR_INLINE vd log_density(vd x, vd a, vd b, vi &fast) noexcept
 {
-    const vd w = product(x, a, b, fast);
+    const vd w = product<Direct>(x, a, b, fast);
+    if (stop<Direct>(fast)) {
+        return w;
+    }
     return (vlog_normal(a) + vlog_normal(w)) - w;
 }
 
+template <bool Direct>
 KVT_VECTOR_INLINE vd hazard(vd x, vd a, vd b, vi &fast) noexcept
 {
-    const vd w = product_below(product(x, a, b, fast), 709.0, fast);
+    vd w;
+    if (product_within<Direct>(x, a, b, 709.0, fast, w)) {
+        return w;
+    }
     return a * (w / vexpm1(w));
 }
 
@@ -202,6 +270,7 @@ KVT_VECTOR_INLINE vi log_q_quantile_admits(vd lq, vd a, vd b) noexcept
 // negative and normal, on the lanes of `fast`, which it narrows to those
 // whose quotient stays normal.  The lanes outside `fast` hold t = ln 0.5
 // (or any negative normal t), a = 1 and b = 1 on entry.
+template <bool Direct>
 KVT_VECTOR_INLINE vd quantile_from_log(vd t, vd a, vd b, vi &fast) noexcept
 {
     const vd one = splat(1.0);
@@ -209,28 +278,33 @@ KVT_VECTOR_INLINE vd quantile_from_log(vd t, vd a, vd b, vi &fast) noexcept
     // exponents of b and t
     const vi d = shift_right_logical(bits(b), 52) - shift_right_logical(magnitude_bits(t), 52);
     fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1021));
-    const vd u = (-select(fast, b, one)) / select(fast, t, -one);
+    if (stop<Direct>(fast)) {
+        return t;
+    }
+    const vd u = (-guard<Direct>(fast, b, one)) / guard<Direct>(fast, t, -one);
     return vlog_normal(u) / a;
 }
 
 // Pinv (Upper false) or Qinv (Upper true) on the lanes of `fast`, which it
 // narrows: t = ln P, then the tail step.
-template <bool Upper>
+template <bool Direct, bool Upper>
 KVT_VECTOR_INLINE vd quantile(vd p, vd a, vd b, vi &fast) noexcept
 {
     const vd one = splat(1.0);
-    p = select(fast, p, splat(0.5));
-    a = select(fast, a, one);
-    b = select(fast, b, one);
+    p = guard<Direct>(fast, p, splat(0.5));
+    a = guard<Direct>(fast, a, one);
+    b = guard<Direct>(fast, b, one);
     const vd t = Upper ? vlog1p_negative(-p) : vlog_normal(p);
-    return quantile_from_log(t, a, b, fast);
+    return quantile_from_log<Direct>(t, a, b, fast);
 }
 
 // lnPinv on the lanes of `fast`: the tail step with t = lp.
+template <bool Direct>
 KVT_VECTOR_INLINE vd log_p_quantile(vd lp, vd a, vd b, vi &fast) noexcept
 {
     const vd one = splat(1.0);
-    return quantile_from_log(select(fast, lp, splat(-0.5)), select(fast, a, one), select(fast, b, one), fast);
+    return quantile_from_log<Direct>(guard<Direct>(fast, lp, splat(-0.5)), guard<Direct>(fast, a, one),
+                                     guard<Direct>(fast, b, one), fast);
 }
 
 // lnQinv on the lanes of `fast`: t = ln(1 - e^lq) as log(-expm1(lq)) for
@@ -240,14 +314,16 @@ KVT_VECTOR_INLINE vd log_p_quantile(vd lp, vd a, vd b, vi &fast) noexcept
 // [2^-61, 1/2], a normal argument of log, and -exp(lq) in
 // [-1/2, -e^-708], inside the domain (-1, -DBL_MIN] of vlog1p_negative;
 // either t is negative and normal (|t| >= e^-708 > DBL_MIN).
+template <bool Direct>
 KVT_VECTOR_INLINE vd log_q_quantile(vd lq, vd a, vd b, vi &fast) noexcept
 {
     const vd one = splat(1.0);
-    lq = select(fast, lq, -one);
+    lq = guard<Direct>(fast, lq, -one);
     const vi near_zero = magnitude_bits(lq) < bits(splat(0x1.62e42fefa39efp-1)); /* lq > -ln 2 */
     const vd below = vlog_normal(-vexpm1_nonpositive(select(near_zero, lq, splat(-0.5))));
     const vd above = vlog1p_negative(-vexp_ordinary(select(near_zero, -one, lq)));
-    return quantile_from_log(select(near_zero, below, above), select(fast, a, one), select(fast, b, one), fast);
+    return quantile_from_log<Direct>(select(near_zero, below, above), guard<Direct>(fast, a, one),
+                                     guard<Direct>(fast, b, one), fast);
 }
 
 template <ArrayFunction F>
@@ -261,45 +337,67 @@ struct Kernel;
     struct Kernel<ArrayFunction::F> {                                                                    \
         static constexpr double kPad = pad;                                                              \
         static KVT_VECTOR_INLINE vi admits(vd x, vd a, vd b) noexcept { return admit(x, a, b); }         \
+        template <bool Direct>                                                                           \
         static KVT_VECTOR_INLINE vd evaluate(vd x, vd a, vd b, vi &fast) noexcept                        \
         {                                                                                                \
             return formula(x, a, b, fast);                                                               \
         }                                                                                                \
         static double scalar(double x, double a, double b) noexcept { return scalar_function(x, a, b); } \
     };
-KVT_KERNEL(P, 1.0, distribution_admits, distribution<false>, kvt_cdf_gumbel1_P)
-KVT_KERNEL(Q, 1.0, distribution_admits, distribution<true>, kvt_cdf_gumbel1_Q)
-KVT_KERNEL(lnP, 1.0, distribution_admits, log_p, kvt_cdf_gumbel1_lnP)
-KVT_KERNEL(lnQ, 1.0, distribution_admits, log_q, kvt_cdf_gumbel1_lnQ)
-KVT_KERNEL(pdf, 1.0, density_admits, density, kvt_cdf_gumbel1_pdf)
-KVT_KERNEL(lnpdf, 1.0, density_admits, log_density, kvt_cdf_gumbel1_lnpdf)
-KVT_KERNEL(hazard, 1.0, density_admits, hazard, kvt_cdf_gumbel1_hazard)
-KVT_KERNEL(Pinv, 0.5, quantile_admits, quantile<false>, kvt_cdf_gumbel1_Pinv)
-KVT_KERNEL(Qinv, 0.5, quantile_admits, quantile<true>, kvt_cdf_gumbel1_Qinv)
-KVT_KERNEL(lnPinv, -0.5, log_p_quantile_admits, log_p_quantile, kvt_cdf_gumbel1_lnPinv)
-KVT_KERNEL(lnQinv, -1.0, log_q_quantile_admits, log_q_quantile, kvt_cdf_gumbel1_lnQinv)
+KVT_KERNEL(P, 1.0, distribution_admits, (distribution<Direct, false>), kvt_cdf_gumbel1_P)
+KVT_KERNEL(Q, 1.0, distribution_admits, (distribution<Direct, true>), kvt_cdf_gumbel1_Q)
+KVT_KERNEL(lnP, 1.0, distribution_admits, log_p<Direct>, kvt_cdf_gumbel1_lnP)
+KVT_KERNEL(lnQ, 1.0, distribution_admits, log_q<Direct>, kvt_cdf_gumbel1_lnQ)
+KVT_KERNEL(pdf, 1.0, density_admits, density<Direct>, kvt_cdf_gumbel1_pdf)
+KVT_KERNEL(lnpdf, 1.0, density_admits, log_density<Direct>, kvt_cdf_gumbel1_lnpdf)
+KVT_KERNEL(hazard, 1.0, density_admits, hazard<Direct>, kvt_cdf_gumbel1_hazard)
+KVT_KERNEL(Pinv, 0.5, quantile_admits, (quantile<Direct, false>), kvt_cdf_gumbel1_Pinv)
+KVT_KERNEL(Qinv, 0.5, quantile_admits, (quantile<Direct, true>), kvt_cdf_gumbel1_Qinv)
+KVT_KERNEL(lnPinv, -0.5, log_p_quantile_admits, log_p_quantile<Direct>, kvt_cdf_gumbel1_lnPinv)
+KVT_KERNEL(lnQinv, -1.0, log_q_quantile_admits, log_q_quantile<Direct>, kvt_cdf_gumbel1_lnQinv)
 #undef KVT_KERNEL
 
 // One block of `count` (1 to kLanes) elements whose arguments are in the lanes
-// of x, a and b (padded beyond count).
+// of x, a and b (padded beyond count), on the guarded steps, each lane
+// outside the vector steps through the scalar function.  Out of line: it is
+// taken by blocks with a special element, and kept apart it leaves the
+// registers to the direct steps of the loop.
 template <class K>
-KVT_VECTOR_INLINE void block(vd x, vd a, vd b, double *out, std::size_t count) noexcept
+[[gnu::noinline]] void guarded_block(vd x, vd a, vd b, double *out, std::size_t count) noexcept
 {
     const vi real = first_lanes(count);
     vi fast = K::admits(x, a, b) | ~real;
     vd r = x;
     if (any(fast & real)) {
-        r = K::evaluate(x, a, b, fast);
+        r = K::template evaluate<false>(x, a, b, fast);
     } else {
         fast = splat_bits(0);
-    }
-    if (count == kLanes && all(fast)) {
-        store(out, r);
-        return;
     }
     for (std::size_t j = 0; j < count; ++j) {
         out[j] = fast[j] != 0 ? r[j] : K::scalar(x[j], a[j], b[j]);
     }
+}
+
+// One block: the direct steps where every lane qualifies throughout (the
+// padding lanes always do), the guarded block otherwise.
+template <class K>
+KVT_VECTOR_INLINE void block(vd x, vd a, vd b, double *out, std::size_t count) noexcept
+{
+    vi fast = K::admits(x, a, b) | ~first_lanes(count);
+    if (all(fast)) {
+        const vd r = K::template evaluate<true>(x, a, b, fast);
+        if (all(fast)) {
+            if (count == kLanes) {
+                store(out, r);
+            } else {
+                for (std::size_t j = 0; j < count; ++j) {
+                    out[j] = r[j];
+                }
+            }
+            return;
+        }
+    }
+    guarded_block<K>(x, a, b, out, count);
 }
 
 template <class K, bool Arrays>
