@@ -16,7 +16,11 @@
  *      arguments).  A lane that does not qualify has its arguments replaced
  *      by ordinary ones for the rest of the vector steps, which then raise
  *      nothing but inexact, and gets the scalar function's result instead.
- *      A block none of whose elements qualify skips the vector steps.
+ *      A block none of whose elements qualify skips the vector steps.  A
+ *      block all of whose lanes qualify throughout takes the same steps
+ *      without the replacements (the direct steps, below), its tests
+ *      feeding branches instead of the chain of dependent steps; it gives
+ *      the same bits.
  *   3. P and Q: the common path of the scalar functions, w = b exp(-a x)
  *      for b in [2^-100, 2^100], |a| and |x| in [2^-511, 2^511] and
  *      |a x| <= 638, then P = exp(-w) where w < 708 (P normal) and
