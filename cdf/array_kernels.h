@@ -57,6 +57,14 @@ namespace {
 
 typedef double (*ScalarFunction)(double, double, double);
 
+// The representation of a double.
+inline std::int64_t representation(double v) noexcept
+{
+    std::int64_t r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
+
 // Loads and stores part by part: one copy of the whole would go through
 // memory in pieces and stall the wider reads that follow.
 KVT_VECTOR_INLINE vd load(const double *p) noexcept
@@ -129,19 +137,31 @@ KVT_VECTOR_INLINE vd product(vd x, vd &a, vd b, vi &fast) noexcept
     a = guard<Direct>(fast, a, one);
     b = guard<Direct>(fast, b, one);
     const vd y = (-a) * x;
-    fast &= magnitude_bits(y) <= bits(splat(638.0));
+    if (Direct) {
+        // also |a x| >= 2^-60, so that exp can leave out its test of tiny
+        // arguments; a lane below goes to the guarded steps, which keep it
+        fast &= bits_in(magnitude_bits(y), 0x3c30000000000000, 0x4083f00000000001);
+    } else {
+        fast &= magnitude_bits(y) <= bits(splat(638.0));
+    }
     if (stop<Direct>(fast)) {
         return one;
     }
-    return b * vexp_ordinary(guard<Direct>(fast, y, splat(0.0)));
+    return b * vexp_ordinary<!Direct>(guard<Direct>(fast, y, splat(0.0)));
 }
 
 // w where the lanes of `fast` qualify and w < limit (both positive, so the
 // representations compare as the values), which narrows `fast`; 1 elsewhere.
+// The direct steps also keep w >= 2^-60, for exp(-w) without its test of
+// tiny arguments.
 template <bool Direct>
 KVT_VECTOR_INLINE vd product_below(vd w, double limit, vi &fast) noexcept
 {
-    fast &= bits(w) < bits(splat(limit));
+    if (Direct) {
+        fast &= bits_in(bits(w), 0x3c30000000000000, representation(limit));
+    } else {
+        fast &= bits(w) < bits(splat(limit));
+    }
     return guard<Direct>(fast, w, splat(1.0));
 }
 
@@ -161,7 +181,7 @@ KVT_VECTOR_INLINE vd distribution(vd x, vd a, vd b, vi &fast) noexcept
     if (stop<Direct>(fast)) {
         return w;
     }
-    return vexp_ordinary(-wb); /* P = exp(-w) normal */
+    return vexp_ordinary<!Direct>(-wb); /* P = exp(-w) normal */
 }
 
 // The log forms, the density and the hazard from w, as the scalar
@@ -197,7 +217,7 @@ KVT_VECTOR_INLINE vd log_q(vd x, vd a, vd b, vi &fast) noexcept
     }
     const vi small = bits(w) < bits(splat(0x1.62e42fefa39efp-1));
     const vd below = vlog_normal(-vexpm1_nonpositive(-select(small, w, splat(0.5))));
-    const vd above = vlog1p_negative(-vexp_ordinary(-select(small, splat(1.0), w)));
+    const vd above = vlog1p_negative(-vexp_ordinary<false>(-select(small, splat(1.0), w))); /* |w| >= ln 2 */
     return select(small, below, above);
 }
 
@@ -208,7 +228,7 @@ KVT_VECTOR_INLINE vd density(vd x, vd a, vd b, vi &fast) noexcept
     if (product_within<Direct>(x, a, b, 708.0, fast, w)) {
         return w;
     }
-    return a * (w * vexp_ordinary(-w));
+    return a * (w * vexp_ordinary<!Direct>(-w));
 }
 
 template <bool Direct>
@@ -325,7 +345,7 @@ KVT_VECTOR_INLINE vd log_q_quantile(vd lq, vd a, vd b, vi &fast) noexcept
     lq = guard<Direct>(fast, lq, -one);
     const vi near_zero = magnitude_bits(lq) < bits(splat(0x1.62e42fefa39efp-1)); /* lq > -ln 2 */
     const vd below = vlog_normal(-vexpm1_nonpositive(select(near_zero, lq, splat(-0.5))));
-    const vd above = vlog1p_negative(-vexp_ordinary(select(near_zero, -one, lq)));
+    const vd above = vlog1p_negative(-vexp_ordinary<false>(select(near_zero, -one, lq))); /* |lq| >= ln 2 */
     return quantile_from_log<Direct>(select(near_zero, below, above), guard<Direct>(fast, a, one),
                                      guard<Direct>(fast, b, one), fast);
 }
@@ -513,7 +533,7 @@ KVT_VECTOR_INLINE void elementary_here(Elementary e, const double *in, double *o
         elementary_loop<vlog1p>(in, out, n);
         break;
     case Elementary::exp_ordinary:
-        elementary_loop<vexp_ordinary>(in, out, n);
+        elementary_loop<vexp_ordinary<true>>(in, out, n);
         break;
     case Elementary::expm1_nonpositive:
         elementary_loop<vexpm1_nonpositive>(in, out, n);

@@ -485,6 +485,9 @@ constexpr double kInvStep = 0x1.71547652b82fep+7; /* 128 / ln 2 */
 // The exp reduction on the table: x = k ln 2 + j ln 2 / 128 + r, with
 // n = 128 k + j = round(128 x / ln 2), so |r| <= ln 2 / 256 (plus 2^-40).
 // Returns m = 2^(j/128) exp(r), in [0.997, 2), and 128 k in the lanes of k128.
+// GuardTiny false is for callers whose every |x| is at least 2^-60, where the
+// test below changes nothing: it leaves the test out.
+template <bool GuardTiny = true>
 KVT_VECTOR_INLINE vd exp_mantissa(vd x, vi &k128) noexcept
 {
     const vd shifted = mul_add(x, splat(kInvStep), splat(kShifter));
@@ -501,7 +504,7 @@ KVT_VECTOR_INLINE vd exp_mantissa(vd x, vi &k128) noexcept
     // and elsewhere r is 0 or above 2^-100 in magnitude (a multiple of the
     // last place of n ln2_lo / 128), where r^2 (...) is below the last
     // place of r.  The test reads x, off the chain of dependent steps.
-    const vd rs = select(magnitude_bits(x) < splat_bits(0x3c30000000000000), splat(0.0), r);
+    const vd rs = GuardTiny ? select(magnitude_bits(x) < splat_bits(0x3c30000000000000), splat(0.0), r) : r;
     const vd r2 = rs * rs;
     const vd c = mul_add(r2, mul_add(rs, splat(0x1.1111111111111p-7), splat(0x1.5555555555555p-5)),
                          mul_add(rs, splat(0x1.5555555555555p-3), splat(0x1.0000000000000p-1)));
@@ -513,11 +516,13 @@ KVT_VECTOR_INLINE vd exp_mantissa(vd x, vi &k128) noexcept
 }
 
 // exp(x) for |x| <= 708: the result is normal and one product scales it,
-// 2^k made from 128 k directly (as (k + 1023) 2^52, wrapping).
+// 2^k made from 128 k directly (as (k + 1023) 2^52, wrapping).  GuardTiny
+// false for |x| in [2^-60, 708] only (the same bits there, one test fewer).
+template <bool GuardTiny = true>
 KVT_VECTOR_INLINE vd vexp_ordinary(vd x) noexcept
 {
     vi k128;
-    const vd m = exp_mantissa(x, k128);
+    const vd m = exp_mantissa<GuardTiny>(x, k128);
     return m * from_bits((k128 << (52 - kExpTableBits)) + splat_bits(std::int64_t{1023} << 52));
 }
 
