@@ -26,8 +26,9 @@
  *      |a x| <= 638, then P = exp(-w) where w < 708 (P normal) and
  *      Q = -expm1(-w) for every such w.  The log forms, the density and
  *      the hazard likewise (a > 0 for the last three): lnP = -w; lnQ =
- *      log(-expm1(-w)) below w = ln 2 and log1p(-exp(-w)) from there to
- *      708; pdf = a (w exp(-w)) for w < 708; lnpdf = (log a + log w) - w;
+ *      ln(1 - e^-w) for w < 708 (log_one_minus_exp: the log of the two
+ *      parts of -expm1(-w), or -(E + E^2/2) with E = e^-w past w = 32);
+ *      pdf = a (w exp(-w)) for w < 708; lnpdf = (log a + log w) - w;
  *      hazard = a (w / expm1(w)) for w < 709.
  *   4. Pinv and Qinv: t = log(P) or log1p(-Q) for a probability in
  *      [DBL_MIN, 1), u = -b / t, x = log(u) / a, for b in [DBL_MIN, DBL_MAX],
@@ -36,9 +37,9 @@
  *      nor underflows.
  *   5. lnPinv and lnQinv: the tail step of Pinv and Qinv (one function for
  *      the four) with t = lp for lp negative and normal, or, for lq in
- *      [-708, -2^-60], t = log(-expm1(lq)) above lq = -ln 2 and
- *      log1p(-exp(lq)) from there down, the parameters as for Pinv and Qinv
- *      (and b != -lp for lnPinv, whose quantile is then exactly 0).
+ *      [-708, -2^-60], t = ln(1 - e^lq) as for lnQ, the parameters as for
+ *      Pinv and Qinv (and b != -lp for lnPinv, whose quantile is then
+ *      exactly 0).
  *   Everything else (out-of-range products, the split quotient, end points,
  *   lq outside [-708, -2^-60], subnormals, zeros, infinities, NaN, b < 0) is the scalar function's.
  */
@@ -205,9 +206,33 @@ KVT_VECTOR_INLINE bool product_within(vd x, vd &a, vd b, double limit, vi &fast,
     return stop<Direct>(fast);
 }
 
-// ln Q: log(-expm1(-w)) below w = ln 2, log1p(-exp(-w)) from there to 708
-// (beyond, exp(-w) is not normal); each form on its own lanes, the other
-// lanes given an argument that raises nothing.
+// ln(1 - e^z) for z in [-708, 0), the t of lnQ (z = -w) and of lnQinv
+// (z = lq).  From z = -32 up it is ln(-(hi + lo)) for expm1(z) = hi + lo,
+// the log of -hi with the correction lo / hi: one form from the upper tail
+// (where 1 - e^z is small and expm1 keeps its digits) to the lower one
+// (where 1 - e^z is near 1 and the low part keeps the digits of e^z that
+// its rounding would lose).  Below -32, where e^z < 2^-46, it is
+// -(E + E^2 / 2) with E = e^z, the series of log1p(-E) to within 2^-92;
+// that form is computed only for blocks with such a lane, each lane taking
+// its own form.  The other lanes of each form get arguments that raise
+// nothing: -1 for expm1, -32 for exp.
+KVT_VECTOR_INLINE vd log_one_minus_exp(vd z) noexcept
+{
+    const vi far = bits(z) > bits(splat(-32.0)); /* z < -32, as negative representations */
+    vd hi, lo;
+    expm1_nonpositive_parts(select(far, splat(-1.0), z), hi, lo);
+    vd t = log_kernel_normal(-hi, lo / hi, splat_bits(0));
+    if (any(far)) {
+        const vd e = vexp_ordinary<false>(select(far, z, splat(-32.0)));
+        // E^2 / 2 taken as 0 below E = 2^-60, where it is below 2^-61 E
+        // and changes no sum, so that the square cannot underflow
+        const vd es = select(bits(e) < bits(splat(0x1p-60)), splat(0.0), e);
+        t = select(far, -(e + (splat(0.5) * es) * es), t);
+    }
+    return t;
+}
+
+// ln Q = ln(1 - e^-w) for w below 708 (beyond, e^-w is not normal).
 template <bool Direct>
 KVT_VECTOR_INLINE vd log_q(vd x, vd a, vd b, vi &fast) noexcept
 {
@@ -215,10 +240,7 @@ KVT_VECTOR_INLINE vd log_q(vd x, vd a, vd b, vi &fast) noexcept
     if (product_within<Direct>(x, a, b, 708.0, fast, w)) {
         return w;
     }
-    const vi small = bits(w) < bits(splat(0x1.62e42fefa39efp-1));
-    const vd below = vlog_normal(-vexpm1_nonpositive(-select(small, w, splat(0.5))));
-    const vd above = vlog1p_negative(-vexp_ordinary<false>(-select(small, splat(1.0), w))); /* |w| >= ln 2 */
-    return select(small, below, above);
+    return log_one_minus_exp(-w);
 }
 
 template <bool Direct>
@@ -331,22 +353,14 @@ KVT_VECTOR_INLINE vd log_p_quantile(vd lp, vd a, vd b, vi &fast) noexcept
                                      guard<Direct>(fast, b, one), fast);
 }
 
-// lnQinv on the lanes of `fast`: t = ln(1 - e^lq) as log(-expm1(lq)) for
-// lq > -ln 2 and log1p(-exp(lq)) below, the switch of the scalar function,
-// each form on its own lanes (the other lanes given an argument that raises
-// nothing), then the tail step.  For lq in [-708, -2^-60], -expm1(lq) is in
-// [2^-61, 1/2], a normal argument of log, and -exp(lq) in
-// [-1/2, -e^-708], inside the domain (-1, -DBL_MIN] of vlog1p_negative;
-// either t is negative and normal (|t| >= e^-708 > DBL_MIN).
+// lnQinv on the lanes of `fast`: t = ln(1 - e^lq), then the tail step.  For
+// lq in [-708, -2^-60], t is negative and normal (|t| >= e^-708 > DBL_MIN).
 template <bool Direct>
 KVT_VECTOR_INLINE vd log_q_quantile(vd lq, vd a, vd b, vi &fast) noexcept
 {
     const vd one = splat(1.0);
     lq = guard<Direct>(fast, lq, -one);
-    const vi near_zero = magnitude_bits(lq) < bits(splat(0x1.62e42fefa39efp-1)); /* lq > -ln 2 */
-    const vd below = vlog_normal(-vexpm1_nonpositive(select(near_zero, lq, splat(-0.5))));
-    const vd above = vlog1p_negative(-vexp_ordinary<false>(select(near_zero, -one, lq))); /* |lq| >= ln 2 */
-    return quantile_from_log<Direct>(select(near_zero, below, above), guard<Direct>(fast, a, one),
+    return quantile_from_log<Direct>(log_one_minus_exp(lq), guard<Direct>(fast, a, one),
                                      guard<Direct>(fast, b, one), fast);
 }
 

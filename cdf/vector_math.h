@@ -539,10 +539,14 @@ KVT_VECTOR_INLINE vd vexp(vd x) noexcept
     return keep_nan(x, result);
 }
 
-// expm1(x) for -2^1023 < x <= 0 (x = -0 included, the sign of a zero
-// aside): then k <= 0, and 2^k - 1 is exact or within 2^-5 ulp of the
-// result.
-KVT_VECTOR_INLINE vd vexpm1_nonpositive(vd x) noexcept
+// expm1(x) = hi + lo for -2^1023 < x <= 0 (x = -0 included, the sign of a
+// zero aside), hi the sum of 2^k - 1 and 2^k eh and lo what that sum and
+// the small terms leave: then k <= 0, and 2^k - 1 is exact (for x >= -36.7)
+// or within 2^-5 ulp of the result.  For x >= -36.7 the pair carries
+// expm1(x) to a few units of 2^-56 2^k (the rounding of the polynomial's
+// small term), a fraction of an ulp of e^x, which is what ln(1 - e^x)
+// needs (log_one_minus_exp in array_kernels.h).
+KVT_VECTOR_INLINE void expm1_nonpositive_parts(vd x, vd &hi, vd &lo) noexcept
 {
     const vd xc = select(bits(x) > bits(splat(-40.0)), splat(-40.0), x);
     const Reduced r = reduce_exp(xc);
@@ -555,7 +559,15 @@ KVT_VECTOR_INLINE vd vexpm1_nonpositive(vd x) noexcept
     const vd sum = t + h;
     const vd sb = sum - t;
     const vd err = (t - (sum - sb)) + (h - sb);
-    return sum + (err + two * el);
+    hi = sum;
+    lo = err + two * el;
+}
+
+KVT_VECTOR_INLINE vd vexpm1_nonpositive(vd x) noexcept
+{
+    vd hi, lo;
+    expm1_nonpositive_parts(x, hi, lo);
+    return hi + lo;
 }
 
 KVT_VECTOR_INLINE vd vexpm1(vd x) noexcept

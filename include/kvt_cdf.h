@@ -443,8 +443,8 @@ KVT_API double kvt_cdf_gumbel1_lnQinv(double lq, double a, double b) KVT_NOEXCEP
  * other processors is the scalar function's result bit for bit.  On that
  * common path a result can differ from the scalar one in its last bits,
  * for at most 0.05% of the elements for P, 0.9% for Q, 0.11% for lnP and
- * pdf, 1.6% for lnQ, lnpdf and hazard, 10.4% for Pinv, 6.2% for Qinv,
- * 6.1% for lnPinv and 9.2% for lnQinv (uniform probabilities), measured
+ * pdf, 1.6% for lnpdf and hazard, 5.1% for lnQ, 10.4% for Pinv, 6.2% for
+ * Qinv, 6.1% for lnPinv and 19.5% for lnQinv (uniform probabilities), measured
  * over 10^6 arguments in each of the sampling regimes of docs/vector.md;
  * the bounds are the same.
  *

@@ -102,14 +102,19 @@ expect_equal(pgumbel1(1e6 + 2, 1e6, 1e-3), 1, tolerance = 0)
 expect_identical(qgumbel1(0.25, 1e300, 1e-300), 1e300)
 # A subnormal scale, whose 1 / scale overflows: a power of two scales the
 # standard law exactly (z * scale and quantile * scale are exact or rounded
-# once), on the whole-vector path, the element loop and in rgumbel1.
+# once), on the whole-vector path, the element loop and in rgumbel1.  On
+# the distribution side the library gets a = 2^996 there, beyond the range
+# of its vector steps, so those elements are its scalar functions' while
+# the standard law's are vector lanes: the two agree to the bounds (a few
+# ulps here), not always to the bit.
 s <- 2^-1060
 z <- c(-3, -0.5, 0, 1, 3, 40)
 p <- c(1e-300, 0.01, 0.5, 0.99)
 for (lower in c(TRUE, FALSE)) {
   for (lg in c(FALSE, TRUE)) {
-    expect_identical(pgumbel1(z * s, 0, s, lower, lg), pgumbel1(z, 0, 1, lower, lg))
-    expect_identical(pgumbel1(z * s, 0, rep(s, 6), lower, lg), pgumbel1(z, 0, 1, lower, lg))
+    expect_equal(pgumbel1(z * s, 0, s, lower, lg), pgumbel1(z, 0, 1, lower, lg),
+                 tolerance = 8 * .Machine$double.eps)
+    expect_identical(pgumbel1(z * s, 0, rep(s, 6), lower, lg), pgumbel1(z * s, 0, s, lower, lg))
   }
   expect_identical(qgumbel1(p, 0, s, lower), qgumbel1(p, 0, 1, lower) * s)
   expect_identical(qgumbel1(p, 0, c(s, s), lower), qgumbel1(p, 0, 1, lower) * s)
