@@ -482,6 +482,35 @@ TEST_P(LogQuantileOnPath, LnPinvOfLogPIsPinv)
 INSTANTIATE_TEST_SUITE_P(Paths, LogQuantileOnPath, testing::ValuesIn(available_paths()),
                          [](const auto& info) { return std::string(path_name(info.param)); });
 
+class FarLogQOnPath : public testing::TestWithParam<Path> {};
+
+// ln Q for an exact w in [32, 35] (x = 2^-500, a = 1, b = w, so that
+// w = b exp(-a x) = b exactly), where the vector steps take ln(1 - e^-w) as
+// -(E + E^2 / 2) with E = e^-w: within 4 ulps of the scalar function's
+// log1p(-exp(-w)).  Both are within about 2 ulps of the true value here,
+// since w is exact; -E alone would be up to 64 ulps off, which the bound,
+// made for a w that carries the rounding of a x, would not see.
+TEST_P(FarLogQOnPath, KeepsTheSquareTerm)
+{
+    const Path path = GetParam();
+    Args args;
+    for (double w = 32.0; w <= 35.0; w += 1.0 / 64) {
+        args.in.push_back(0x1p-500);
+        args.a.push_back(1.0);
+        args.b.push_back(w);
+    }
+    const std::vector<double> got = run_ab(path, ArrayFunction::lnQ, args);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const double want = kvt_cdf_gumbel1_lnQ(args.in[i], 1.0, args.b[i]);
+        const double ulp = std::ldexp(DBL_EPSILON, std::ilogb(want));
+        EXPECT_LE(std::fabs(got[i] - want), 4 * ulp) << "w = " << hex(args.b[i]) << ": got " << hex(got[i])
+                                                     << ", scalar " << hex(want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FarLogQOnPath, testing::ValuesIn(available_paths()),
+                         [](const auto& info) { return std::string(path_name(info.param)); });
+
 // The public functions run the best path of this processor, and the
 // scalar-parameter and array-parameter forms agree.
 TEST(ArrayDispatch, PublicFunctionsTakeTheBestPath)
