@@ -608,8 +608,10 @@ KVT_API const char* kvt_fit_status_message(int status) noexcept {
     }
 }
 
-KVT_API int kvt_fit_gumbel1_mle(const double* x, const double* w, std::size_t n,
-                                kvt_fit_gumbel1* fit) noexcept {
+namespace {
+
+// The checks and the frame that both fits begin with; fit is cleared.
+int start_fit(const double* x, const double* w, std::size_t n, kvt_fit_gumbel1* fit, Frame* f) {
     if (fit == nullptr) {
         return KVT_FIT_NULL_POINTER;
     }
@@ -620,8 +622,15 @@ KVT_API int kvt_fit_gumbel1_mle(const double* x, const double* w, std::size_t n,
     if (x == nullptr) {
         return KVT_FIT_NULL_POINTER;
     }
+    return make_frame(x, w, n, f, &fit->index);
+}
+
+} // namespace
+
+KVT_API int kvt_fit_gumbel1_mle(const double* x, const double* w, std::size_t n,
+                                kvt_fit_gumbel1* fit) noexcept {
     Frame f;
-    const int status = make_frame(x, w, n, &f, &fit->index);
+    const int status = start_fit(x, w, n, fit, &f);
     if (status != KVT_FIT_OK) {
         return status;
     }
@@ -662,18 +671,8 @@ KVT_API int kvt_fit_gumbel1_mle(const double* x, const double* w, std::size_t n,
 
 KVT_API int kvt_fit_gumbel1_lmom(const double* x, const double* w, std::size_t n,
                                  kvt_fit_gumbel1* fit) noexcept {
-    if (fit == nullptr) {
-        return KVT_FIT_NULL_POINTER;
-    }
-    clear(fit);
-    if (n < 2) {
-        return KVT_FIT_TOO_FEW; // also for x == NULL: an empty sample
-    }
-    if (x == nullptr) {
-        return KVT_FIT_NULL_POINTER;
-    }
     Frame f;
-    const int status = make_frame(x, w, n, &f, &fit->index);
+    const int status = start_fit(x, w, n, fit, &f);
     if (status != KVT_FIT_OK) {
         return status;
     }
