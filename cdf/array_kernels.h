@@ -21,7 +21,13 @@
  *      without the replacements (the direct steps, below), its tests
  *      feeding branches instead of the chain of dependent steps; it gives
  *      the same bits.
- *   3. P and Q: the common path of the scalar functions, w = b exp(-a x)
+ *   3. The direct steps of each function are cut into stages where a step
+ *      waits for a slow one (an exp, a log, a division), and a run of
+ *      kRunBlocks blocks goes through each stage before the next: the
+ *      blocks' chains are then independent work that the processor
+ *      overlaps, where one block's whole chain at a time left it waiting.
+ *      The order of the blocks changes nothing in a lane's operations.
+ *   4. P and Q: the common path of the scalar functions, w = b exp(-a x)
  *      for b in [2^-100, 2^100], |a| and |x| in [2^-511, 2^511] and
  *      |a x| <= 638, then P = exp(-w) where w < 708 (P normal) and
  *      Q = -expm1(-w) for every such w.  The log forms, the density and
@@ -30,12 +36,12 @@
  *      parts of -expm1(-w), or -(E + E^2/2) with E = e^-w past w = 32);
  *      pdf = a (w exp(-w)) for w < 708; lnpdf = (log a + log w) - w;
  *      hazard = a (w / expm1(w)) for w < 709.
- *   4. Pinv and Qinv: t = log(P) or log1p(-Q) for a probability in
+ *   5. Pinv and Qinv: t = log(P) or log1p(-Q) for a probability in
  *      [DBL_MIN, 1), u = -b / t, x = log(u) / a, for b in [DBL_MIN, DBL_MAX],
  *      |a| in [2^-1000, 2^512), and exponents of b and t that differ by at
  *      most 1021, so that u is normal and finite and x neither overflows
  *      nor underflows.
- *   5. lnPinv and lnQinv: the tail step of Pinv and Qinv (one function for
+ *   6. lnPinv and lnQinv: the tail step of Pinv and Qinv (one function for
  *      the four) with t = lp for lp negative and normal, or, for lq in
  *      [-708, -2^-60], t = ln(1 - e^lq) as for lnQ, the parameters as for
  *      Pinv and Qinv (and b != -lp for lnPinv, whose quantile is then
@@ -128,10 +134,15 @@ KVT_VECTOR_INLINE bool stop(vi fast) noexcept
     return Direct && !all(fast);
 }
 
-// w = b exp(-a x) on the lanes of `fast`, which it narrows to |a x| <= 638;
-// a holds the lanes' a, 1 where they do not qualify.
+// What one stage of a function's vector steps hands to the next (below):
+// a value t, and for ln(1 - e^z) the two parts of expm1(z).
+struct Carry {
+    vd t, hi, lo;
+};
+
+// w = b exp(-a x) on the lanes of `fast`, which it narrows to |a x| <= 638.
 template <bool Direct>
-KVT_VECTOR_INLINE vd product(vd x, vd &a, vd b, vi &fast) noexcept
+KVT_VECTOR_INLINE vd product(vd x, vd a, vd b, vi &fast) noexcept
 {
     const vd one = splat(1.0);
     x = guard<Direct>(fast, x, one);
@@ -166,111 +177,38 @@ KVT_VECTOR_INLINE vd product_below(vd w, double limit, vi &fast) noexcept
     return guard<Direct>(fast, w, splat(1.0));
 }
 
-// P (Upper false) or Q (Upper true) on the lanes of `fast`, which it
-// narrows to those that kept to the vector steps.
-template <bool Direct, bool Upper>
-KVT_VECTOR_INLINE vd distribution(vd x, vd a, vd b, vi &fast) noexcept
-{
-    const vd w = product<Direct>(x, a, b, fast);
-    if (stop<Direct>(fast)) {
-        return w;
-    }
-    if (Upper) {
-        return -vexpm1_nonpositive(-w);
-    }
-    const vd wb = product_below<Direct>(w, 708.0, fast);
-    if (stop<Direct>(fast)) {
-        return w;
-    }
-    return vexp_ordinary<!Direct>(-wb); /* P = exp(-w) normal */
-}
-
-// The log forms, the density and the hazard from w, as the scalar
-// functions' common path computes them.
-template <bool Direct>
-KVT_VECTOR_INLINE vd log_p(vd x, vd a, vd b, vi &fast) noexcept
-{
-    return -product<Direct>(x, a, b, fast);
-}
-
-// w below the limit on the lanes of `fast`, which it narrows; true where
-// the direct form must stop.
-template <bool Direct>
-KVT_VECTOR_INLINE bool product_within(vd x, vd &a, vd b, double limit, vi &fast, vd &w) noexcept
-{
-    w = product<Direct>(x, a, b, fast);
-    if (stop<Direct>(fast)) {
-        return true;
-    }
-    w = product_below<Direct>(w, limit, fast);
-    return stop<Direct>(fast);
-}
-
 // ln(1 - e^z) for z in [-708, 0), the t of lnQ (z = -w) and of lnQinv
-// (z = lq).  From z = -32 up it is ln(-(hi + lo)) for expm1(z) = hi + lo,
-// the log of -hi with the correction lo / hi: one form from the upper tail
-// (where 1 - e^z is small and expm1 keeps its digits) to the lower one
-// (where 1 - e^z is near 1 and the low part keeps the digits of e^z that
-// its rounding would lose).  Below -32, where e^z < 2^-46, it is
-// -(E + E^2 / 2) with E = e^z, the series of log1p(-E) to within 2^-92;
-// that form is computed only for blocks with such a lane, each lane taking
-// its own form.  The other lanes of each form get arguments that raise
-// nothing: -1 for expm1, -32 for exp.
-KVT_VECTOR_INLINE vd log_one_minus_exp(vd z) noexcept
+// (z = lq), in two stages.  From z = -32 up it is ln(-(hi + lo)) for
+// expm1(z) = hi + lo, the log of -hi with the correction lo / hi: one form
+// from the upper tail (where 1 - e^z is small and expm1 keeps its digits)
+// to the lower one (where 1 - e^z is near 1 and the low part keeps the
+// digits of e^z that its rounding would lose).  Below -32, where
+// e^z < 2^-46, it is -(E + E^2 / 2) with E = e^z, the series of log1p(-E)
+// to within 2^-92; that form is computed only for blocks with such a lane,
+// each lane taking its own form.  The other lanes of each form get
+// arguments that raise nothing: -1 for expm1, -32 for exp.
+//
+// The first stage: z in c.t, the parts of expm1(z) in c.hi and c.lo.
+KVT_VECTOR_INLINE void one_minus_exp_parts(vd z, Carry &c) noexcept
 {
     const vi far = bits(z) > bits(splat(-32.0)); /* z < -32, as negative representations */
-    vd hi, lo;
-    expm1_nonpositive_parts(select(far, splat(-1.0), z), hi, lo);
-    vd t = log_kernel_normal(-hi, lo / hi, splat_bits(0));
+    c.t = z;
+    expm1_nonpositive_parts(select(far, splat(-1.0), z), c.hi, c.lo);
+}
+
+// The second: ln(1 - e^z) in c.t.
+KVT_VECTOR_INLINE void log_one_minus_exp(Carry &c) noexcept
+{
+    const vd z = c.t;
+    const vi far = bits(z) > bits(splat(-32.0));
+    c.t = log_kernel_normal(-c.hi, c.lo / c.hi, splat_bits(0));
     if (any(far)) {
         const vd e = vexp_ordinary<false>(select(far, z, splat(-32.0)));
         // E^2 / 2 taken as 0 below E = 2^-60, where it is below 2^-61 E
         // and changes no sum, so that the square cannot underflow
         const vd es = select(bits(e) < bits(splat(0x1p-60)), splat(0.0), e);
-        t = select(far, -(e + (splat(0.5) * es) * es), t);
+        c.t = select(far, -(e + (splat(0.5) * es) * es), c.t);
     }
-    return t;
-}
-
-// ln Q = ln(1 - e^-w) for w below 708 (beyond, e^-w is not normal).
-template <bool Direct>
-KVT_VECTOR_INLINE vd log_q(vd x, vd a, vd b, vi &fast) noexcept
-{
-    vd w;
-    if (product_within<Direct>(x, a, b, 708.0, fast, w)) {
-        return w;
-    }
-    return log_one_minus_exp(-w);
-}
-
-template <bool Direct>
-KVT_VECTOR_INLINE vd density(vd x, vd a, vd b, vi &fast) noexcept
-{
-    vd w;
-    if (product_within<Direct>(x, a, b, 708.0, fast, w)) {
-        return w;
-    }
-    return a * (w * vexp_ordinary<!Direct>(-w));
-}
-
-template <bool Direct>
-KVT_VECTOR_INLINE vd log_density(vd x, vd a, vd b, vi &fast) noexcept
-{
-    const vd w = product<Direct>(x, a, b, fast);
-    if (stop<Direct>(fast)) {
-        return w;
-    }
-    return (vlog_normal(a) + vlog_normal(w)) - w;
-}
-
-template <bool Direct>
-KVT_VECTOR_INLINE vd hazard(vd x, vd a, vd b, vi &fast) noexcept
-{
-    vd w;
-    if (product_within<Direct>(x, a, b, 709.0, fast, w)) {
-        return w;
-    }
-    return a * (w / vexpm1(w));
 }
 
 // The parameters of the lanes of the quantiles that may take the vector
@@ -312,56 +250,239 @@ KVT_VECTOR_INLINE vi log_q_quantile_admits(vd lq, vd a, vd b) noexcept
            quantile_parameters_admit(a, b);
 }
 
-// The tail step shared by the four quantiles: log(-b / t) / a for t = ln P
-// negative and normal, on the lanes of `fast`, which it narrows to those
-// whose quotient stays normal.  The lanes outside `fast` hold t = ln 0.5
-// (or any negative normal t), a = 1 and b = 1 on entry.
+// The tail step shared by the four quantiles, x = log(-b / t) / a for
+// t = ln P negative and normal, in two stages.  The first, u = -b / t on the
+// lanes of `fast`, which it narrows to those whose quotient stays normal;
+// the lanes outside `fast` hold a negative normal t on entry (ln 0.5, say).
 template <bool Direct>
-KVT_VECTOR_INLINE vd quantile_from_log(vd t, vd a, vd b, vi &fast) noexcept
+KVT_VECTOR_INLINE vd quotient(vd t, vd b, vi &fast) noexcept
 {
-    const vd one = splat(1.0);
     // u = -b / t lies in (2^(d-1), 2^(d+1)) for d the difference of the
     // exponents of b and t
+    const vd one = splat(1.0);
+    b = guard<Direct>(fast, b, one);
     const vi d = shift_right_logical(bits(b), 52) - shift_right_logical(magnitude_bits(t), 52);
     fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1021));
     if (stop<Direct>(fast)) {
         return t;
     }
-    const vd u = (-guard<Direct>(fast, b, one)) / guard<Direct>(fast, t, -one);
-    return vlog_normal(u) / a;
+    return (-b) / guard<Direct>(fast, t, -one);
 }
 
-// Pinv (Upper false) or Qinv (Upper true) on the lanes of `fast`, which it
-// narrows: t = ln P, then the tail step.
-template <bool Direct, bool Upper>
-KVT_VECTOR_INLINE vd quantile(vd p, vd a, vd b, vi &fast) noexcept
-{
-    const vd one = splat(1.0);
-    p = guard<Direct>(fast, p, splat(0.5));
-    a = guard<Direct>(fast, a, one);
-    b = guard<Direct>(fast, b, one);
-    const vd t = Upper ? vlog1p_negative(-p) : vlog_normal(p);
-    return quantile_from_log<Direct>(t, a, b, fast);
-}
-
-// lnPinv on the lanes of `fast`: the tail step with t = lp.
+// The second: log(u) / a (u = 1 and a = 1 outside `fast`).
 template <bool Direct>
-KVT_VECTOR_INLINE vd log_p_quantile(vd lp, vd a, vd b, vi &fast) noexcept
+KVT_VECTOR_INLINE vd log_quotient(vd u, vd a, vi fast) noexcept
 {
-    const vd one = splat(1.0);
-    return quantile_from_log<Direct>(guard<Direct>(fast, lp, splat(-0.5)), guard<Direct>(fast, a, one),
-                                     guard<Direct>(fast, b, one), fast);
+    return vlog_normal(u) / guard<Direct>(fast, a, splat(1.0));
 }
 
-// lnQinv on the lanes of `fast`: t = ln(1 - e^lq), then the tail step.  For
-// lq in [-708, -2^-60], t is negative and normal (|t| >= e^-708 > DBL_MIN).
-template <bool Direct>
-KVT_VECTOR_INLINE vd log_q_quantile(vd lq, vd a, vd b, vi &fast) noexcept
+// Each function's vector steps as a sequence of stages: stage S of kStages
+// takes the arguments, narrows `fast` (the direct form returning early when
+// a lane leaves it) and updates the carry, the last stage leaving the
+// result in c.t.  A stage ends where the next step must wait for the slow
+// step before it (a log, an exp, a division): the loop below runs each
+// stage over a run of blocks before the next stage, so that the processor
+// overlaps the blocks' chains instead of waiting out each one.
+template <ArrayFunction F>
+struct Steps;
+
+// P and Q: w, then exp(-w) (w < 708, P normal) or -expm1(-w).
+template <>
+struct Steps<ArrayFunction::P> {
+    static constexpr int kStages = 2;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
+    {
+        if (S == 0) {
+            c.t = product<Direct>(x, a, b, fast);
+        } else {
+            const vd w = product_below<Direct>(c.t, 708.0, fast);
+            if (stop<Direct>(fast)) {
+                return;
+            }
+            c.t = vexp_ordinary<!Direct>(-w);
+        }
+    }
+};
+
+template <>
+struct Steps<ArrayFunction::Q> {
+    static constexpr int kStages = 2;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
+    {
+        if (S == 0) {
+            c.t = product<Direct>(x, a, b, fast);
+        } else {
+            c.t = -vexpm1_nonpositive(-c.t);
+        }
+    }
+};
+
+// lnP = -w.
+template <>
+struct Steps<ArrayFunction::lnP> {
+    static constexpr int kStages = 1;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
+    {
+        c.t = -product<Direct>(x, a, b, fast);
+    }
+};
+
+// lnQ = ln(1 - e^-w) for w below 708 (beyond, e^-w is not normal).
+template <>
+struct Steps<ArrayFunction::lnQ> {
+    static constexpr int kStages = 3;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
+    {
+        if (S == 0) {
+            c.t = product<Direct>(x, a, b, fast);
+        } else if (S == 1) {
+            const vd w = product_below<Direct>(c.t, 708.0, fast);
+            if (stop<Direct>(fast)) {
+                return;
+            }
+            one_minus_exp_parts(-w, c);
+        } else {
+            log_one_minus_exp(c);
+        }
+    }
+};
+
+// The density a (w exp(-w)) for w below 708, its log (log a + log w) - w
+// and the hazard a (w / expm1(w)) for w below 709; a is 1 outside `fast`.
+template <>
+struct Steps<ArrayFunction::pdf> {
+    static constexpr int kStages = 2;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
+    {
+        if (S == 0) {
+            c.t = product<Direct>(x, a, b, fast);
+        } else {
+            const vd w = product_below<Direct>(c.t, 708.0, fast);
+            if (stop<Direct>(fast)) {
+                return;
+            }
+            c.t = guard<Direct>(fast, a, splat(1.0)) * (w * vexp_ordinary<!Direct>(-w));
+        }
+    }
+};
+
+template <>
+struct Steps<ArrayFunction::lnpdf> {
+    static constexpr int kStages = 2;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
+    {
+        if (S == 0) {
+            c.t = product<Direct>(x, a, b, fast);
+        } else {
+            const vd w = c.t;
+            c.t = (vlog_normal(guard<Direct>(fast, a, splat(1.0))) + vlog_normal(w)) - w;
+        }
+    }
+};
+
+template <>
+struct Steps<ArrayFunction::hazard> {
+    static constexpr int kStages = 3;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
+    {
+        if (S == 0) {
+            c.t = product<Direct>(x, a, b, fast);
+        } else if (S == 1) {
+            const vd w = product_below<Direct>(c.t, 709.0, fast);
+            if (stop<Direct>(fast)) {
+                return;
+            }
+            c.t = w;
+            c.hi = vexpm1(w);
+        } else {
+            c.t = guard<Direct>(fast, a, splat(1.0)) * (c.t / c.hi);
+        }
+    }
+};
+
+// Pinv (Upper false) and Qinv (Upper true): t = log(P) or log1p(-Q), then
+// the tail step.
+template <bool Upper>
+struct QuantileSteps {
+    static constexpr int kStages = 3;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd p, vd a, vd b, vi &fast) noexcept
+    {
+        if (S == 0) {
+            p = guard<Direct>(fast, p, splat(0.5));
+            c.t = Upper ? vlog1p_negative(-p) : vlog_normal(p);
+        } else if (S == 1) {
+            c.t = quotient<Direct>(c.t, b, fast);
+        } else {
+            c.t = log_quotient<Direct>(c.t, a, fast);
+        }
+    }
+};
+
+template <>
+struct Steps<ArrayFunction::Pinv> : QuantileSteps<false> {
+};
+
+template <>
+struct Steps<ArrayFunction::Qinv> : QuantileSteps<true> {
+};
+
+// lnPinv: the tail step with t = lp.
+template <>
+struct Steps<ArrayFunction::lnPinv> {
+    static constexpr int kStages = 3;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd lp, vd a, vd b, vi &fast) noexcept
+    {
+        if (S == 0) {
+            c.t = quotient<Direct>(guard<Direct>(fast, lp, splat(-0.5)), b, fast);
+        } else if (S == 1) {
+            c.t = vlog_normal(c.t);
+        } else {
+            c.t = c.t / guard<Direct>(fast, a, splat(1.0));
+        }
+    }
+};
+
+// lnQinv: t = ln(1 - e^lq), then the tail step.  For lq in [-708, -2^-60],
+// t is negative and normal (|t| >= e^-708 > DBL_MIN).
+template <>
+struct Steps<ArrayFunction::lnQinv> {
+    static constexpr int kStages = 4;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd lq, vd a, vd b, vi &fast) noexcept
+    {
+        if (S == 0) {
+            one_minus_exp_parts(guard<Direct>(fast, lq, splat(-1.0)), c);
+        } else if (S == 1) {
+            log_one_minus_exp(c);
+        } else if (S == 2) {
+            c.t = quotient<Direct>(c.t, b, fast);
+        } else {
+            c.t = log_quotient<Direct>(c.t, a, fast);
+        }
+    }
+};
+
+// The stages from S on, one after the other: the whole of the vector steps
+// from S = 0.
+template <class St, bool Direct, int S = 0>
+KVT_VECTOR_INLINE void stages_from(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
 {
-    const vd one = splat(1.0);
-    lq = guard<Direct>(fast, lq, -one);
-    return quantile_from_log<Direct>(log_one_minus_exp(lq), guard<Direct>(fast, a, one),
-                                     guard<Direct>(fast, b, one), fast);
+    if constexpr (S < St::kStages) {
+        St::template stage<S, Direct>(c, x, a, b, fast);
+        if (stop<Direct>(fast)) {
+            return;
+        }
+        stages_from<St, Direct, S + 1>(c, x, a, b, fast);
+    }
 }
 
 template <ArrayFunction F>
@@ -369,30 +490,25 @@ struct Kernel;
 
 // Each function's kernel: the argument of its padding lanes (one that takes
 // the vector steps and raises nothing but inexact), its lane test, its
-// vector steps and its scalar function.
-#define KVT_KERNEL(F, pad, admit, formula, scalar_function)                                              \
+// stages and its scalar function.
+#define KVT_KERNEL(F, pad, admit, scalar_function)                                                       \
     template <>                                                                                          \
-    struct Kernel<ArrayFunction::F> {                                                                    \
+    struct Kernel<ArrayFunction::F> : Steps<ArrayFunction::F> {                                          \
         static constexpr double kPad = pad;                                                              \
         static KVT_VECTOR_INLINE vi admits(vd x, vd a, vd b) noexcept { return admit(x, a, b); }         \
-        template <bool Direct>                                                                           \
-        static KVT_VECTOR_INLINE vd evaluate(vd x, vd a, vd b, vi &fast) noexcept                        \
-        {                                                                                                \
-            return formula(x, a, b, fast);                                                               \
-        }                                                                                                \
         static double scalar(double x, double a, double b) noexcept { return scalar_function(x, a, b); } \
     };
-KVT_KERNEL(P, 1.0, distribution_admits, (distribution<Direct, false>), kvt_cdf_gumbel1_P)
-KVT_KERNEL(Q, 1.0, distribution_admits, (distribution<Direct, true>), kvt_cdf_gumbel1_Q)
-KVT_KERNEL(lnP, 1.0, distribution_admits, log_p<Direct>, kvt_cdf_gumbel1_lnP)
-KVT_KERNEL(lnQ, 1.0, distribution_admits, log_q<Direct>, kvt_cdf_gumbel1_lnQ)
-KVT_KERNEL(pdf, 1.0, density_admits, density<Direct>, kvt_cdf_gumbel1_pdf)
-KVT_KERNEL(lnpdf, 1.0, density_admits, log_density<Direct>, kvt_cdf_gumbel1_lnpdf)
-KVT_KERNEL(hazard, 1.0, density_admits, hazard<Direct>, kvt_cdf_gumbel1_hazard)
-KVT_KERNEL(Pinv, 0.5, quantile_admits, (quantile<Direct, false>), kvt_cdf_gumbel1_Pinv)
-KVT_KERNEL(Qinv, 0.5, quantile_admits, (quantile<Direct, true>), kvt_cdf_gumbel1_Qinv)
-KVT_KERNEL(lnPinv, -0.5, log_p_quantile_admits, log_p_quantile<Direct>, kvt_cdf_gumbel1_lnPinv)
-KVT_KERNEL(lnQinv, -1.0, log_q_quantile_admits, log_q_quantile<Direct>, kvt_cdf_gumbel1_lnQinv)
+KVT_KERNEL(P, 1.0, distribution_admits, kvt_cdf_gumbel1_P)
+KVT_KERNEL(Q, 1.0, distribution_admits, kvt_cdf_gumbel1_Q)
+KVT_KERNEL(lnP, 1.0, distribution_admits, kvt_cdf_gumbel1_lnP)
+KVT_KERNEL(lnQ, 1.0, distribution_admits, kvt_cdf_gumbel1_lnQ)
+KVT_KERNEL(pdf, 1.0, density_admits, kvt_cdf_gumbel1_pdf)
+KVT_KERNEL(lnpdf, 1.0, density_admits, kvt_cdf_gumbel1_lnpdf)
+KVT_KERNEL(hazard, 1.0, density_admits, kvt_cdf_gumbel1_hazard)
+KVT_KERNEL(Pinv, 0.5, quantile_admits, kvt_cdf_gumbel1_Pinv)
+KVT_KERNEL(Qinv, 0.5, quantile_admits, kvt_cdf_gumbel1_Qinv)
+KVT_KERNEL(lnPinv, -0.5, log_p_quantile_admits, kvt_cdf_gumbel1_lnPinv)
+KVT_KERNEL(lnQinv, -1.0, log_q_quantile_admits, kvt_cdf_gumbel1_lnQinv)
 #undef KVT_KERNEL
 
 // One block of `count` (1 to kLanes) elements whose arguments are in the lanes
@@ -405,57 +521,106 @@ template <class K>
 {
     const vi real = first_lanes(count);
     vi fast = K::admits(x, a, b) | ~real;
-    vd r = x;
+    Carry c;
+    c.t = x;
     if (any(fast & real)) {
-        r = K::template evaluate<false>(x, a, b, fast);
+        stages_from<K, false>(c, x, a, b, fast);
     } else {
         fast = splat_bits(0);
     }
     for (std::size_t j = 0; j < count; ++j) {
-        out[j] = fast[j] != 0 ? r[j] : K::scalar(x[j], a[j], b[j]);
+        out[j] = fast[j] != 0 ? c.t[j] : K::scalar(x[j], a[j], b[j]);
     }
 }
 
-// One block: the direct steps where every lane qualifies throughout (the
-// padding lanes always do), the guarded block otherwise.
-template <class K>
-KVT_VECTOR_INLINE void block(vd x, vd a, vd b, double *out, std::size_t count) noexcept
+// The blocks of a run go through the stages together.
+constexpr std::size_t kRunBlocks = 8;
+constexpr std::size_t kRun = kRunBlocks * kLanes;
+
+// The arguments of block j of a run.
+template <bool Arrays>
+struct Arguments {
+    const double *in, *a, *b;
+    vd as, bs;
+    KVT_VECTOR_INLINE vd x(std::size_t j) const noexcept { return load(in + j * kLanes); }
+    KVT_VECTOR_INLINE vd pa(std::size_t j) const noexcept { return Arrays ? load(a + j * kLanes) : as; }
+    KVT_VECTOR_INLINE vd pb(std::size_t j) const noexcept { return Arrays ? load(b + j * kLanes) : bs; }
+};
+
+// Stage S of the direct steps over the blocks of a run that are still on
+// them (the bits of `direct`), then the stages after it; a block one of
+// whose lanes leaves the direct steps drops out of `direct`.
+template <class K, bool Arrays, int S = 0>
+KVT_VECTOR_INLINE void direct_stages(const Arguments<Arrays> &args, Carry *carry, std::size_t blocks,
+                                     std::uint32_t &direct) noexcept
 {
-    vi fast = K::admits(x, a, b) | ~first_lanes(count);
-    if (all(fast)) {
-        const vd r = K::template evaluate<true>(x, a, b, fast);
-        if (all(fast)) {
-            if (count == kLanes) {
-                store(out, r);
-            } else {
-                for (std::size_t j = 0; j < count; ++j) {
-                    out[j] = r[j];
+    if constexpr (S < K::kStages) {
+        for (std::size_t j = 0; j < blocks; ++j) {
+            if ((direct >> j) & 1) {
+                vi fast = splat_bits(-1);
+                K::template stage<S, true>(carry[j], args.x(j), args.pa(j), args.pb(j), fast);
+                if (!all(fast)) {
+                    direct &= ~(std::uint32_t{1} << j);
                 }
             }
-            return;
+        }
+        direct_stages<K, Arrays, S + 1>(args, carry, blocks, direct);
+    }
+}
+
+// A run of `blocks` (1 to kRunBlocks) blocks, the last with `last` (1 to
+// kLanes) elements and the rest padded.  The blocks whose lanes all qualify
+// throughout (the padding lanes always do) take the direct steps; the
+// others, the guarded block.
+template <class K, bool Arrays>
+KVT_VECTOR_INLINE void run_blocks(const Arguments<Arrays> &args, double *out, std::size_t blocks,
+                                  std::size_t last) noexcept
+{
+    Carry carry[kRunBlocks];
+    std::uint32_t direct = 0;
+    for (std::size_t j = 0; j < blocks; ++j) {
+        const vi real = j + 1 < blocks ? splat_bits(-1) : first_lanes(last);
+        if (all(K::admits(args.x(j), args.pa(j), args.pb(j)) | ~real)) {
+            direct |= std::uint32_t{1} << j;
         }
     }
-    guarded_block<K>(x, a, b, out, count);
+    direct_stages<K, Arrays>(args, carry, blocks, direct);
+    for (std::size_t j = 0; j < blocks; ++j) {
+        const std::size_t count = j + 1 < blocks ? kLanes : last;
+        if ((direct >> j) & 1) {
+            if (count == kLanes) {
+                store(out + j * kLanes, carry[j].t);
+            } else {
+                for (std::size_t l = 0; l < count; ++l) {
+                    out[j * kLanes + l] = carry[j].t[l];
+                }
+            }
+        } else {
+            guarded_block<K>(args.x(j), args.pa(j), args.pb(j), out + j * kLanes, count);
+        }
+    }
 }
 
 template <class K, bool Arrays>
 void run(const double *in, const double *a, const double *b, double *out, std::size_t n) noexcept
 {
-    const vd as = splat(a[0]);
-    const vd bs = splat(b[0]);
     std::size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
-        block<K>(load(in + i), Arrays ? load(a + i) : as, Arrays ? load(b + i) : bs, out + i, kLanes);
+    for (; i + kRun <= n; i += kRun) {
+        const Arguments<Arrays> args{in + i, a + (Arrays ? i : 0), b + (Arrays ? i : 0), splat(a[0]), splat(b[0])};
+        run_blocks<K, Arrays>(args, out + i, kRunBlocks, kLanes);
     }
     if (i < n) {
+        // the last elements, padded to whole blocks
         const std::size_t count = n - i;
-        double x[kLanes], pa[kLanes], pb[kLanes];
-        for (std::size_t j = 0; j < kLanes; ++j) {
+        double x[kRun], pa[kRun], pb[kRun];
+        const std::size_t blocks = (count + kLanes - 1) / kLanes;
+        for (std::size_t j = 0; j < blocks * kLanes; ++j) {
             x[j] = j < count ? in[i + j] : K::kPad;
             pa[j] = j < count ? (Arrays ? a[i + j] : a[0]) : 1.0;
             pb[j] = j < count ? (Arrays ? b[i + j] : b[0]) : 1.0;
         }
-        block<K>(load(x), load(pa), load(pb), out + i, count);
+        const Arguments<true> args{x, pa, pb, splat(1.0), splat(1.0)};
+        run_blocks<K, true>(args, out + i, blocks, count - (blocks - 1) * kLanes);
     }
 }
 
