@@ -44,10 +44,11 @@
  *   log(x)    x = 2^k m with m in [sqrt(2)/2, sqrt(2)) from the
  *             representation (a subnormal x is first scaled by 2^54);
  *             f = m - 1 is exact, s = f / (2 + f), and with hfsq = f^2 / 2
- *             ln(m) = f - (hfsq - s (hfsq + R(s^2))), R the series
- *             2 z / 3 + 2 z^2 / 5 + ... + 2 z^10 / 21 (the first term left
- *             out is below 2^-62 of the result for |s| <= 0.172), by
- *             Estrin's scheme.  The result
+ *             ln(m) = f - (hfsq - s (hfsq + R(s^2))), R(z) = z P(z) for
+ *             the series 2 z / 3 + 2 z^2 / 5 + ..., P a polynomial of degree
+ *             7 fitted to it over |s| <= 0.1716 (tools/log_polynomial.py:
+ *             s R within 2^-60.6 of the result, most of that the rounding
+ *             of 2/3), by Estrin's scheme.  The result
  *             is k ln2_hi + (f - (hfsq - (s (hfsq + R) + (k ln2_lo + c))))
  *             with c = 0.
  *   log1p(x)  u = 1 + x and its rounding error c (exact, fast two-sum in
@@ -84,7 +85,7 @@
  *     expm1  0.816 ulp at 0x1.7319f09d4f0b5p-2  | 0.903 at 0x1.79af6fd5166b2p-2
  *            (k = 1: 2 expm1(r) + 1 doubles the error of the small term;
  *            Q takes expm1 of x <= 0 only)
- *     log    0.724 ulp at 0x1.4de134e00a04dp+1  | 0.719 at 0x1.a425dc4de1286p+0
+ *     log    0.718 ulp at 0x1.691719a2a34e7p+0  | 0.719 at 0x1.a425dc4de1286p+0
  *     log1p  0.750 ulp at -0x1.7930a17a3962ap-2 | 0.730 at -0x1.77008e16876a6p-2
  */
 #ifndef KVT_CDF_VECTOR_MATH_H
@@ -605,21 +606,19 @@ KVT_VECTOR_INLINE vd vexpm1(vd x) noexcept
     return keep_nan(x, small);
 }
 
-// 2 z / 3 + 2 z^2 / 5 + ... + 2 z^10 / 21, each coefficient the double
-// nearest 2 / (2n + 1), by Estrin's scheme (pairs, then z^2, z^4, z^8).
+// R(z) = z P(z), P the degree-7 fit of 2/3 + 2 z/5 + 2 z^2/7 + ... made by
+// tools/log_polynomial.py, by Estrin's scheme (pairs, then z^2 and z^4).
 KVT_VECTOR_INLINE vd log_tail(vd z) noexcept
 {
     const vd z2 = z * z;
     const vd z4 = z2 * z2;
-    const vd z8 = z4 * z4;
-    const vd c01 = mul_add(z, splat(0x1.999999999999ap-2), splat(0x1.5555555555555p-1));
-    const vd c23 = mul_add(z, splat(0x1.c71c71c71c71cp-3), splat(0x1.2492492492492p-2));
-    const vd c45 = mul_add(z, splat(0x1.3b13b13b13b14p-3), splat(0x1.745d1745d1746p-3));
-    const vd c67 = mul_add(z, splat(0x1.e1e1e1e1e1e1ep-4), splat(0x1.1111111111111p-3));
-    const vd c89 = mul_add(z, splat(0x1.8618618618618p-4), splat(0x1.af286bca1af28p-4));
+    const vd c01 = mul_add(z, splat(0x1.9999999999a37p-2), splat(0x1.5555555555555p-1));
+    const vd c23 = mul_add(z, splat(0x1.c71c720151c2fp-3), splat(0x1.2492492476d1cp-2));
+    const vd c45 = mul_add(z, splat(0x1.3b1c34eaa19f5p-3), splat(0x1.745cf90711497p-3));
+    const vd c67 = mul_add(z, splat(0x1.0c034c78ef5c4p-3), splat(0x1.0fbe9f5abf44ap-3));
     const vd c0_3 = mul_add(z2, c23, c01);
     const vd c4_7 = mul_add(z2, c67, c45);
-    return mul_add(z8, c89, mul_add(z4, c4_7, c0_3)) * z;
+    return mul_add(z4, c4_7, c0_3) * z;
 }
 
 // ln(u) + cu for a positive normal u, or for u 2^54 (and k_adjust -54) for
