@@ -437,16 +437,14 @@ struct Steps<ArrayFunction::Qinv> : QuantileSteps<true> {
 // lnPinv: the tail step with t = lp.
 template <>
 struct Steps<ArrayFunction::lnPinv> {
-    static constexpr int kStages = 3;
+    static constexpr int kStages = 2;
     template <int S, bool Direct>
     static KVT_VECTOR_INLINE void stage(Carry &c, vd lp, vd a, vd b, vi &fast) noexcept
     {
         if (S == 0) {
             c.t = quotient<Direct>(guard<Direct>(fast, lp, splat(-0.5)), b, fast);
-        } else if (S == 1) {
-            c.t = vlog_normal(c.t);
         } else {
-            c.t = c.t / guard<Direct>(fast, a, splat(1.0));
+            c.t = log_quotient<Direct>(c.t, a, fast);
         }
     }
 };
