@@ -223,8 +223,11 @@ TEST_P(ArrayOnPath, WithinTheScalarBoundsInEveryRegime)
                 differ, total, 100.0 * differ / total);
 }
 
-// Arguments of every kind, ordinary and special, for one function.
-Args mixed_arguments(ArrayFunction f, std::size_t n, std::uint64_t seed)
+// Arguments of every kind, ordinary and special, for one function: one
+// element in two special (an edge input in one of its arguments) where
+// `sparse` is false, one in twenty where it is true, so that a run of
+// blocks holds blocks of both kinds.
+Args mixed_arguments(ArrayFunction f, std::size_t n, std::uint64_t seed, bool sparse = false)
 {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -233,7 +236,7 @@ Args mixed_arguments(ArrayFunction f, std::size_t n, std::uint64_t seed)
     for (std::size_t i = 0; i < n; ++i) {
         double p = is_distribution(f) ? 4.0 * unit(rng) - 1.0 : is_log_quantile(f) ? -8.0 * unit(rng) : unit(rng);
         double a = 0.5 + unit(rng), b = 0.5 + unit(rng);
-        switch (rng() % 6) {
+        switch (rng() % (sparse ? 60 : 6)) {
         case 0:
             p = kvt_test::kEdgeInputs[edge(rng)];
             break;
@@ -253,20 +256,19 @@ Args mixed_arguments(ArrayFunction f, std::size_t n, std::uint64_t seed)
     return args;
 }
 
-// An element's result is the same bits whatever the array around it: alone,
-// at every position and alignment of arrays of lengths 1 to 13, in place,
-// and through the scalar-parameter form.
-TEST_P(ArrayOnPath, ResultsDependOnTheirOwnArgumentsAlone)
+void expect_own_arguments_alone(Path path, ArrayFunction f, const Args& all)
 {
-    const Path path = std::get<0>(GetParam());
-    const ArrayFunction f = std::get<1>(GetParam());
-    const Args all = mixed_arguments(f, 64, 0x1a40 + static_cast<int>(f));
     std::vector<double> alone(all.in.size());
     for (std::size_t i = 0; i < all.in.size(); ++i) {
         kvt_detail::gumbel1_array(path, f, &all.in[i], &all.a[i], &all.b[i], 1, &alone[i], 1);
     }
+    std::vector<std::size_t> lengths;
     for (std::size_t n = 1; n <= 13; ++n) {
-        for (std::size_t start = 0; start + n <= all.in.size(); start += 5) {
+        lengths.push_back(n);
+    }
+    lengths.insert(lengths.end(), {63, 64, 65, 71, 127, 128, 129});
+    for (const std::size_t n : lengths) {
+        for (std::size_t start = 0; start + n <= all.in.size(); start += n < 64 ? 5 : 7) {
             Args part;
             part.in.assign(all.in.begin() + start, all.in.begin() + start + n);
             part.a.assign(all.a.begin() + start, all.a.begin() + start + n);
@@ -306,6 +308,21 @@ TEST_P(ArrayOnPath, ResultsDependOnTheirOwnArgumentsAlone)
     }
 }
 
+// An element's result is the same bits whatever the array around it: alone,
+// at every position and alignment of arrays of lengths 1 to 13 and of
+// lengths about one and two runs of blocks (64 elements), in place, and
+// through the scalar-parameter form; over arguments mostly special and
+// mostly ordinary.
+TEST_P(ArrayOnPath, ResultsDependOnTheirOwnArgumentsAlone)
+{
+    const Path path = std::get<0>(GetParam());
+    const ArrayFunction f = std::get<1>(GetParam());
+    for (const bool sparse : {false, true}) {
+        SCOPED_TRACE(sparse ? "mostly ordinary" : "mostly special");
+        expect_own_arguments_alone(path, f, mixed_arguments(f, 150, 0x1a40 + static_cast<int>(f), sparse));
+    }
+}
+
 constexpr int kModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
 constexpr int kFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
 
@@ -313,8 +330,8 @@ constexpr int kFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | 
 // together, and errno is set where a scalar call sets it, in every rounding
 // mode: for arrays of ordinary elements with one special element (each edge
 // input in each argument, at each position of a block and in the remainder)
-// and for the mixed arrays.  Special elements on the scalar path get the
-// scalar result exactly.
+// and for the mixed arrays, short and over two runs of blocks.  Special
+// elements on the scalar path get the scalar result exactly.
 TEST_P(ArrayOnPath, FlagsOfTheScalarCallsTogether)
 {
     const Path path = std::get<0>(GetParam());
@@ -340,6 +357,10 @@ TEST_P(ArrayOnPath, FlagsOfTheScalarCallsTogether)
     }
     for (std::uint64_t seed = 0; seed < 8; ++seed) {
         cases.push_back(mixed_arguments(f, 11, seed));
+    }
+    // runs of blocks some of which take the direct steps and some not
+    for (std::uint64_t seed = 0; seed < 4; ++seed) {
+        cases.push_back(mixed_arguments(f, 150, 100 + seed, true));
     }
     // ordinary arguments whose product leaves the range of the vector steps:
     // b exp(-a x) as written overflows (b = 2^90, a x = -700) or underflows
