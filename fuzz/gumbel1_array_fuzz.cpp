@@ -4,7 +4,7 @@
 // against the scalar functions.
 //
 // Input: one byte (the offset of the arrays from an aligned buffer, and the
-// length left out at the end), then up to 16 triples of 8-byte bit patterns
+// length left out at the end), then up to 80 triples of 8-byte bit patterns
 // (x, probability or log-probability, a, b).  For every function and path:
 //   - each element is the scalar result bit for bit, or both are ordinary
 //     (finite, and for P and Q normal inside (0, 1)) and within the two
@@ -37,7 +37,7 @@ using kvt_detail::ArrayFunction;
 using kvt_detail::Path;
 using kvt_test::same_double;
 
-constexpr std::size_t kMax = 16;
+constexpr std::size_t kMax = 80; /* more than a run of blocks (64 elements) */
 constexpr int kFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
 
 using Scalar = double (*)(double, double, double);
