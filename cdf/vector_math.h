@@ -622,7 +622,9 @@ KVT_VECTOR_INLINE vd log_tail(vd z) noexcept
 }
 
 // ln(u) + cu for a positive normal u, or for u 2^54 (and k_adjust -54) for
-// a subnormal u.
+// a subnormal u; Corrected false for cu = 0, which leaves out its sum (k
+// ln2_lo + 0 is k ln2_lo: the product is never -0).
+template <bool Corrected = true>
 KVT_VECTOR_INLINE vd log_kernel_normal(vd u, vd cu, vi k_adjust) noexcept
 {
     const vi ub = bits(u);
@@ -637,7 +639,9 @@ KVT_VECTOR_INLINE vd log_kernel_normal(vd u, vd cu, vi k_adjust) noexcept
     const vd s = f / (splat(2.0) + f);
     const vd hfsq = splat(0.5) * f * f;
     const vd R = log_tail(s * s);
-    return kd * splat(kVLn2Hi) + (f - (hfsq - (s * (hfsq + R) + (kd * splat(kVLn2Lo) + cu))));
+    const vd low = Corrected ? kd * splat(kVLn2Lo) + cu : kd * splat(kVLn2Lo);
+    // k ln2_hi is exact, so that the fused form rounds as the sum does
+    return mul_add(kd, splat(kVLn2Hi), f - (hfsq - (s * (hfsq + R) + low)));
 }
 
 // ln(u) + c / u... for a positive normal or subnormal u: the steps of log
@@ -652,7 +656,7 @@ KVT_VECTOR_INLINE vd log_kernel(vd u, vd cu) noexcept
 // log(x) for a positive normal x.
 KVT_VECTOR_INLINE vd vlog_normal(vd x) noexcept
 {
-    return log_kernel_normal(x, splat(0.0), splat_bits(0));
+    return log_kernel_normal<false>(x, splat(0.0), splat_bits(0));
 }
 
 // log1p(x) for -1 < x <= -DBL_MIN (then 1 + x is normal).
