@@ -50,7 +50,9 @@
  *             s R within 2^-60.6 of the result, most of that the rounding
  *             of 2/3), by Estrin's scheme.  The result
  *             is k ln2_hi + (f - (hfsq - (s (hfsq + R) + (k ln2_lo + c))))
- *             with c = 0.
+ *             with c = 0, the products z P, s (hfsq + R) and k ln2_hi
+ *             fused with the sums after them on the AVX2 path (k ln2_hi is
+ *             exact).
  *   log1p(x)  u = 1 + x and its rounding error c (exact, fast two-sum in
  *             the order the magnitudes allow); then the log steps on u with
  *             the correction c / u in the last sum.  For |x| < 2^-54, u = 1
@@ -606,8 +608,9 @@ KVT_VECTOR_INLINE vd vexpm1(vd x) noexcept
     return keep_nan(x, small);
 }
 
-// R(z) = z P(z), P the degree-7 fit of 2/3 + 2 z/5 + 2 z^2/7 + ... made by
-// tools/log_polynomial.py, by Estrin's scheme (pairs, then z^2 and z^4).
+// P(z), the degree-7 fit of 2/3 + 2 z/5 + 2 z^2/7 + ... made by
+// tools/log_polynomial.py (R(z) = z P(z)), by Estrin's scheme (pairs, then
+// z^2 and z^4).
 KVT_VECTOR_INLINE vd log_tail(vd z) noexcept
 {
     const vd z2 = z * z;
@@ -618,7 +621,7 @@ KVT_VECTOR_INLINE vd log_tail(vd z) noexcept
     const vd c67 = mul_add(z, splat(0x1.0c034c78ef5c4p-3), splat(0x1.0fbe9f5abf44ap-3));
     const vd c0_3 = mul_add(z2, c23, c01);
     const vd c4_7 = mul_add(z2, c67, c45);
-    return mul_add(z4, c4_7, c0_3) * z;
+    return mul_add(z4, c4_7, c0_3);
 }
 
 // ln(u) + cu for a positive normal u, or for u 2^54 (and k_adjust -54) for
@@ -638,10 +641,10 @@ KVT_VECTOR_INLINE vd log_kernel_normal(vd u, vd cu, vi k_adjust) noexcept
     const vd f = m - splat(1.0); /* exact */
     const vd s = f / (splat(2.0) + f);
     const vd hfsq = splat(0.5) * f * f;
-    const vd R = log_tail(s * s);
+    const vd z = s * s;
     const vd low = Corrected ? kd * splat(kVLn2Lo) + cu : kd * splat(kVLn2Lo);
     // k ln2_hi is exact, so that the fused form rounds as the sum does
-    return mul_add(kd, splat(kVLn2Hi), f - (hfsq - (s * (hfsq + R) + low)));
+    return mul_add(kd, splat(kVLn2Hi), f - (hfsq - mul_add(s, mul_add(log_tail(z), z, hfsq), low)));
 }
 
 // ln(u) + c / u... for a positive normal or subnormal u: the steps of log
