@@ -200,13 +200,13 @@ CDF_MUTANTS = [
 # cdf/array_kernels.h.
 EXP_TOP = "    const vd c8_12 = mul_add(s2, mul_add(s2, splat(0x1.93974a8c07c9dp-37), c1011), c89);\n"
 EXP_TABLE_TOP = "mul_add(rs, splat(0x1.1111111111111p-7), splat(0x1.5555555555555p-5))"
-LOG_TOP = "    return mul_add(z4, c4_7, c0_3) * z;\n"
+LOG_TOP = "    return mul_add(z4, c4_7, c0_3);\n"
 VECTOR_MUTANTS = [
     ("lane mask off by one", "return index < splat_bits(static_cast<std::int64_t>(count));",
      "return index <= splat_bits(static_cast<std::int64_t>(count));", False),
     ("expm1 polynomial three terms shorter", EXP_TOP, "    const vd c8_12 = c89;\n", False),
     ("exp polynomial one term shorter", EXP_TABLE_TOP, "splat(0x1.5555555555555p-5)", False),
-    ("log polynomial four terms shorter", LOG_TOP, "    return c0_3 * z;\n", False),
+    ("log polynomial four terms shorter", LOG_TOP, "    return c0_3;\n", False),
     ("reduction without its ln2_lo step", "const vd lo = -(r.kd * splat(kVLn2Lo));",
      "const vd lo = splat(0.0);", False),
     ("exp reduction without its ln2_lo step",
@@ -225,7 +225,7 @@ VECTOR_MUTANTS = [
     ("log1p of the quantiles without its correction", "return log_kernel_normal(u, c / u, splat_bits(0));",
      "return log_kernel_normal(u, splat(0.0), splat_bits(0));", False),
     ("expm1 of Q without the two-sum of 2^k - 1", "    lo = err + two * el;", "    lo = two * el;", False),
-    ("log without f^2 / 2 in the inner sum", "(s * (hfsq + R) +", "(s * R +", False),
+    ("log without f^2 / 2 in the inner sum", "mul_add(log_tail(z), z, hfsq)", "log_tail(z) * z", False),
     ("subnormal log argument not scaled", "const vd us = select(sub, select(sub, u, splat(0.0)) * splat(0x1p54), u);",
      "const vd us = u;", False),
     ("expm1 small argument not kept", "const vd small = select(magnitude_bits(x) < splat_bits(0x3c30000000000000), x, result);",
