@@ -4,8 +4,10 @@
  *
  * Method:
  *   1. The data go kLanes (eight: two vectors of four) elements at a time
- *      through one block; the last one to seven go through the same block,
- *      padded with ordinary arguments whose results are not stored.  Every lane does the same
+ *      through one block, kRunBlocks blocks to a run (step 3); the elements
+ *      after the last whole run (up to 63) are copied into a run of their
+ *      own, its last block padded with ordinary arguments whose results are
+ *      not stored.  Every lane does the same
  *      operations, so a result depends on its own arguments alone: not on
  *      its position, the length, the alignment or the other elements.  The
  *      scalar-parameter form is the array form with a and b repeated, the
@@ -32,8 +34,9 @@
  *      |a x| <= 638, then P = exp(-w) where w < 708 (P normal) and
  *      Q = -expm1(-w) for every such w.  The log forms, the density and
  *      the hazard likewise (a > 0 for the last three): lnP = -w; lnQ =
- *      ln(1 - e^-w) for w < 708 (log_one_minus_exp: the log of the two
- *      parts of -expm1(-w), or -(E + E^2/2) with E = e^-w past w = 32);
+ *      ln(1 - e^-w) for w < 708 (one_minus_exp_parts and
+ *      log_one_minus_exp: the log of the two parts of -expm1(-w), or
+ *      -(E + E^2/2) with E = e^-w past w = 32);
  *      pdf = a (w exp(-w)) for w < 708; lnpdf = (log a + log w) - w;
  *      hazard = a (w / expm1(w)) for w < 709.
  *   5. Pinv and Qinv: t = log(P) or log1p(-Q) for a probability in
@@ -135,7 +138,8 @@ KVT_VECTOR_INLINE bool stop(vi fast) noexcept
 }
 
 // What one stage of a function's vector steps hands to the next (below):
-// a value t, and for ln(1 - e^z) the two parts of expm1(z).
+// a value t, and for ln(1 - e^z) the two parts of expm1(z) (for the
+// hazard, expm1(w) in hi).
 struct Carry {
     vd t, hi, lo;
 };
@@ -252,21 +256,21 @@ KVT_VECTOR_INLINE vi log_q_quantile_admits(vd lq, vd a, vd b) noexcept
 
 // The tail step shared by the four quantiles, x = log(-b / t) / a for
 // t = ln P negative and normal, in two stages.  The first, u = -b / t on the
-// lanes of `fast`, which it narrows to those whose quotient stays normal;
-// the lanes outside `fast` hold a negative normal t on entry (ln 0.5, say).
+// lanes of `fast`, which it narrows to those whose quotient stays normal
+// (the test reads representations only, so it raises nothing on any lane);
+// the lanes outside `fast` get u = 1.
 template <bool Direct>
 KVT_VECTOR_INLINE vd quotient(vd t, vd b, vi &fast) noexcept
 {
     // u = -b / t lies in (2^(d-1), 2^(d+1)) for d the difference of the
     // exponents of b and t
     const vd one = splat(1.0);
-    b = guard<Direct>(fast, b, one);
     const vi d = shift_right_logical(bits(b), 52) - shift_right_logical(magnitude_bits(t), 52);
     fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1021));
     if (stop<Direct>(fast)) {
         return t;
     }
-    return (-b) / guard<Direct>(fast, t, -one);
+    return (-guard<Direct>(fast, b, one)) / guard<Direct>(fast, t, -one);
 }
 
 // The second: log(u) / a (u = 1 and a = 1 outside `fast`).
@@ -531,8 +535,10 @@ template <class K>
     }
 }
 
-// The blocks of a run go through the stages together.
+// The blocks of a run go through the stages together (at most 32: a bit
+// each in the mask of the blocks on the direct steps).
 constexpr std::size_t kRunBlocks = 8;
+static_assert(kRunBlocks <= 32, "one bit per block in a std::uint32_t");
 constexpr std::size_t kRun = kRunBlocks * kLanes;
 
 // The arguments of block j of a run.
@@ -566,12 +572,21 @@ KVT_VECTOR_INLINE void direct_stages(const Arguments<Arrays> &args, Carry *carry
     }
 }
 
+// A run is inlined into the loop over whole runs on the AVX2 path; on the
+// portable path, which the public functions do not take (array_paths.h), it
+// is one function out of line, for half the code and the compile time.
+#if defined(KVT_VECTOR_FMA)
+#define KVT_RUN_INLINE KVT_VECTOR_INLINE
+#else
+#define KVT_RUN_INLINE [[gnu::noinline]]
+#endif
+
 // A run of `blocks` (1 to kRunBlocks) blocks, the last with `last` (1 to
 // kLanes) elements and the rest padded.  The blocks whose lanes all qualify
 // throughout (the padding lanes always do) take the direct steps; the
 // others, the guarded block.
 template <class K, bool Arrays>
-KVT_VECTOR_INLINE void run_blocks(const Arguments<Arrays> &args, double *out, std::size_t blocks,
+KVT_RUN_INLINE void run_blocks(const Arguments<Arrays> &args, double *out, std::size_t blocks,
                                   std::size_t last) noexcept
 {
     Carry carry[kRunBlocks];
@@ -599,6 +614,24 @@ KVT_VECTOR_INLINE void run_blocks(const Arguments<Arrays> &args, double *out, st
     }
 }
 
+// The last `count` (1 to kRun - 1) elements, padded to whole blocks, the
+// parameters a[j * step] and b[j * step] in arrays (the padding lanes take
+// a = b = 1).  Out of line: one copy serves both forms.
+template <class K>
+[[gnu::noinline]] void run_last(const double *in, const double *a, const double *b, std::size_t step,
+                                double *out, std::size_t count) noexcept
+{
+    double x[kRun], pa[kRun], pb[kRun];
+    const std::size_t blocks = (count + kLanes - 1) / kLanes;
+    for (std::size_t j = 0; j < blocks * kLanes; ++j) {
+        x[j] = j < count ? in[j] : K::kPad;
+        pa[j] = j < count ? a[j * step] : 1.0;
+        pb[j] = j < count ? b[j * step] : 1.0;
+    }
+    const Arguments<true> args{x, pa, pb, splat(1.0), splat(1.0)};
+    run_blocks<K, true>(args, out, blocks, count - (blocks - 1) * kLanes);
+}
+
 template <class K, bool Arrays>
 void run(const double *in, const double *a, const double *b, double *out, std::size_t n) noexcept
 {
@@ -608,17 +641,7 @@ void run(const double *in, const double *a, const double *b, double *out, std::s
         run_blocks<K, Arrays>(args, out + i, kRunBlocks, kLanes);
     }
     if (i < n) {
-        // the last elements, padded to whole blocks
-        const std::size_t count = n - i;
-        double x[kRun], pa[kRun], pb[kRun];
-        const std::size_t blocks = (count + kLanes - 1) / kLanes;
-        for (std::size_t j = 0; j < blocks * kLanes; ++j) {
-            x[j] = j < count ? in[i + j] : K::kPad;
-            pa[j] = j < count ? (Arrays ? a[i + j] : a[0]) : 1.0;
-            pb[j] = j < count ? (Arrays ? b[i + j] : b[0]) : 1.0;
-        }
-        const Arguments<true> args{x, pa, pb, splat(1.0), splat(1.0)};
-        run_blocks<K, true>(args, out + i, blocks, count - (blocks - 1) * kLanes);
+        run_last<K>(in + i, a + (Arrays ? i : 0), b + (Arrays ? i : 0), Arrays ? 1 : 0, out + i, n - i);
     }
 }
 

@@ -47,8 +47,9 @@
  *             ln(m) = f - (hfsq - s (hfsq + R(s^2))), R(z) = z P(z) for
  *             the series 2 z / 3 + 2 z^2 / 5 + ..., P a polynomial of degree
  *             7 fitted to it over |s| <= 0.1716 (tools/log_polynomial.py:
- *             s R within 2^-60.6 of the result, most of that the rounding
- *             of 2/3), by Estrin's scheme.  The result
+ *             the fit's own error, in exact arithmetic, within 2^-60.6 of
+ *             the result, most of it the rounding of 2/3), by Estrin's
+ *             scheme.  The result
  *             is k ln2_hi + (f - (hfsq - (s (hfsq + R) + (k ln2_lo + c))))
  *             with c = 0, the products z P, s (hfsq + R) and k ln2_hi
  *             fused with the sums after them on the AVX2 path (k ln2_hi is

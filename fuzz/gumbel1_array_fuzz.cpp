@@ -3,8 +3,8 @@
 // lnpdf, hazard, lnPinv and lnQinv on every processor path of this machine,
 // against the scalar functions.
 //
-// Input: one byte (the offset of the arrays from an aligned buffer, and the
-// length left out at the end), then up to 80 triples of 8-byte bit patterns
+// Input: one byte (its low two bits the offset of the arrays from an aligned
+// buffer, in elements), then up to 80 triples of 8-byte bit patterns
 // (x, probability or log-probability, a, b).  For every function and path:
 //   - each element is the scalar result bit for bit, or both are ordinary
 //     (finite, and for P and Q normal inside (0, 1)) and within the two

@@ -329,9 +329,10 @@ constexpr int kFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | 
 // The flags of an array call are those of the scalar calls on its elements
 // together, and errno is set where a scalar call sets it, in every rounding
 // mode: for arrays of ordinary elements with one special element (each edge
-// input in each argument, at each position of a block and in the remainder)
-// and for the mixed arrays, short and over two runs of blocks.  Special
-// elements on the scalar path get the scalar result exactly.
+// input in each argument, at each position of a block and in the remainder,
+// in a short array and in a run of blocks) and for the mixed arrays, short
+// and over two runs of blocks.  Special elements on the scalar path get the
+// scalar result exactly.
 TEST_P(ArrayOnPath, FlagsOfTheScalarCallsTogether)
 {
     const Path path = std::get<0>(GetParam());
@@ -361,6 +362,42 @@ TEST_P(ArrayOnPath, FlagsOfTheScalarCallsTogether)
     // runs of blocks some of which take the direct steps and some not
     for (std::uint64_t seed = 0; seed < 4; ++seed) {
         cases.push_back(mixed_arguments(f, 150, 100 + seed, true));
+    }
+    // one special element in a whole run of ordinary ones and its padded
+    // remainder (blocks 0, 3 and 7 of the run, the remainder's first and
+    // last element): the edge inputs, and ordinary arguments that leave the
+    // direct steps at a later stage (w >= 708 from b = 1000, a quotient
+    // -b / t out of range from b = DBL_MAX, a tiny product a x = 2^-600)
+    struct Special {
+        int which; /* 0: in, 1: a, 2: b */
+        double value;
+    };
+    std::vector<Special> specials;
+    for (const double edge : kvt_test::kEdgeInputs) {
+        for (int which = 0; which < 3; ++which) {
+            specials.push_back({which, edge});
+        }
+    }
+    specials.push_back({2, 1000.0});
+    specials.push_back({2, DBL_MAX});
+    for (const Special& special : specials) {
+        for (std::size_t at : {0, 27, 63, 64, 70}) {
+            Args args;
+            args.in.assign(71, ordinary_in);
+            args.a.assign(71, 1.25);
+            args.b.assign(71, 0.8);
+            (special.which == 0 ? args.in : special.which == 1 ? args.a : args.b)[at] = special.value;
+            cases.push_back(args);
+        }
+    }
+    for (std::size_t at : {0, 27, 63, 64, 70}) {
+        Args args;
+        args.in.assign(71, ordinary_in);
+        args.a.assign(71, 1.25);
+        args.b.assign(71, 0.8);
+        args.in[at] = 0x1p-300;
+        args.a[at] = 0x1p-300;
+        cases.push_back(args);
     }
     // ordinary arguments whose product leaves the range of the vector steps:
     // b exp(-a x) as written overflows (b = 2^90, a x = -700) or underflows

@@ -8,14 +8,27 @@ with R(z) = z P(z), P(z) = 2/3 + 2 z/5 + 2 z^2/7 + ...  P is fitted here by a
 polynomial of degree 7 in z over [0, 0.02944] (z = s^2), by least squares in
 the relative error at 32 Chebyshev nodes (close to the best uniform fit), in
 200-bit arithmetic (mpmath); the coefficients are rounded to doubles.  Then
-the script checks the error of s R(s^2) with the rounded coefficients against
-the log, over 4000 points: below 2^-60.6 of ln(m), most of it the rounding of
-the first coefficient, 2/3.
+the script checks the error of s R(s^2) with the rounded coefficients,
+evaluated exactly, against the log over 4000 points: below 2^-60.6 of ln(m),
+most of it the rounding of the first coefficient, 2/3 (the rounding of the
+evaluation in doubles comes on top, within the measured ulps of the log).
 
     /usr/bin/python3 tools/log_polynomial.py
+    /usr/bin/python3 tools/log_polynomial.py --check cdf/vector_math.h
+
+With --check it compares the coefficients with those of log_tail in the
+file instead of printing them, and fails if they differ (exit status 77,
+which the test suite reads as skipped, without mpmath).
 """
 
-import mpmath
+import re
+import sys
+
+try:
+    import mpmath
+except ImportError:
+    print("log_polynomial.py: mpmath is not installed")
+    sys.exit(77)
 
 DEGREE = 7
 Z_MAX = mpmath.mpf("0.02944")  # s^2 at |s| = 0.17158, above (sqrt(2) - 1)^2 / (sqrt(2) + 1)^2
@@ -50,6 +63,17 @@ def main():
         s = mpmath.sqrt(z)
         fitted = s * z * sum(mpmath.mpf(coefficients[j]) * z**j for j in range(DEGREE + 1))
         worst = max(worst, abs(fitted - s * z * series(z)) / (2 * mpmath.atanh(s)))
+    assert worst < mpmath.mpf(2) ** -60.6, float(mpmath.log(worst, 2))
+    if len(sys.argv) == 3 and sys.argv[1] == "--check":
+        source = open(sys.argv[2]).read()
+        body = source[source.index("vd log_tail(vd z)"):]
+        body = body[:body.index("\n}\n")]
+        found = sorted(float.fromhex(h) for h in re.findall(r"splat\((0x[0-9a-fp.+-]+)\)", body))
+        if found != sorted(coefficients):
+            sys.exit(f"log_tail in {sys.argv[2]} has {[v.hex() for v in found]}, "
+                     f"the fit gives {[v.hex() for v in coefficients]}")
+        print(f"log_tail in {sys.argv[2]}: the {len(found)} coefficients of the fit")
+        return
     for j, v in enumerate(coefficients):
         print(f"c{j} = {v.hex()}")
     print(f"error of s R(s^2), relative to ln(m): 2^{float(mpmath.log(worst, 2)):.2f}")

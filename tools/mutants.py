@@ -232,8 +232,12 @@ VECTOR_MUTANTS = [
      "const vd small = result;", False),
 ]
 ARRAY_MUTANTS = [
-    ("last element of the remainder not written", "for (std::size_t j = 0; j < count; ++j) {",
+    ("last element of a guarded block not written", "for (std::size_t j = 0; j < count; ++j) {",
      "for (std::size_t j = 0; j + 1 < count; ++j) {", False),
+    ("last element of a direct partial block not written", "for (std::size_t l = 0; l < count; ++l) {",
+     "for (std::size_t l = 0; l + 1 < count; ++l) {", False),
+    ("direct steps that stop after the first stage",
+     "        direct_stages<K, Arrays, S + 1>(args, carry, blocks, direct);\n", "", False),
     ("last full run through the remainder code", "for (; i + kRun <= n; i += kRun) {",
      "for (; i + kRun < n; i += kRun) {", True),
     ("out-of-range product through exp", "return b * vexp_ordinary<!Direct>(guard<Direct>(fast, y, splat(0.0)));",
@@ -267,8 +271,8 @@ ARRAY_MUTANTS = [
      "           quantile_parameters_admit(a, b);", False),
     ("blocks without a vector lane computed all the same", "    if (any(fast & real)) {", "    if (true) {",
      False),
-    ("parameters not repeated in the remainder", "pa[j] = j < count ? (Arrays ? a[i + j] : a[0]) : 1.0;",
-     "pa[j] = j < count ? a[i + j] : 1.0;", False),
+    ("parameters not repeated in the remainder", "pa[j] = j < count ? a[j * step] : 1.0;",
+     "pa[j] = j < count ? a[j] : 1.0;", False),
 ]
 
 # The fits, fit/gumbel1_fit.cpp.
