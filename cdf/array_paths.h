@@ -23,8 +23,8 @@ enum class ArrayFunction { P, Q, Pinv, Qinv, lnP, lnQ, pdf, lnpdf, hazard, lnPin
 enum class Elementary { exp, expm1, log, log1p, exp_ordinary, expm1_nonpositive, log_normal, log1p_negative };
 /* The vector paths, and `scalar`: the scalar functions element by element,
  * which is what the public array functions use where the processor has no
- * AVX2 path (the portable vector path costs more than the scalar loop on
- * the processors measured, docs/vector.md). */
+ * AVX2 path (their documented contract there; docs/vector.md has the
+ * portable path's speed against the scalar loop). */
 enum class Path { portable, avx2, scalar };
 
 /* out[i] = F(in[i], a[i * step], b[i * step]) for i < n, step 0 (scalar
