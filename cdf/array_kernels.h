@@ -290,65 +290,60 @@ KVT_VECTOR_INLINE vd log_quotient(vd u, vd a, vi fast) noexcept
 template <ArrayFunction F>
 struct Steps;
 
-// P and Q: w, then exp(-w) (w < 708, P normal) or -expm1(-w).
-template <>
-struct Steps<ArrayFunction::P> {
-    static constexpr int kStages = 2;
+// The functions of w: stage 0 forms w = b exp(-a x); the stages of Tail
+// follow, from w in c.t (a is 1 outside `fast` in the guarded form), the
+// first of them keeping w below the function's limit where it has one
+// (narrowing `fast`).
+template <class Tail>
+struct StepsFromW {
+    static constexpr int kStages = 1 + Tail::kStages;
     template <int S, bool Direct>
     static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
     {
-        if (S == 0) {
+        if constexpr (S == 0) {
             c.t = product<Direct>(x, a, b, fast);
         } else {
-            const vd w = product_below<Direct>(c.t, 708.0, fast);
-            if (stop<Direct>(fast)) {
-                return;
+            if (S == 1 && Tail::kLimit > 0.0) {
+                c.t = product_below<Direct>(c.t, Tail::kLimit, fast);
+                if (stop<Direct>(fast)) {
+                    return;
+                }
             }
-            c.t = vexp_ordinary<!Direct>(-w);
+            Tail::template stage<S - 1, Direct>(c, guard<Direct>(fast, a, splat(1.0)));
         }
     }
 };
 
-template <>
-struct Steps<ArrayFunction::Q> {
-    static constexpr int kStages = 2;
-    template <int S, bool Direct>
-    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
-    {
-        if (S == 0) {
-            c.t = product<Direct>(x, a, b, fast);
-        } else {
-            c.t = -vexpm1_nonpositive(-c.t);
-        }
-    }
-};
-
-// lnP = -w.
-template <>
-struct Steps<ArrayFunction::lnP> {
+// P = exp(-w) for w < 708 (P normal); Q = -expm1(-w).
+struct PFromW {
     static constexpr int kStages = 1;
+    static constexpr double kLimit = 708.0;
     template <int S, bool Direct>
-    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd) noexcept
     {
-        c.t = -product<Direct>(x, a, b, fast);
+        c.t = vexp_ordinary<!Direct>(-c.t);
+    }
+};
+
+struct QFromW {
+    static constexpr int kStages = 1;
+    static constexpr double kLimit = 0.0;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd) noexcept
+    {
+        c.t = -vexpm1_nonpositive(-c.t);
     }
 };
 
 // lnQ = ln(1 - e^-w) for w below 708 (beyond, e^-w is not normal).
-template <>
-struct Steps<ArrayFunction::lnQ> {
-    static constexpr int kStages = 3;
+struct LogQFromW {
+    static constexpr int kStages = 2;
+    static constexpr double kLimit = 708.0;
     template <int S, bool Direct>
-    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd) noexcept
     {
         if (S == 0) {
-            c.t = product<Direct>(x, a, b, fast);
-        } else if (S == 1) {
-            const vd w = product_below<Direct>(c.t, 708.0, fast);
-            if (stop<Direct>(fast)) {
-                return;
-            }
-            one_minus_exp_parts(-w, c);
+            one_minus_exp_parts(-c.t, c);
         } else {
             log_one_minus_exp(c);
         }
@@ -356,58 +351,73 @@ struct Steps<ArrayFunction::lnQ> {
 };
 
 // The density a (w exp(-w)) for w below 708, its log (log a + log w) - w
-// and the hazard a (w / expm1(w)) for w below 709; a is 1 outside `fast`.
-template <>
-struct Steps<ArrayFunction::pdf> {
-    static constexpr int kStages = 2;
+// and the hazard a (w / expm1(w)) for w below 709.
+struct DensityFromW {
+    static constexpr int kStages = 1;
+    static constexpr double kLimit = 708.0;
     template <int S, bool Direct>
-    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd a) noexcept
+    {
+        c.t = a * (c.t * vexp_ordinary<!Direct>(-c.t));
+    }
+};
+
+struct LogDensityFromW {
+    static constexpr int kStages = 1;
+    static constexpr double kLimit = 0.0;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd a) noexcept
+    {
+        c.t = (vlog_normal(a) + vlog_normal(c.t)) - c.t;
+    }
+};
+
+struct HazardFromW {
+    static constexpr int kStages = 2;
+    static constexpr double kLimit = 709.0;
+    template <int S, bool Direct>
+    static KVT_VECTOR_INLINE void stage(Carry &c, vd a) noexcept
     {
         if (S == 0) {
-            c.t = product<Direct>(x, a, b, fast);
+            c.hi = vexpm1(c.t);
         } else {
-            const vd w = product_below<Direct>(c.t, 708.0, fast);
-            if (stop<Direct>(fast)) {
-                return;
-            }
-            c.t = guard<Direct>(fast, a, splat(1.0)) * (w * vexp_ordinary<!Direct>(-w));
+            c.t = a * (c.t / c.hi);
         }
     }
 };
 
 template <>
-struct Steps<ArrayFunction::lnpdf> {
-    static constexpr int kStages = 2;
-    template <int S, bool Direct>
-    static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
-    {
-        if (S == 0) {
-            c.t = product<Direct>(x, a, b, fast);
-        } else {
-            const vd w = c.t;
-            c.t = (vlog_normal(guard<Direct>(fast, a, splat(1.0))) + vlog_normal(w)) - w;
-        }
-    }
+struct Steps<ArrayFunction::P> : StepsFromW<PFromW> {
 };
 
 template <>
-struct Steps<ArrayFunction::hazard> {
-    static constexpr int kStages = 3;
+struct Steps<ArrayFunction::Q> : StepsFromW<QFromW> {
+};
+
+template <>
+struct Steps<ArrayFunction::lnQ> : StepsFromW<LogQFromW> {
+};
+
+template <>
+struct Steps<ArrayFunction::pdf> : StepsFromW<DensityFromW> {
+};
+
+template <>
+struct Steps<ArrayFunction::lnpdf> : StepsFromW<LogDensityFromW> {
+};
+
+template <>
+struct Steps<ArrayFunction::hazard> : StepsFromW<HazardFromW> {
+};
+
+// lnP = -w, in one stage.
+template <>
+struct Steps<ArrayFunction::lnP> {
+    static constexpr int kStages = 1;
     template <int S, bool Direct>
     static KVT_VECTOR_INLINE void stage(Carry &c, vd x, vd a, vd b, vi &fast) noexcept
     {
-        if (S == 0) {
-            c.t = product<Direct>(x, a, b, fast);
-        } else if (S == 1) {
-            const vd w = product_below<Direct>(c.t, 709.0, fast);
-            if (stop<Direct>(fast)) {
-                return;
-            }
-            c.t = w;
-            c.hi = vexpm1(w);
-        } else {
-            c.t = guard<Direct>(fast, a, splat(1.0)) * (c.t / c.hi);
-        }
+        c.t = -product<Direct>(x, a, b, fast);
     }
 };
 
