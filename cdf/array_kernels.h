@@ -57,6 +57,7 @@
 
 #include "array_paths.h"
 #include "kvt_cdf.h"
+#include "representation.h"
 #include "vector_math.h"
 
 #include <cstddef>
@@ -66,14 +67,6 @@ namespace kvt_detail {
 namespace {
 
 typedef double (*ScalarFunction)(double, double, double);
-
-// The representation of a double.
-inline std::int64_t representation(double v) noexcept
-{
-    std::int64_t r;
-    std::memcpy(&r, &v, sizeof r);
-    return r;
-}
 
 // Loads and stores part by part: one copy of the whole would go through
 // memory in pieces and stall the wider reads that follow.
@@ -174,7 +167,7 @@ template <bool Direct>
 KVT_VECTOR_INLINE vd product_below(vd w, double limit, vi &fast) noexcept
 {
     if (Direct) {
-        fast &= bits_in(bits(w), 0x3c30000000000000, representation(limit));
+        fast &= bits_in(bits(w), 0x3c30000000000000, static_cast<std::int64_t>(representation(limit)));
     } else {
         fast &= bits(w) < bits(splat(limit));
     }
