@@ -54,9 +54,16 @@
  *      x the convex D is minimised over a by safeguarded Newton; the ends
  *      solve min D = z^2 / 2 by safeguarded Newton in x, whose derivative is
  *      a sum w E^ expm1(delta) (envelope theorem), from the delta ends.
+ *      Both searches keep brackets that grow by bounded factors and are
+ *      bisected (geometrically while wide) where a step leaves them or
+ *      stalls, so that q down to the smallest double (y = 744.4), where a
+ *      level a few scales off moves every delta by hundreds, converges.
  *
  * Special cases:
- *   n < 2 or W < 2                     -> KVT_FIT_TOO_FEW
+ *   n < 2                              -> KVT_FIT_TOO_FEW
+ *   W < 2 (weights count observations) -> KVT_FIT_SMALL_WEIGHT
+ *   W beyond DBL_MAX (finite weights)  -> every weight in units of 2^wexp;
+ *                                         weight +inf, cov and se scaled
  *   NaN or infinite x[i]               -> KVT_FIT_BAD_VALUE, index i (first)
  *   w[i] < 0, NaN or infinite          -> KVT_FIT_BAD_WEIGHT, index i (first)
  *   all positive-weight values equal   -> KVT_FIT_ALL_EQUAL
@@ -68,6 +75,10 @@
  *                                         the ends of the range of doubles,
  *                                         weights some 2^960 apart)
  *   q or level outside (0, 1)          -> KVT_FIT_BAD_PROBABILITY / _LEVEL
+ *   a profile search that exhausts its
+ *   steps (a guard, never reached)     -> KVT_FIT_NO_CONVERGENCE, no number
+ *   delta interval below 2^-50 of the
+ *   level's scale                      -> profile interval = delta interval
  *   x_max - x_min above DBL_MAX        -> the frame is formed from halves
  *   the L-moment log-likelihood can be -inf when a value lies thousands of
  *   scales below mu (it is then below -DBL_MAX); nothing else is infinite.
@@ -82,7 +93,9 @@
  * Accuracy (against MPFR references, tests/test_fit.cpp):
  *   mu, beta, x within 1e-14 (|value| + beta); loglik within
  *   1e-14 (|loglik| + W); covariance and se within 2e-13 relative; interval
- *   ends within 2e-13 (|end| + beta).  Worst measured: see docs/fit.md.
+ *   ends within 2e-13 (|end| + beta), for every q down to the smallest
+ *   positive double.  Worst measured: 3.9e-14 (|end| + beta) for a profile
+ *   end (two values, q = 2^-1074); the rest in docs/fit.md.
  */
 #include "../cdf/ieee_guard.h"
 #include "../cdf/array_paths.h"
@@ -144,12 +157,16 @@ struct Frame {
     double inv2;     // for k < -1023); 0 when halves are used
     bool halves;     // x_max - x_min overflows: u = x * 2^-k - origin * 2^-k
     double origin_scaled;
-    double weight;   // W
-    double wmax;     // the largest weight (1 without weights)
+    double weight;   // W, in units of 2^wexp
+    double wmax;     // the largest weight (1 without weights), likewise
+    double wscale;   // 2^-wexp: the factor of every weight
+    int wexp;        // 0, or the even exponent that keeps a sum of weights beyond
+                     // DBL_MAX finite (the estimates do not depend on it)
     double ubar;
 
-    double u(std::size_t i) const {
-        return halves ? std::ldexp(x[i], -k) - origin_scaled : (x[i] - origin) * inv * inv2;
+    double u(std::size_t i) const { return from_x(x[i]); }
+    double from_x(double v) const {
+        return halves ? std::ldexp(v, -k) - origin_scaled : (v - origin) * inv * inv2;
     }
     double to_x(double v) const { return origin + std::ldexp(v, k); }
     double to_scale(double v) const { return std::ldexp(v, k); }
@@ -175,10 +192,10 @@ void accumulate(const Frame& f, Term term, double result[K]) {
             }
         } else {
             for (; i < end; ++i) {
-                const double wi = f.w[i];
-                if (wi == 0.0) {
+                if (f.w[i] == 0.0) {
                     continue;
                 }
+                const double wi = f.w[i] * f.wscale;
                 double t[K];
                 term(f.u(i), t);
                 for (int j = 0; j < K; ++j) {
@@ -221,8 +238,8 @@ void accumulate_exp(const Frame& f, Arg arg, Term term, double result[K]) {
         }
         double block[K] = {};
         for (std::size_t j = 0; j < count; ++j) {
-            const double wi = f.w == nullptr ? 1.0 : f.w[i + j];
-            if (wi == 0.0) {
+            const double wi = f.w == nullptr ? 1.0 : f.w[i + j] * f.wscale;
+            if (f.w != nullptr && f.w[i + j] == 0.0) {
                 continue;
             }
             double t[K];
@@ -283,9 +300,21 @@ int make_frame(const double* x, const double* w, std::size_t n, Frame* f, std::s
         lo = std::min(lo, x[i]);
         hi = std::max(hi, x[i]);
     }
-    const double total = w == nullptr ? static_cast<double>(n) : weight.value();
-    if (!(total >= 2.0)) {
-        return KVT_FIT_TOO_FEW;
+    double total = w == nullptr ? static_cast<double>(n) : weight.value();
+    int wexp = 0;
+    if (!std::isfinite(total)) {
+        // Finite weights whose sum passes DBL_MAX: all of them are counted in
+        // units of 2^wexp, wexp even (so that the standard errors scale by
+        // an exact power of two), the largest weight then in [1, 4).
+        wexp = std::ilogb(wmax) & ~1;
+        Compensated scaled;
+        for (std::size_t i = 0; i < n; ++i) {
+            scaled.add(std::ldexp(w[i], -wexp));
+        }
+        total = scaled.value();
+    }
+    if (!(total >= 2.0) && wexp == 0) {
+        return w == nullptr ? KVT_FIT_TOO_FEW : KVT_FIT_SMALL_WEIGHT;
     }
     if (!(hi > lo)) {
         return KVT_FIT_ALL_EQUAL;
@@ -295,7 +324,9 @@ int make_frame(const double* x, const double* w, std::size_t n, Frame* f, std::s
     f->n = n;
     f->origin = lo;
     f->weight = total;
-    f->wmax = wmax;
+    f->wexp = wexp;
+    f->wscale = std::ldexp(1.0, -wexp);
+    f->wmax = std::ldexp(wmax, -wexp);
     const double range = hi - lo;
     f->halves = !std::isfinite(range);
     int e = 0;
@@ -309,6 +340,44 @@ int make_frame(const double* x, const double* w, std::size_t n, Frame* f, std::s
     f->ubar = s[0] / total;
     return KVT_FIT_OK;
 }
+
+// What a fit keeps for its return levels, in the structure's internal_
+// entries: the frame (origin, the exponents k and wexp, the scaled weight
+// total W and the mean ubar, which also identify the sample again) and the
+// estimates in it (mu_u, b_u; for maximum likelihood V' and G).
+struct State {
+    double origin;
+    int k, wexp;
+    double mu_u, b_u, v, g, ubar, weight;
+
+    static constexpr double kPack = 4096.0; // |k| < 2048: k + kPack wexp is exact
+
+    static void store(const Frame& f, double mu_u, double b_u, kvt_fit_gumbel1* fit) {
+        fit->internal_[0] = f.origin;
+        fit->internal_[1] = f.k + kPack * f.wexp;
+        fit->internal_[2] = mu_u;
+        fit->internal_[3] = b_u;
+        fit->internal_[6] = f.ubar;
+        fit->internal_[7] = f.weight;
+    }
+    static void store_mle(double v, double g, kvt_fit_gumbel1* fit) {
+        fit->internal_[4] = v;
+        fit->internal_[5] = g;
+    }
+    static State load(const kvt_fit_gumbel1& fit) {
+        State s;
+        s.origin = fit.internal_[0];
+        s.wexp = static_cast<int>(std::lround(fit.internal_[1] / kPack));
+        s.k = static_cast<int>(fit.internal_[1] - kPack * s.wexp);
+        s.mu_u = fit.internal_[2];
+        s.b_u = fit.internal_[3];
+        s.v = fit.internal_[4];
+        s.g = fit.internal_[5];
+        s.ubar = fit.internal_[6];
+        s.weight = fit.internal_[7];
+        return s;
+    }
+};
 
 // Fills in the estimates; KVT_FIT_OUT_OF_RANGE where beta is not a normal
 // double or mu is not finite (a spread near the ends of the range of
@@ -326,16 +395,12 @@ int finish(const Frame& f, int method, double mu_u, double b_u, kvt_fit_gumbel1*
     }
     fit->method = method;
     fit->n = f.n;
-    fit->weight = f.weight;
+    fit->weight = std::ldexp(f.weight, f.wexp);
     fit->mu = f.to_x(mu_u);
     fit->beta = f.to_scale(b_u);
     fit->a = 1.0 / fit->beta;
     fit->ln_b = fit->mu / fit->beta;
-    fit->internal_[0] = f.origin;
-    fit->internal_[1] = f.k;
-    fit->internal_[2] = mu_u;
-    fit->internal_[3] = b_u;
-    fit->internal_[6] = f.ubar;
+    State::store(f, mu_u, b_u, fit);
     return KVT_FIT_OK;
 }
 
@@ -379,6 +444,12 @@ struct Mle {
 Mle solve_mle(const Frame& f, double start) {
     double lo = 0.0;     // h > 0 below the root (h(0+) = ubar)
     double hi = f.ubar;  // h(ubar) < 0
+    // Until h has been evaluated there, hi itself is a candidate: where all
+    // values but a few lie at the minimum the root is within an ulp of ubar
+    // (h(ubar) = -m(ubar), a tilted mean of some exp(-(x - x_min) / beta)),
+    // and a bracket open at hi could only approach it by bisection.
+    bool hi_seen = false;
+    auto inside = [&](double v) { return v > lo && (v < hi || (v == hi && !hi_seen)); };
     double b = start;
     if (!(b > lo && b < hi)) {
         b = 0.5 * hi;
@@ -399,6 +470,7 @@ Mle solve_mle(const Frame& f, double start) {
             lo = b;
         } else if (h < 0.0) {
             hi = b;
+            hi_seen = true;
         }
         const double denom = 2.0 * hp * hp - h * hpp;
         double step = denom > 0.0 ? -2.0 * h * hp / denom : -h / hp;
@@ -408,15 +480,19 @@ Mle solve_mle(const Frame& f, double start) {
                                (v_reliable && std::fabs(step) <= 0x1p-45 * b);
         if (h == 0.0 || near_root || hi - lo <= 0x1p-50 * b || iter > 2000) {
             // First-order move of mu with the last step: dmu/db = (mu - m) / b.
+            // A step past an end of the bracket stops at that end (the root
+            // lies between b and it); none below lo = 0.
             const double next = b + step;
-            if (!(next > lo && next < hi) || h == 0.0) {
+            if (h == 0.0 || !(next > lo)) {
                 step = 0.0;
+            } else if (!inside(next)) {
+                step = hi - b;
             }
             const double m = f.ubar - b + t.m1 * b;
             return Mle{b + step, mu + step * (mu - m) / b, v, t.s0};
         }
         double next = b + step;
-        if (!(next > lo && next < hi)) {
+        if (!inside(next)) {
             next = 0.5 * (lo + hi);
         }
         if (iter % 4 == 3) {
@@ -475,80 +551,168 @@ double psi_of(double t) {
 
 // Step 5: the profile deviance of the level x (frame units) on the line
 // c = x a - y, minimised over a.
+//
+// The terms of one value, with E^ = exp(arg), arg = -(u - mu^) a^, and
+// delta = shift + g (x - u): E^ psi(delta), E^ expm1(delta) (x - u) and
+// E^ e^delta (x - u)^2.  Where delta > 1 the products E^ e^delta come as
+// exp(arg + delta), so that E^ underflowing to 0 while e^delta overflows
+// gives the product, not 0 * inf; a product beyond DBL_MAX is +inf, and
+// the deviance then truly exceeds any target.
+struct LineTerms {
+    double shift, g, x;
+    void operator()(double u, double arg, double e, double* t) const {
+        const double slope = x - u;
+        const double delta = shift + g * slope;
+        if (delta > 1.0) {
+            const double ee = std::exp(arg + delta);
+            t[0] = ee - e * (1.0 + delta);
+            t[1] = slope == 0.0 ? 0.0 : (ee - e) * slope;
+            t[2] = slope == 0.0 ? 0.0 : ee * slope * slope;
+        } else {
+            const double em1 = std::expm1(delta);
+            t[0] = e * psi_of(delta);
+            t[1] = e * em1 * slope;
+            t[2] = e * (em1 + 1.0) * slope * slope;
+        }
+    }
+};
+
 struct Profile {
     const Frame& f;
     double a_hat, mu_hat, x_hat, weight;
 
-    // Minimum over a of D on the line of level x, starting from da; returns
-    // D and its derivative in x, and leaves the minimiser in *da.
-    void deviance(double x, double* da, double* d, double* dx) const {
+    // The sums of LineTerms over the sample at (x, g), with the exponent
+    // arg passed to the terms as well as its exponential.
+    void line_sums(double x, double g, double s[3]) const {
         const double ah = a_hat;
         const double mh = mu_hat;
-        const double shift = ah * (x - x_hat);
-        double lo = -ah;         // a = 0: D' = -inf
-        double hi = INFINITY;
-        double step_da = *da;
-        for (int iter = 0;; ++iter) {
-            const double g = step_da;
-            double s[3];
-            accumulate_exp<3>(f, [ah, mh](double u) { return -(u - mh) * ah; },
-                          [shift, g, x](double u, double e, double* t) {
-                              const double slope = x - u;
-                              const double delta = shift + g * slope;
-                              const double em1 = std::expm1(delta);
-                              t[0] = e * psi_of(delta);
-                              t[1] = e * em1 * slope;
-                              t[2] = e * (em1 + 1.0) * slope * slope;
+        const LineTerms terms{ah * (x - x_hat), g, x};
+        accumulate_exp<3>(f, [ah, mh](double u) { return -(u - mh) * ah; },
+                          [ah, mh, &terms](double u, double e, double* t) {
+                              terms(u, -(u - mh) * ah, e, t);
                           },
                           s);
-            const double a = ah + g;
+    }
+
+    // The minimum over a = a^ + g of the convex D on the line of level x,
+    // starting from a^ + *da; its value in *d,
+    // its derivative in x in *dx, the minimiser left in *da.  A safeguarded
+    // Newton iteration on dD/da in a bracket of a that grows by factors of
+    // 4 until it holds the minimum and is halved (geometrically while its
+    // ends are more than a factor 4 apart) whenever a step leaves it or
+    // three steps have not halved it.  False if the iteration fails (a
+    // guard: never seen).
+    bool deviance(double x, double* da, double* d, double* dx) const {
+        const double ah = a_hat;
+        double lo = 0.0;       // a with dD/da < 0 (a -> 0: -inf)
+        double hi = INFINITY;  // a with dD/da > 0
+        double a = ah + *da;
+        if (!(a > 0.0 && a < INFINITY)) {
+            a = ah;
+        }
+        double good = a;       // the last a where D and its slope were numbers
+        double width_before = INFINITY;
+        for (int iter = 0; iter < 400; ++iter) {
+            const double g = a - ah;
+            double s[3];
+            line_sums(x, g, s);
             const double value = weight * phi_of(g / ah) + s[0];
             const double first = weight * g / (a * ah) + s[1];
             const double second = weight / (a * a) + s[2];
+            if (std::isnan(first) || std::isnan(value)) {
+                // Terms of both signs beyond DBL_MAX: far from the minimum;
+                // back towards the last usable point.
+                a = 0.5 * (a + good);
+                continue;
+            }
+            good = a;
             if (first > 0.0) {
-                hi = g;
+                hi = a;
             } else if (first < 0.0) {
-                lo = g;
+                lo = a;
             }
-            double step = -first / second;
-            if (first == 0.0 || std::fabs(step) <= 0x1p-40 * a || hi - lo <= 0x1p-50 * a ||
-                iter > 500) {
-                *da = g;
-                *d = value - 0.5 * first * first / second;
-                // dD/dx at fixed a: a * sum w E^ expm1(delta).
+            const double step = -first / second; // NaN where both are infinite
+            if (first == 0.0 || std::fabs(step) <= 0x1p-42 * a || hi - lo <= 0x1p-50 * a) {
+                if (!(std::fabs(step) <= 0x1p-30 * a)) {
+                    // Stopped by the bracket: its middle.
+                    a = lo > 0.0 && std::isfinite(hi) ? 0.5 * (lo + hi) : a;
+                    *da = a - ah;
+                    line_sums(x, *da, s);
+                    *d = weight * phi_of(*da / ah) + s[0];
+                } else {
+                    *da = g;
+                    *d = std::max(value + 0.5 * first * step, 0.0);
+                }
                 double s1[1];
+                const double mh = mu_hat;
+                const double shift = ah * (x - x_hat);
+                const double gg = *da;
                 accumulate_exp<1>(f, [ah, mh](double u) { return -(u - mh) * ah; },
-                              [shift, g, x](double u, double e, double* t) {
-                                  t[0] = e * std::expm1(shift + g * (x - u));
-                              },
-                              s1);
-                *dx = a * s1[0];
-                return;
+                                  [ah, mh, shift, gg, x](double u, double e, double* t) {
+                                      const double delta = shift + gg * (x - u);
+                                      t[0] = delta > 1.0 ? std::exp(-(u - mh) * ah + delta) - e
+                                                         : e * std::expm1(delta);
+                                  },
+                                  s1);
+                *dx = (ah + *da) * s1[0];
+                return std::isfinite(*d) && !std::isnan(*dx);
             }
-            double next = g + step;
-            if (!(next > lo && next < hi)) {
-                next = std::isfinite(hi) ? 0.5 * (lo + hi) : g + 2.0 * (std::fabs(g) + ah);
-                if (!(next > lo)) {
-                    next = 0.5 * (lo + g);
+            double next = a + step;
+            if (!std::isfinite(hi)) {
+                // Growing: at most a factor 4 a step.
+                if (!(next > lo) || !(next <= 4.0 * a)) {
+                    next = 4.0 * a;
+                }
+            } else if (!(next > lo && next < hi) || (iter % 3 == 2 && hi - lo > 0.5 * width_before)) {
+                next = lo > 0.0 && hi > 4.0 * lo ? std::sqrt(lo) * std::sqrt(hi) : 0.5 * (lo + hi);
+                if (lo == 0.0) {
+                    next = 0.25 * hi;
                 }
             }
-            step_da = next;
+            if (iter % 3 == 2) {
+                width_before = hi - lo;
+            }
+            a = next;
         }
+        return false;
     }
 
-    // The end of the interval on the side `sign` (+1 or -1): min D = target,
-    // from the starting level `start`.
+    // The end of the interval on the side `sign` (+1 or -1): the level where
+    // min D = target, from the starting level `start`; NaN if the search
+    // fails (a guard: never seen).  In t = sign (x - x^) >= 0, min D rises
+    // from 0 at t = 0: a bracket [inner, outer] grown by doubling t from the
+    // start until D passes the target, Newton steps inside it, bisection
+    // where a step leaves it or three steps have not halved it.
     double end(double sign, double start, double target) const {
-        double inner = -HUGE_VAL; // levels on the inside of the end
+        double inner = 0.0;  // t with D < target
         double outer = HUGE_VAL;
-        // in terms of t = sign (x - x_hat) >= 0
         double t = sign * (start - x_hat);
-        double da = 0.0;
-        for (int iter = 0;; ++iter) {
+        if (!(t > 0.0)) {
+            t = 1.0 / a_hat;
+        }
+        // The minimiser of the last level, carried to the next one along the
+        // laws of location mu^ (the scale 1 / a that puts the level at x is
+        // (x - mu^) / y): far out in the tail, where a shift of the level
+        // by a few scales moves every delta by hundreds, this keeps them of
+        // the order of one.
+        const double y = (x_hat - mu_hat) * a_hat;
+        double a_last = a_hat;
+        double x_last = x_hat;
+        double width_before = HUGE_VAL;
+        for (int iter = 0; iter < 300; ++iter) {
             double d = 0.0;
             double dx = 0.0;
             const double x = x_hat + sign * t;
-            deviance(x, &da, &d, &dx);
+            double a_start = a_last;
+            if (y > 0.0 && x > mu_hat && x_last > mu_hat) {
+                a_start = a_last * ((x_last - mu_hat) / (x - mu_hat));
+            }
+            double da = a_start - a_hat;
+            if (!deviance(x, &da, &d, &dx)) {
+                return kNaN;
+            }
+            a_last = a_hat + da;
+            x_last = x;
             const double f_t = d - target;
             const double slope = sign * dx;
             if (f_t < 0.0) {
@@ -556,20 +720,28 @@ struct Profile {
             } else if (f_t > 0.0) {
                 outer = std::min(outer, t);
             }
-            double step = slope > 0.0 ? -f_t / slope : kNaN;
-            if (f_t == 0.0 || std::fabs(step) <= 0x1p-44 * (std::fabs(x) + 1.0 / a_hat) ||
-                iter > 200) {
-                if (!(std::fabs(step) < outer - inner)) {
-                    step = 0.0;
-                }
-                return x_hat + sign * (t + step);
+            const double step = slope > 0.0 ? -f_t / slope : kNaN;
+            const double scale = std::fabs(x) + 1.0 / a_hat;
+            if (f_t == 0.0 || std::fabs(step) <= 0x1p-44 * scale ||
+                outer - inner <= 0x1p-52 * scale) {
+                const double last = std::fabs(step) < outer - inner ? t + step : t;
+                return x_hat + sign * last;
             }
             double next = t + step;
-            if (!(next > std::max(inner, 0.0) && next < outer)) {
-                next = std::isfinite(outer) ? 0.5 * (std::max(inner, 0.0) + outer) : 2.0 * t;
+            if (!std::isfinite(outer)) {
+                if (!(next > t && next <= 4.0 * t)) {
+                    next = 2.0 * t;
+                }
+            } else if (!(next > inner && next < outer) ||
+                       (iter % 3 == 2 && outer - inner > 0.5 * width_before)) {
+                next = 0.5 * (inner + outer);
+            }
+            if (iter % 3 == 2) {
+                width_before = outer - inner;
             }
             t = next;
         }
+        return kNaN;
     }
 };
 
@@ -603,6 +775,11 @@ KVT_API const char* kvt_fit_status_message(int status) noexcept {
         return "the fit structure holds no successful fit";
     case KVT_FIT_OUT_OF_RANGE:
         return "the estimates are beyond the range of doubles";
+    case KVT_FIT_SMALL_WEIGHT:
+        return "the weights sum to less than 2: a weight counts observations (frequency "
+               "weights), so relative weights must be scaled to the sample size";
+    case KVT_FIT_NO_CONVERGENCE:
+        return "the search for an interval end did not converge";
     default:
         return "unknown status";
     }
@@ -651,20 +828,21 @@ KVT_API int kvt_fit_gumbel1_mle(const double* x, const double* w, std::size_t n,
     const double d = f.ubar - m.mu;
     const double g = (d - m.b) / m.b;
     const double beta = f.to_scale(m.b);
-    const double k = beta * beta / (f.weight * (1.0 + m.v));
+    // W = f.weight 2^wexp: the covariance scales by 2^-wexp, the standard
+    // errors by 2^(-wexp / 2) (wexp is even), the log-likelihood by 2^wexp.
+    const double k = std::ldexp(beta * beta / (f.weight * (1.0 + m.v)), -f.wexp);
     fit->cov[0][0] = k * ((1.0 + m.v) + g * g);
     // G = 0 gives 0 also where beta^2 overflows (k = +inf).
     fit->cov[0][1] = fit->cov[1][0] = g == 0.0 ? 0.0 : -k * g;
     fit->cov[1][1] = k;
     // The standard errors from the scale itself, finite where beta^2 overflows.
-    const double r = 1.0 / std::sqrt(f.weight * (1.0 + m.v));
+    const double r = std::ldexp(1.0 / std::sqrt(f.weight * (1.0 + m.v)), -f.wexp / 2);
     fit->se_mu = beta * (r * std::sqrt((1.0 + m.v) + g * g));
     fit->se_beta = beta * r;
-    fit->loglik = -f.weight * (std::log(beta) + d / m.b + 1.0);
+    fit->loglik = std::ldexp(-f.weight * (std::log(beta) + d / m.b + 1.0), f.wexp);
     const int done = finish(f, KVT_FIT_METHOD_MLE, m.mu, m.b, fit);
     if (done == KVT_FIT_OK) {
-        fit->internal_[4] = m.v;
-        fit->internal_[5] = g;
+        State::store_mle(m.v, g, fit);
     }
     return done;
 }
@@ -692,8 +870,8 @@ KVT_API int kvt_fit_gumbel1_lmom(const double* x, const double* w, std::size_t n
     }
     std::size_t m = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double wi = w == nullptr ? 1.0 : w[i];
-        if (wi != 0.0) {
+        const double wi = w == nullptr ? 1.0 : w[i] * f.wscale;
+        if (w == nullptr || w[i] != 0.0) {
             sorted[m++] = Entry{g.u(i), wi, 0.0};
         }
     }
@@ -733,35 +911,58 @@ KVT_API int kvt_fit_gumbel1_lmom(const double* x, const double* w, std::size_t n
     double offsets[1];
     accumulate<1>(g, [](double u, double* t) { t[0] = u; }, offsets);
     g.ubar = offsets[0] / f.weight;
-    const double b = l2.value() / (f.weight * (f.weight - 1.0)) / kLn2;
+    // W (W - 1) in units of 2^(2 wexp).
+    const double b =
+        l2.value() / (f.weight * (f.weight - std::ldexp(1.0, -f.wexp))) / kLn2;
     const double mu = g.ubar - kEulerGamma * b;
-    double s[1];
-    accumulate_exp<1>(g, [mu, b](double u) { return -(u - mu) / b; },
-                      [](double, double e, double* t) { t[0] = e; }, s);
     const double beta = g.to_scale(b);
-    // Each term -z - e^-z is at most -1; where their sum of e^-z overflows
-    // the log-likelihood is below -DBL_MAX.
-    fit->loglik = std::isfinite(s[0]) ? -f.weight * (std::log(beta) + (g.ubar - mu) / b) - s[0]
-                                      : -INFINITY;
-    const double k = beta * beta / f.weight;
+    const double k = std::ldexp(beta * beta / f.weight, -f.wexp);
     fit->cov[0][0] = k * kLmomA;
     fit->cov[0][1] = fit->cov[1][0] = k * kLmomB;
     fit->cov[1][1] = k * kLmomD;
-    fit->se_mu = beta * std::sqrt(kLmomA / f.weight);
-    fit->se_beta = beta * std::sqrt(kLmomD / f.weight);
-    return finish(g, KVT_FIT_METHOD_LMOM, mu, b, fit);
+    fit->se_mu = std::ldexp(beta * std::sqrt(kLmomA / f.weight), -f.wexp / 2);
+    fit->se_beta = std::ldexp(beta * std::sqrt(kLmomD / f.weight), -f.wexp / 2);
+    const int done = finish(g, KVT_FIT_METHOD_LMOM, mu, b, fit);
+    if (done != KVT_FIT_OK) {
+        return done;
+    }
+    // The log-likelihood of the estimates as reported: mu rounded to a double
+    // moves every z_i by up to half an ulp of mu over beta, and away from the
+    // maximum that moves the log-likelihood to first order.  (The
+    // maximum-likelihood formula above is exact to second order there.)
+    const double mu_r = g.from_x(fit->mu);
+    const double b_r = b; // beta = b 2^k exactly (a normal double)
+    double s[1];
+    accumulate_exp<1>(g, [mu_r, b_r](double u) { return -(u - mu_r) / b_r; },
+                      [](double, double e, double* t) { t[0] = e; }, s);
+    // Each term -z - e^-z is at most -1; where their sum of e^-z overflows
+    // the log-likelihood is below -DBL_MAX.
+    fit->loglik = std::isfinite(s[0]) ? std::ldexp(-f.weight * (std::log(fit->beta) +
+                                                                (g.ubar - mu_r) / b_r) -
+                                                       s[0],
+                                                   f.wexp)
+                                      : -INFINITY;
+    return KVT_FIT_OK;
 }
 
 KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const double* x,
                                          const double* w, std::size_t n, double q, double level,
                                          unsigned intervals,
                                          kvt_fit_return_level* out) noexcept {
-    if (out == nullptr || fit == nullptr) {
+    if (out == nullptr) {
         return KVT_FIT_NULL_POINTER;
     }
-    out->q = out->x = out->se = out->level = kNaN;
-    out->delta[0] = out->delta[1] = out->profile[0] = out->profile[1] = kNaN;
-    out->intervals = 0;
+    // Every number NaN until the whole result stands: a failure leaves none.
+    auto fail = [out](int status) {
+        out->q = out->x = out->se = out->level = kNaN;
+        out->delta[0] = out->delta[1] = out->profile[0] = out->profile[1] = kNaN;
+        out->intervals = 0;
+        return status;
+    };
+    fail(KVT_FIT_OK);
+    if (fit == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
     if (fit->method != KVT_FIT_METHOD_MLE && fit->method != KVT_FIT_METHOD_LMOM) {
         return KVT_FIT_BAD_FIT;
     }
@@ -775,62 +976,76 @@ KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const doubl
     if (intervals != 0 && !(level > 0.0 && level < 1.0)) {
         return KVT_FIT_BAD_LEVEL;
     }
-    const double origin = fit->internal_[0];
-    const int k = static_cast<int>(fit->internal_[1]);
-    const double mu_u = fit->internal_[2];
-    const double b_u = fit->internal_[3];
+    if ((intervals & KVT_FIT_INTERVAL_PROFILE) && x == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    const State st = State::load(*fit);
     const double y = kvt_cdf_gumbel1_Qinv(q, 1.0, 1.0);
-    const double x_u = mu_u + b_u * y;
-    out->q = q;
-    out->x = origin + std::ldexp(x_u, k);
+    const double x_u = st.mu_u + st.b_u * y;
+    const double x_q = st.origin + std::ldexp(x_u, st.k);
     double factor = 0.0; // se^2 / (beta^2 / W)
     if (fit->method == KVT_FIT_METHOD_MLE) {
-        const double v = fit->internal_[4];
-        const double g = fit->internal_[5];
-        factor = ((1.0 + v) + (g - y) * (g - y)) / (1.0 + v);
+        factor = ((1.0 + st.v) + (st.g - y) * (st.g - y)) / (1.0 + st.v);
     } else {
         const double r = y + kLmomBoverD;
         factor = kLmomD * r * r + kLmomSchur;
     }
-    const double se_u = b_u * std::sqrt(factor / fit->weight);
-    out->se = std::ldexp(se_u, k);
-    if (!std::isfinite(out->x) || !std::isfinite(out->se)) {
-        out->q = out->x = out->se = kNaN;
-        return KVT_FIT_OUT_OF_RANGE;
+    // W = weight 2^wexp, wexp even.
+    const double se_u = std::ldexp(st.b_u * std::sqrt(factor / st.weight), -st.wexp / 2);
+    const double se = std::ldexp(se_u, st.k);
+    if (!std::isfinite(x_q) || !std::isfinite(se)) {
+        return fail(KVT_FIT_OUT_OF_RANGE);
     }
-    if (intervals == 0) {
-        return KVT_FIT_OK;
-    }
-    out->level = level;
-    const double z = normal_upper_quantile(0.5 * (1.0 - level));
+    double delta[2] = {kNaN, kNaN};
+    double profile[2] = {kNaN, kNaN};
+    const double z = intervals != 0 ? normal_upper_quantile(0.5 * (1.0 - level)) : kNaN;
     if (intervals & KVT_FIT_INTERVAL_DELTA) {
-        out->delta[0] = origin + std::ldexp(x_u - z * se_u, k);
-        out->delta[1] = origin + std::ldexp(x_u + z * se_u, k);
+        delta[0] = st.origin + std::ldexp(x_u - z * se_u, st.k);
+        delta[1] = st.origin + std::ldexp(x_u + z * se_u, st.k);
     }
-    if (intervals & KVT_FIT_INTERVAL_PROFILE) {
-        if (x == nullptr) {
-            return KVT_FIT_NULL_POINTER;
-        }
+    // An interval narrower than 2^-50 of the level's scale: the profile's
+    // ends lie within a few of its half-widths of x, so within a few 2^-50
+    // (|x| + beta) of the delta ends, well inside the bound; the deviance
+    // at that distance is below the resolution of its own terms (weights
+    // beyond DBL_MAX, a sample far from 0).
+    const bool narrow = z * se_u < 0x1p-50 * (std::fabs(x_u) + st.b_u);
+    if ((intervals & KVT_FIT_INTERVAL_PROFILE) && narrow) {
+        profile[0] = st.origin + std::ldexp(x_u - z * se_u, st.k);
+        profile[1] = st.origin + std::ldexp(x_u + z * se_u, st.k);
+    } else if (intervals & KVT_FIT_INTERVAL_PROFILE) {
         Frame f;
         std::size_t index = 0;
         const int status = make_frame(x, w, n, &f, &index);
-        if (status != KVT_FIT_OK || f.n != fit->n || f.weight != fit->weight ||
-            f.origin != origin || f.k != k || f.ubar != fit->internal_[6]) {
-            out->delta[0] = out->delta[1] = kNaN;
-            return KVT_FIT_DATA_MISMATCH;
+        if (status != KVT_FIT_OK || f.n != fit->n || f.weight != st.weight ||
+            f.wexp != st.wexp || f.origin != st.origin || f.k != st.k || f.ubar != st.ubar) {
+            return fail(KVT_FIT_DATA_MISMATCH);
         }
-        const Profile p{f, 1.0 / b_u, mu_u, x_u, f.weight};
-        const double target = 0.5 * z * z;
-        out->profile[0] = origin + std::ldexp(p.end(-1.0, x_u - z * se_u, target), k);
-        out->profile[1] = origin + std::ldexp(p.end(1.0, x_u + z * se_u, target), k);
+        const Profile p{f, 1.0 / st.b_u, st.mu_u, x_u, f.weight};
+        // The deviance in units of 2^wexp, as the weights.
+        const double target = std::ldexp(0.5 * z * z, -st.wexp);
+        const double lo = p.end(-1.0, x_u - z * se_u, target);
+        const double hi = p.end(1.0, x_u + z * se_u, target);
+        if (std::isnan(lo) || std::isnan(hi)) {
+            return fail(KVT_FIT_NO_CONVERGENCE);
+        }
+        profile[0] = st.origin + std::ldexp(lo, st.k);
+        profile[1] = st.origin + std::ldexp(hi, st.k);
     }
-    for (double end : {out->delta[0], out->delta[1], out->profile[0], out->profile[1]}) {
+    for (double end : {delta[0], delta[1], profile[0], profile[1]}) {
         if (std::isinf(end)) {
-            out->q = out->x = out->se = out->level = kNaN;
-            out->delta[0] = out->delta[1] = out->profile[0] = out->profile[1] = kNaN;
-            return KVT_FIT_OUT_OF_RANGE;
+            return fail(KVT_FIT_OUT_OF_RANGE);
         }
     }
+    out->q = q;
+    out->x = x_q;
+    out->se = se;
+    if (intervals != 0) {
+        out->level = level;
+    }
+    out->delta[0] = delta[0];
+    out->delta[1] = delta[1];
+    out->profile[0] = profile[0];
+    out->profile[1] = profile[1];
     out->intervals = intervals;
     return KVT_FIT_OK;
 }

@@ -25,7 +25,11 @@
  * with each value repeated w[i] times: the estimates, log-likelihood and
  * covariance agree with the repeated sample to rounding.  Entries of weight
  * 0 take no part (their values are still checked).  The sample size is
- * W = the sum of the weights.
+ * W = the sum of the weights, at least 2 (weights normalised to sum to 1
+ * are refused with KVT_FIT_SMALL_WEIGHT: multiply them by the sample size).
+ * The estimates do not depend on the weights' scale, also where W passes
+ * DBL_MAX (weight is then +inf, the covariance and standard errors still
+ * scale as 1 / W and 1 / sqrt(W)).
  *
  * Maximum likelihood (see docs/fit.md for the derivation):
  *   the scale solves  beta = xbar - sum w x e^(-x/beta) / sum w e^(-x/beta),
@@ -88,7 +92,7 @@ extern "C" {
 typedef enum kvt_fit_status {
     KVT_FIT_OK = 0,
     KVT_FIT_NULL_POINTER = 1,     /* a required pointer is NULL */
-    KVT_FIT_TOO_FEW = 2,          /* n < 2, or the weights sum to less than 2 */
+    KVT_FIT_TOO_FEW = 2,          /* n < 2 */
     KVT_FIT_BAD_VALUE = 3,        /* x[index] is NaN or infinite */
     KVT_FIT_BAD_WEIGHT = 4,       /* w[index] is negative, NaN or infinite */
     KVT_FIT_ALL_EQUAL = 5,        /* every value of positive weight is the same */
@@ -97,10 +101,15 @@ typedef enum kvt_fit_status {
     KVT_FIT_NO_MEMORY = 8,        /* the sorted copy could not be allocated */
     KVT_FIT_DATA_MISMATCH = 9,    /* the sample is not the one the fit was made from */
     KVT_FIT_BAD_FIT = 10,         /* the fit structure holds no successful fit */
-    KVT_FIT_OUT_OF_RANGE = 11     /* beta would be below DBL_MIN or above DBL_MAX, mu
+    KVT_FIT_OUT_OF_RANGE = 11,    /* beta would be below DBL_MIN or above DBL_MAX, mu
                                      infinite, or the covariance not computable: a spread
                                      near the ends of the doubles, or weights some 2^960
                                      apart (a far value of tiny weight) */
+    KVT_FIT_SMALL_WEIGHT = 12,    /* the weights sum to less than 2 (weights count
+                                     observations; relative weights summing to 1 are
+                                     refused rather than read as one observation) */
+    KVT_FIT_NO_CONVERGENCE = 13   /* an interval end's search failed: a guard, never
+                                     seen; no number is returned with it */
 } kvt_fit_status;
 
 /* The message for a status code, a static string ("unknown status" for a
@@ -122,7 +131,7 @@ typedef struct kvt_fit_gumbel1 {
     double beta;      /* scale, > 0 */
     double a;         /* 1 / beta, the a of kvt_cdf.h (+inf for a subnormal beta) */
     double ln_b;      /* mu / beta; b = exp(ln_b) overflows for ln_b > 709.78 */
-    double loglik;    /* log-likelihood of the sample at (mu, beta) */
+    double loglik;    /* log-likelihood of the sample at (mu, beta) as stored here */
     double cov[2][2]; /* covariance of (mu, beta): [0][0] var mu, [0][1] = [1][0] cov,
                          [1][1] var beta; +inf where beta^2 exceeds DBL_MAX */
     double se_mu;     /* sqrt(cov[0][0]), finite also where beta^2 overflows */
@@ -139,7 +148,8 @@ typedef struct kvt_fit_gumbel1 {
  *   n       number of entries
  *   fit     the result (required)
  * Returns KVT_FIT_OK, or KVT_FIT_NULL_POINTER (fit NULL, or x NULL with n >= 2),
- * KVT_FIT_TOO_FEW (n < 2, x NULL or not; or weights summing to less than 2),
+ * KVT_FIT_TOO_FEW (n < 2, x NULL or not), KVT_FIT_SMALL_WEIGHT (weights
+ * summing to less than 2),
  * KVT_FIT_BAD_VALUE, KVT_FIT_BAD_WEIGHT (index of the first bad entry in
  * fit->index) or KVT_FIT_ALL_EQUAL (no maximum-likelihood estimate exists:
  * the likelihood grows without bound as beta -> 0) or KVT_FIT_OUT_OF_RANGE.
@@ -149,7 +159,8 @@ KVT_API int kvt_fit_gumbel1_mle(const double* x, const double* w, size_t n,
 
 /* L-moment fit; arguments and errors as for kvt_fit_gumbel1_mle, plus
  * KVT_FIT_NO_MEMORY.  KVT_FIT_ALL_EQUAL: the scale would be 0.  loglik is
- * the log-likelihood at the L-moment estimate. */
+ * the log-likelihood at the L-moment estimate as stored in fit (mu and beta
+ * rounded to doubles). */
 KVT_API int kvt_fit_gumbel1_lmom(const double* x, const double* w, size_t n,
                                  kvt_fit_gumbel1* fit) KVT_NOEXCEPT;
 
@@ -185,9 +196,16 @@ typedef struct kvt_fit_return_level {
  * KVT_FIT_BAD_LEVEL (checked only when an interval is asked for), or
  * KVT_FIT_DATA_MISMATCH when n, the weight total, the extremes or the mean
  * differ from the fit's, or KVT_FIT_OUT_OF_RANGE when the level, its
- * standard error or an interval end is beyond DBL_MAX.
+ * standard error or an interval end is beyond DBL_MAX, or
+ * KVT_FIT_NO_CONVERGENCE if a profile end's search fails (a guard, never
+ * reached in the tests).  On any status but KVT_FIT_OK every number of *out
+ * is NaN and out->intervals is 0 (also for a NULL fit).
+ * Any q in (0, 1) works, down to the smallest positive double (y = 744.4):
+ * the bounds above hold there too (docs/fit.md).
  * The profile interval solves, for each end, a nested pair of safeguarded
- * one-dimensional problems (a few tens of passes over the sample). */
+ * one-dimensional problems (a few tens of passes over the sample); where
+ * the delta interval is narrower than 2^-50 (|x| + beta) the profile
+ * interval is the delta interval (they agree within the bound there). */
 KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const double* x,
                                          const double* w, size_t n, double q, double level,
                                          unsigned intervals,

@@ -6,6 +6,8 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <utility>
 
@@ -271,23 +273,53 @@ R profile(const Data& d, const R& X, const R& y, R* a, R* dX)
             mpfr_add(acc2, acc2, t, MPFR_RNDN);
         }
     };
-    for (int iter = 0; iter < 200; ++iter) {
+    // Newton's method inside a bracket [lo, hi] of the maximiser (hi
+    // unknown at first: a grows by factors of 2 until the slope turns),
+    // bisected (geometrically while its ends are far apart) where a step
+    // leaves it: far in the tail a plain Newton step from below lands
+    // where the exponentials are astronomical and the way back is slow.
+    R lo(0.0), hi(0.0); // hi = 0: not yet found
+    R width_before(INFINITY);
+    bool converged = false;
+    for (int iter = 0; iter < 5000 && !converged; ++iter) {
         pass(*a);
         R first, second;
         mpfr_set(first.v, acc1, MPFR_RNDN);
         mpfr_set(second.v, acc2, MPFR_RNDN);
         first = first + d.weight / *a;
         second = -(second + d.weight / (*a * *a));
+        if (mpfr_sgn(first.v) > 0) {
+            lo = *a;
+        } else if (mpfr_sgn(first.v) < 0) {
+            hi = *a;
+        }
         const R step = -first / second;
         R next = *a + step;
-        if (mpfr_sgn(next.v) <= 0) {
-            next = *a / R(2);
+        const bool bounded = mpfr_sgn(hi.v) > 0;
+        // Every third step, a bracket that has not halved is bisected.
+        bool slow = false;
+        if (iter % 3 == 2) {
+            const R width = hi - lo;
+            slow = bounded && mpfr_cmp(width.v, (width_before / R(2)).v) > 0;
+            width_before = bounded ? width : R(INFINITY);
+        }
+        if (slow ||
+            !(mpfr_cmp(next.v, lo.v) > 0 && (!bounded || mpfr_cmp(next.v, hi.v) < 0))) {
+            if (!bounded) {
+                next = *a * R(2);
+            } else if (mpfr_sgn(lo.v) > 0 && mpfr_cmp(hi.v, (lo * R(4)).v) > 0) {
+                next = sqrt(lo * hi);
+            } else {
+                next = (lo + hi) / R(2);
+            }
         }
         const R moved = next - *a;
         *a = next;
-        if (small(moved, *a)) {
-            break;
-        }
+        converged = small(moved, *a);
+    }
+    if (!converged) {
+        std::fprintf(stderr, "fit reference: the profile's inner search did not converge\n");
+        std::abort();
     }
     pass(*a);
     R sum_e, sum_t;
@@ -316,6 +348,12 @@ FitRef lmom_reference(const FitSample& s)
     R cov[3];
     lmom_covariance(d, m.beta, cov);
     return finish(d, m.mu, m.beta, cov);
+}
+
+double loglik_reference(const FitSample& s, double mu, double beta)
+{
+    const Data d(s);
+    return sums(d, R(mu), R(beta)).L.d();
 }
 
 LevelRef level_reference(const FitSample& s, bool mle, const FitRef&, double beta_start, double q,

@@ -41,6 +41,9 @@ FitRef mle_reference(const FitSample& s, double beta_start);
 // L-moments.
 FitRef lmom_reference(const FitSample& s);
 
+// The log-likelihood of the sample at the given parameters.
+double loglik_reference(const FitSample& s, double mu, double beta);
+
 // A return level of a fit (mle: with the profile interval unless
 // profile_start[0] is NaN; each end is found by Newton from the reference's
 // own delta end).

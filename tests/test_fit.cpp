@@ -70,6 +70,7 @@ const Case kCases[] = {
     {"n10_tiny_spread",      10,    0.0,  1e-300,  0, true},
     {"n10_tiny_far",         10,    1e9,  1e-300,  0, true},
     {"n30_negative_far",     30,    -1e9, 3.0,     0, true},
+    {"n40_far_narrow",       40,    1e9,  1e-3,    0, true},
     {"n100_huge_spread",     100,   0.0,  1e300,   0, true},
     {"n100_huge_far",        100,   1e7,  1e300,   0, true},
     {"n100_ties",            100,   20.0, 1.0,     2, true},
@@ -127,7 +128,27 @@ struct Worst {
     double value = 0, loglik = 0, cov = 0, end = 0;
 };
 
-void check_fit(const FitSample& s, bool mle, bool with_profile, Worst* worst, bool levels = true)
+struct Level {
+    double q, level;
+};
+
+// Return levels from the middle of the law to far beyond the record.
+const Level kLevels[] = {{0.5, 0.95}, {0.1, 0.95}, {0.01, 0.95}, {0.001, 0.95}, {0.01, 0.5},
+                         {1e-6, 0.999}, {0.9, 0.95}};
+// Exceedance probabilities that 1 / T cannot resolve, down to the smallest
+// positive double.
+const Level kFarLevels[] = {{1e-6, 0.95},   {1e-10, 0.95},  {1e-16, 0.95},  {1e-20, 0.95},
+                            {1e-50, 0.95},  {1e-100, 0.99}, {1e-200, 0.95}, {1e-300, 0.95},
+                            {1e-300, 0.5},  {0x1p-1074, 0.95}};
+
+template <std::size_t N>
+std::vector<Level> levels_of(const Level (&table)[N])
+{
+    return std::vector<Level>(table, table + N);
+}
+
+void check_fit(const FitSample& s, bool mle, bool with_profile, Worst* worst,
+               const std::vector<Level>& levels = levels_of(kLevels))
 {
     kvt_fit_gumbel1 fit;
     const int status = mle ? kvt_fit_gumbel1_mle(s.x.data(), weights(s), s.x.size(), &fit)
@@ -157,14 +178,17 @@ void check_fit(const FitSample& s, bool mle, bool with_profile, Worst* worst, bo
     EXPECT_EQ(fit.a, 1.0 / fit.beta);
     EXPECT_EQ(fit.ln_b, fit.mu / fit.beta);
     const double weight = fit.weight;
-    if (std::isinf(ref.loglik)) { // below -DBL_MAX (the L-moment fit of uneven weights)
-        EXPECT_EQ(fit.loglik, ref.loglik);
+    // The log-likelihood of the estimates as reported (for maximum
+    // likelihood the same to second order as at the exact estimates).
+    const double loglik = mle ? ref.loglik : kvt_oracle::loglik_reference(s, fit.mu, fit.beta);
+    if (std::isinf(loglik)) { // below -DBL_MAX (the L-moment fit of uneven weights)
+        EXPECT_EQ(fit.loglik, loglik);
     } else {
-        near("loglik", fit.loglik, ref.loglik, 1e-14, std::fabs(ref.loglik) + weight);
+        near("loglik", fit.loglik, loglik, 1e-14, std::fabs(loglik) + weight);
     }
-    if (std::isfinite(ref.loglik)) {
-        worst->loglik = std::max(worst->loglik, std::fabs(fit.loglik - ref.loglik) /
-                                                    (std::fabs(ref.loglik) + weight));
+    if (std::isfinite(loglik)) {
+        worst->loglik = std::max(worst->loglik, std::fabs(fit.loglik - loglik) /
+                                                    (std::fabs(loglik) + weight));
     }
     relative("var mu", fit.cov[0][0], ref.cov[0][0]);
     relative("cov", fit.cov[0][1], ref.cov[0][1]);
@@ -173,16 +197,10 @@ void check_fit(const FitSample& s, bool mle, bool with_profile, Worst* worst, bo
     relative("se mu", fit.se_mu, ref.se_mu);
     relative("se beta", fit.se_beta, ref.se_beta);
 
-    struct Level {
-        double q, level;
-    };
-    const Level table[] = {{0.5, 0.95}, {0.1, 0.95}, {0.01, 0.95}, {0.001, 0.95}, {0.01, 0.5},
-                           {1e-6, 0.999}, {0.9, 0.95}};
-    for (const Level& l : table) {
-        if (!levels) {
-            break;
-        }
-        SCOPED_TRACE("q = " + std::to_string(l.q) + ", level = " + std::to_string(l.level));
+    for (const Level& l : levels) {
+        char trace[64];
+        std::snprintf(trace, sizeof trace, "q = %.17g, level = %g", l.q, l.level);
+        SCOPED_TRACE(trace);
         kvt_fit_return_level r;
         ASSERT_EQ(kvt_fit_gumbel1_return_level(&fit, s.x.data(), weights(s), s.x.size(), l.q,
                                                l.level, KVT_FIT_INTERVAL_BOTH, &r),
@@ -254,6 +272,123 @@ TEST(FitReference, OcmulgeeSeries)
     }
 }
 
+// Return levels far beyond the record: q from 1e-6 down to the smallest
+// positive double, on the shipped series, generated samples, tiny and tied
+// samples, both methods (delta and profile ends).
+TEST(FitReference, FarTail)
+{
+    struct Series {
+        const char* name;
+        FitSample s;
+    };
+    std::vector<Series> series = {
+        {"ocmulgee macon", ocmulgee(1)},
+        {"ocmulgee hawkinsville", ocmulgee(2)},
+        {"generated n40", generate({"", 40, 3.0, 2.0, 0, true}, 40)},
+        {"generated n200 weighted", generate({"", 200, 0.0, 1.0, 1, true}, 200)},
+        {"1 2 3", {{1.0, 2.0, 3.0}, {}}},
+        {"two values", {{-1.0, 1.0}, {}}},
+        {"far narrow", {{1e6 + 1e-3, 1e6 + 3e-3, 1e6 + 2.5e-3, 1e6}, {}}},
+    };
+    FitSample tied;
+    tied.x.assign(39, 0.0);
+    tied.x.push_back(3.0);
+    series.push_back({"39 zeros and a 3", tied});
+    for (const Series& c : series) {
+        SCOPED_TRACE(c.name);
+        for (bool mle : {true, false}) {
+            Worst worst;
+            check_fit(c.s, mle, true, &worst, levels_of(kFarLevels));
+            std::printf("far tail %-24s %-4s worst: values %.3g, cov/se %.3g, ends %.3g\n", c.name,
+                        mle ? "mle" : "lmom", worst.value, worst.cov, worst.end);
+        }
+    }
+}
+
+// All values but a few tied at the minimum: the scale's root then lies within
+// an ulp of the end of its bracket (the mean), which the iteration must be
+// able to reach.  Any number of ties, weighted or repeated, near 0 or far
+// from it, one odd value or two.
+TEST(FitReference, TiedAtMinimum)
+{
+    for (std::size_t ties : {1u, 2u, 5u, 39u, 200u, 4000u}) {
+        for (double at : {0.0, 1e6, -7.25}) {
+            for (int form = 0; form < 3; ++form) {
+                FitSample s;
+                if (form == 1) { // the ties as one weighted entry
+                    s.x = {at, at + 3.0};
+                    s.w = {static_cast<double>(ties), 1.0};
+                } else {
+                    s.x.assign(ties, at);
+                    s.x.push_back(at + 3.0);
+                    if (form == 2) {
+                        s.x.push_back(at + 0.5);
+                    }
+                }
+                char trace[96];
+                std::snprintf(trace, sizeof trace, "%zu ties at %g, form %d", ties, at, form);
+                SCOPED_TRACE(trace);
+                for (bool mle : {true, false}) {
+                    Worst worst;
+                    check_fit(s, mle, ties <= 200, &worst);
+                }
+            }
+        }
+    }
+}
+
+// Weights count observations: their scale enters the covariance and the
+// log-likelihood, not the estimates, even where their sum passes DBL_MAX.
+TEST(FitProperties, WeightsBeyondTheDoubles)
+{
+    const double x[] = {1.0, 2.0, 4.0, 3.5, 2.25};
+    // Five weights of 2^1022 sum to 5 2^1022, beyond DBL_MAX; against five of
+    // 2^500 (where the L-moments' unbiased W (W - 1) is W^2 to 2^-500 as well).
+    const double c = 0x1p1022, m = 0x1p500;
+    const double w[] = {c, c, c, c, c};
+    const double wm[] = {m, m, m, m, m};
+    for (auto f : {kvt_fit_gumbel1_mle, kvt_fit_gumbel1_lmom}) {
+        kvt_fit_gumbel1 base, big;
+        ASSERT_EQ(f(x, wm, 5, &base), KVT_FIT_OK);
+        ASSERT_EQ(f(x, w, 5, &big), KVT_FIT_OK) << kvt_fit_status_message(f(x, w, 5, &big));
+        EXPECT_EQ(big.weight, INFINITY);
+        const double scale = std::fabs(base.mu) + base.beta;
+        near("mu", big.mu, base.mu, 4e-16, scale);
+        near("beta", big.beta, base.beta, 4e-16, scale);
+        // se scales with 1 / sqrt(W): by 2^-261, the covariance by 2^-522.
+        near("se mu", big.se_mu, std::ldexp(base.se_mu, -261), 1e-14, std::ldexp(base.se_mu, -261));
+        near("se beta", big.se_beta, std::ldexp(base.se_beta, -261), 1e-14,
+             std::ldexp(base.se_beta, -261));
+        near("var mu", big.cov[0][0], std::ldexp(base.cov[0][0], -522), 1e-14,
+             std::ldexp(base.cov[0][0], -522));
+        // -W (ln beta + ...) with W beyond DBL_MAX: 2^522 times the other's.
+        const double loglik = std::ldexp(base.loglik, 522);
+        if (std::isinf(loglik)) {
+            EXPECT_EQ(big.loglik, loglik);
+        } else {
+            near("loglik", big.loglik, loglik, 1e-15, std::fabs(loglik));
+        }
+        kvt_fit_return_level r, rb;
+        ASSERT_EQ(kvt_fit_gumbel1_return_level(&base, x, wm, 5, 0.01, 0.95,
+                                               KVT_FIT_INTERVAL_BOTH, &rb),
+                  KVT_FIT_OK);
+        ASSERT_EQ(kvt_fit_gumbel1_return_level(&big, x, w, 5, 0.01, 0.95, KVT_FIT_INTERVAL_BOTH,
+                                               &r),
+                  KVT_FIT_OK);
+        near("x", r.x, rb.x, 4e-16, scale);
+        near("se", r.se, std::ldexp(rb.se, -261), 1e-14, std::ldexp(rb.se, -261));
+        EXPECT_LE(r.delta[0], r.x);
+        EXPECT_GE(r.delta[1], r.x);
+        if (f == kvt_fit_gumbel1_mle) {
+            // An interval some 2^-510 of the delta one wide: x itself.
+            EXPECT_LE(r.profile[0], r.x);
+            EXPECT_GE(r.profile[1], r.x);
+            near("profile lo", r.profile[0], r.x, 1e-15, scale);
+            near("profile hi", r.profile[1], r.x, 1e-15, scale);
+        }
+    }
+}
+
 // n = 10^6 and 10^7: the estimates, log-likelihood and covariance (the MPFR
 // reference takes minutes, so these run on request:
 // kvt_fit_tests --gtest_also_run_disabled_tests --gtest_filter='*LargeN*').
@@ -265,7 +400,7 @@ TEST(FitReference, DISABLED_LargeN)
         const FitSample s = generate(c, 77);
         for (bool mle : {true, false}) {
             Worst worst;
-            check_fit(s, mle, false, &worst, false);
+            check_fit(s, mle, false, &worst, {});
             std::printf("%-20s %-4s worst: values %.3g, loglik %.3g, cov/se %.3g\n", c.name,
                         mle ? "mle" : "lmom", worst.value, worst.loglik, worst.cov);
         }
@@ -286,6 +421,8 @@ TEST(FitErrors, Codes)
     const double w_nan[] = {1.0, 1.0, NAN};
     const double w_inf[] = {INFINITY, 1.0, 1.0};
     const double w_one[] = {0.0, 1.0, 0.0};
+    const double w_relative[] = {0.25, 0.5, 0.25};
+    const double w_zero[] = {0.0, 0.0, 0.0};
     const double w_equal[] = {0.0, 1.0, 1.0}; // the distinct value has weight 0
     const double equal_but_first[] = {1.0, 3.0, 3.0};
     const double subnormal_spread[] = {0x1.8p-1060, 0x1.9p-1060, 0x1.ap-1060}; // beta < DBL_MIN
@@ -307,7 +444,9 @@ TEST(FitErrors, Codes)
         {"negative weight", ok, w_neg, 3, KVT_FIT_BAD_WEIGHT, 1},
         {"NaN weight", ok, w_nan, 3, KVT_FIT_BAD_WEIGHT, 2},
         {"infinite weight", ok, w_inf, 3, KVT_FIT_BAD_WEIGHT, 0},
-        {"total weight 1", ok, w_one, 3, KVT_FIT_TOO_FEW, 0},
+        {"total weight 1", ok, w_one, 3, KVT_FIT_SMALL_WEIGHT, 0},
+        {"relative weights", ok, w_relative, 3, KVT_FIT_SMALL_WEIGHT, 0},
+        {"all weights 0", ok, w_zero, 3, KVT_FIT_SMALL_WEIGHT, 0},
         {"all equal", equal, nullptr, 3, KVT_FIT_ALL_EQUAL, 0},
         {"equal where weighted", equal_but_first, w_equal, 3, KVT_FIT_ALL_EQUAL, 0},
         {"subnormal spread", subnormal_spread, nullptr, 3, KVT_FIT_OUT_OF_RANGE, 0},
@@ -357,66 +496,86 @@ TEST(FitErrors, TinyWeightFarBelow)
     EXPECT_EQ(kvt_fit_gumbel1_mle(x, ones, 4, &fit), KVT_FIT_OK);
 }
 
+// On any failure every number of the result is NaN, whatever it held before.
 TEST(FitErrors, ReturnLevel)
 {
     const double x[] = {1.0, 2.0, 4.0, 3.5};
     const double other[] = {1.0, 2.0, 4.0, 3.0}; // same n, range and weight
-    kvt_fit_gumbel1 fit;
+    kvt_fit_gumbel1 fit, lmom, failed;
     ASSERT_EQ(kvt_fit_gumbel1_mle(x, nullptr, 4, &fit), KVT_FIT_OK);
-    kvt_fit_return_level r;
+    ASSERT_EQ(kvt_fit_gumbel1_lmom(x, nullptr, 4, &lmom), KVT_FIT_OK);
+    const double equal[] = {2.0, 2.0};
+    ASSERT_EQ(kvt_fit_gumbel1_mle(equal, nullptr, 2, &failed), KVT_FIT_ALL_EQUAL);
+    // A fit whose return level leaves the doubles: beta near DBL_MAX.
+    const double wide[] = {-0x1p1023, 0x1p1023, 0.0};
+    kvt_fit_gumbel1 huge;
+    ASSERT_EQ(kvt_fit_gumbel1_mle(wide, nullptr, 3, &huge), KVT_FIT_OK);
     struct Row {
         const char* name;
+        const kvt_fit_gumbel1* fit;
+        const double* x;
+        std::size_t n;
         double q, level;
+        unsigned intervals;
         int status;
     };
+    const unsigned both = KVT_FIT_INTERVAL_BOTH, profile = KVT_FIT_INTERVAL_PROFILE;
     const Row rows[] = {
-        {"q = 0", 0.0, 0.95, KVT_FIT_BAD_PROBABILITY},   {"q = 1", 1.0, 0.95, KVT_FIT_BAD_PROBABILITY},
-        {"q < 0", -0.5, 0.95, KVT_FIT_BAD_PROBABILITY},  {"q NaN", NAN, 0.95, KVT_FIT_BAD_PROBABILITY},
-        {"level = 0", 0.1, 0.0, KVT_FIT_BAD_LEVEL},      {"level = 1", 0.1, 1.0, KVT_FIT_BAD_LEVEL},
-        {"level NaN", 0.1, NAN, KVT_FIT_BAD_LEVEL},      {"level > 1", 0.1, 1.5, KVT_FIT_BAD_LEVEL},
+        {"q = 0", &fit, x, 4, 0.0, 0.95, both, KVT_FIT_BAD_PROBABILITY},
+        {"q = 1", &fit, x, 4, 1.0, 0.95, both, KVT_FIT_BAD_PROBABILITY},
+        {"q < 0", &fit, x, 4, -0.5, 0.95, both, KVT_FIT_BAD_PROBABILITY},
+        {"q NaN", &fit, x, 4, NAN, 0.95, both, KVT_FIT_BAD_PROBABILITY},
+        {"q = 0, no interval", &fit, x, 4, 0.0, 0.95, 0, KVT_FIT_BAD_PROBABILITY},
+        {"level = 0", &fit, x, 4, 0.1, 0.0, both, KVT_FIT_BAD_LEVEL},
+        {"level = 1", &fit, x, 4, 0.1, 1.0, both, KVT_FIT_BAD_LEVEL},
+        {"level NaN", &fit, x, 4, 0.1, NAN, both, KVT_FIT_BAD_LEVEL},
+        {"level > 1", &fit, x, 4, 0.1, 1.5, both, KVT_FIT_BAD_LEVEL},
+        {"level > 1, L-moments", &lmom, x, 4, 0.1, 1.5, both, KVT_FIT_BAD_LEVEL},
+        {"x null", &fit, nullptr, 4, 0.1, 0.95, profile, KVT_FIT_NULL_POINTER},
+        {"x null, both", &fit, nullptr, 4, 0.1, 0.95, both, KVT_FIT_NULL_POINTER},
+        {"other n", &fit, x, 3, 0.1, 0.95, profile, KVT_FIT_DATA_MISMATCH},
+        {"other sample", &fit, other, 4, 0.1, 0.95, both, KVT_FIT_DATA_MISMATCH},
+        {"fit null", nullptr, x, 4, 0.1, 0.95, both, KVT_FIT_NULL_POINTER},
+        {"failed fit", &failed, equal, 2, 0.1, 0.95, both, KVT_FIT_BAD_FIT},
+        {"level beyond DBL_MAX", &huge, wide, 3, 1e-300, 0.95, both, KVT_FIT_OUT_OF_RANGE},
+        {"delta end beyond DBL_MAX", &huge, wide, 3, 0.5, 1.0 - 1e-9, KVT_FIT_INTERVAL_DELTA,
+         KVT_FIT_OUT_OF_RANGE},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, x, nullptr, 4, row.q, row.level,
-                                               KVT_FIT_INTERVAL_BOTH, &r),
+        kvt_fit_return_level r;
+        r.q = r.x = r.se = r.level = 1.0;
+        r.delta[0] = r.delta[1] = r.profile[0] = r.profile[1] = 1.0;
+        r.intervals = 3;
+        EXPECT_EQ(kvt_fit_gumbel1_return_level(row.fit, row.x, nullptr, row.n, row.q, row.level,
+                                               row.intervals, &r),
                   row.status);
-        EXPECT_TRUE(std::isnan(r.x) && std::isnan(r.se) && std::isnan(r.delta[0]) &&
-                    std::isnan(r.profile[1]));
+        for (double v : {r.q, r.x, r.se, r.level, r.delta[0], r.delta[1], r.profile[0],
+                         r.profile[1]}) {
+            EXPECT_TRUE(std::isnan(v)) << v;
+        }
+        EXPECT_EQ(r.intervals, 0u);
     }
     // Without intervals the level is not looked at.
+    kvt_fit_return_level r;
     EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, nullptr, nullptr, 0, 0.1, NAN, 0, &r), KVT_FIT_OK);
-    EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.se) && std::isnan(r.delta[0]));
-    EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, nullptr, nullptr, 4, 0.1, 0.95,
-                                           KVT_FIT_INTERVAL_PROFILE, &r),
-              KVT_FIT_NULL_POINTER);
-    EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, x, nullptr, 3, 0.1, 0.95, KVT_FIT_INTERVAL_PROFILE,
-                                           &r),
-              KVT_FIT_DATA_MISMATCH);
-    EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, other, nullptr, 4, 0.1, 0.95,
-                                           KVT_FIT_INTERVAL_PROFILE, &r),
-              KVT_FIT_DATA_MISMATCH);
-    EXPECT_EQ(kvt_fit_gumbel1_return_level(nullptr, x, nullptr, 4, 0.1, 0.95, 3, &r),
-              KVT_FIT_NULL_POINTER);
+    EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.se) && std::isnan(r.delta[0]) &&
+                std::isnan(r.level));
     EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, x, nullptr, 4, 0.1, 0.95, 3, nullptr),
               KVT_FIT_NULL_POINTER);
-    kvt_fit_gumbel1 failed;
-    const double equal[] = {2.0, 2.0};
-    ASSERT_EQ(kvt_fit_gumbel1_mle(equal, nullptr, 2, &failed), KVT_FIT_ALL_EQUAL);
-    EXPECT_EQ(kvt_fit_gumbel1_return_level(&failed, equal, nullptr, 2, 0.1, 0.95, 3, &r),
-              KVT_FIT_BAD_FIT);
 }
 
 TEST(FitErrors, Messages)
 {
     std::vector<std::string> seen;
-    for (int s = KVT_FIT_OK; s <= KVT_FIT_OUT_OF_RANGE; ++s) {
+    for (int s = KVT_FIT_OK; s <= KVT_FIT_NO_CONVERGENCE; ++s) {
         const std::string m = kvt_fit_status_message(s);
         EXPECT_FALSE(m.empty());
         EXPECT_EQ(std::count(seen.begin(), seen.end(), m), 0) << m;
         seen.push_back(m);
     }
     EXPECT_STREQ(kvt_fit_status_message(-1), "unknown status");
-    EXPECT_STREQ(kvt_fit_status_message(KVT_FIT_OUT_OF_RANGE + 1), "unknown status");
+    EXPECT_STREQ(kvt_fit_status_message(KVT_FIT_NO_CONVERGENCE + 1), "unknown status");
 }
 
 // ---------------------------------------------------------------------------
