@@ -115,17 +115,23 @@ print.summary.fgumbel1 <- function(x, digits = max(3L, getOption("digits") - 3L)
 }
 
 # Plotting positions of the sorted sample (with weights, of the cumulative
-# weights), as non-exceedance probabilities.
+# weights), as non-exceedance probabilities.  Weights whose sum overflows are
+# taken in units of a power of two (exact), the constants with them: the
+# same positions, where the plain sums would give 0 and NaN.
 plotting_position <- function(x, weights, position) {
   o <- order(x)
   w <- if (is.null(weights)) rep(1, length(x)) else weights[o]
   keep <- w > 0
+  unit <- 1
+  if (!is.finite(sum(w)))
+    unit <- 2^floor(log2(max(w)))
+  w <- w / unit
   rank <- cumsum(w)[keep]
   total <- sum(w)
   p <- switch(position,
-              gringorten = (rank - 0.44) / (total + 0.12),
-              weibull = rank / (total + 1),
-              hazen = (rank - 0.5) / total)
+              gringorten = (rank - 0.44 / unit) / (total + 0.12 / unit),
+              weibull = rank / (total + 1 / unit),
+              hazen = (rank - 0.5 / unit) / total)
   list(x = x[o][keep], p = p)
 }
 

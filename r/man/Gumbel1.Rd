@@ -66,15 +66,26 @@ rgumbel1(n, loc = 0, scale = 1)
   and carries the attributes of the first argument of that length.
   \code{NA} in any argument gives \code{NA}, and \code{NaN} gives \code{NaN},
   without a warning.  A scale that is not positive, a probability outside
-  \eqn{[0, 1]}, and other arguments without a defined result give
-  \code{NaN} and the warning \dQuote{NaNs produced}.  An infinite scale
-  gives the limit of the distribution as the scale grows.
+  \eqn{[0, 1]} (with \code{log.p = TRUE}, a log-probability above 0),
+  \eqn{\pm}{+-}\code{Inf} included, and other arguments without a defined
+  result (such as \code{x - loc} of \code{Inf - Inf}) give \code{NaN} and
+  one warning \dQuote{NaNs produced} for the call, as R's own
+  \code{qlogis} and \code{plogis} do.  The end points 0 and 1 (with
+  \code{log.p = TRUE}, \code{-Inf} and 0) give the ends of the support,
+  \code{-Inf} and \code{Inf}, also at an infinite location.  An infinite
+  scale gives the limit of the distribution as the scale grows.  Unlike
+  \code{qlogis}, which takes a zero scale as a point mass at the location
+  and gives the end points for any scale, \code{qgumbel1} gives \code{NaN}
+  with the warning for every scale that is not positive, as the density and
+  distribution functions do.
 
   \code{rgumbel1} draws by inversion, \eqn{\mu}{mu} plus the upper-tail
   quantile of a uniform from R's generator, so \code{\link{set.seed}}
   reproduces the draws.  A scale that is not positive and finite, or an
-  \code{NA} parameter, gives \code{NaN} and the warning \dQuote{NAs produced};
-  an infinite location is its own draw.  As in R's own generators, those
+  \code{NA} or \code{NaN} parameter, gives \code{NaN} and the warning
+  \dQuote{NAs produced}; an infinite location is its own draw.  (\code{rlogis}
+  instead returns the location for a zero scale and draws for a negative
+  one.)  As in R's own generators, those
   entries take no number from the generator.
 
   The values come from the library's array functions.  On x86-64

@@ -96,10 +96,12 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL)
   data at their plotting positions) and the Q-Q plot (the data against the
   fitted quantiles at their plotting positions), in base graphics.
 
-  Bad data stop with the library's message: fewer than two values, a value
-  that is \code{NA}, \code{NaN} or infinite (the message names its index),
-  a negative or non-finite weight, or all values equal (no
-  maximum-likelihood estimate exists, and the L-moment scale would be 0).
+  Bad data stop with the library's message for its status, in the
+  library's own words: fewer than two values or weights that sum to less
+  than 2, a value that is \code{NA}, \code{NaN} or infinite (the message
+  names its index), a negative or non-finite weight (likewise), or all
+  values equal (no maximum-likelihood estimate exists, and the L-moment
+  scale would be 0).
 }
 \value{
   \code{fgumbel1} returns an object of class \code{"fgumbel1"}, a list

@@ -17,7 +17,11 @@
  * another NaN gives NaN without a warning, a NaN made from numbers (a scale
  * that is not positive, a probability outside [0, 1]) gives one "NaNs
  * produced" warning, and the result takes the attributes of the first
- * argument whose length is that of the result. */
+ * argument whose length is that of the result.  A quantile takes its
+ * probabilities in [0, 1] (log-probabilities in [-inf, 0]): the glue checks
+ * that domain itself, since the library takes Pinv(+inf) and Qinv(-inf) to
+ * -inf, and gives an end point the end of the support also where the
+ * location is infinite (mu + -inf would be NaN for mu = +inf). */
 #include <float.h>
 #include <math.h>
 
@@ -43,6 +47,9 @@ struct gumbel1 {
   gumbel1_array_ab_fn array_ab;
   enum kind kind;
   double pad; /* an ordinary argument, for the elements not evaluated */
+  /* A quantile: the ends of its probabilities (0 and 1, or -inf and 0 on
+   * the log scale) and the ends of the support that they give. */
+  double p_end[2], x_end[2];
 };
 
 /* A scale below 1 / DBL_MAX (subnormal) has no finite a = 1 / scale; it and
@@ -69,6 +76,18 @@ static double tiny_scale(const struct gumbel1 *f, double x, double mu, double be
   if (f->kind == LOG_DENSITY)
     return y + TINY_SHIFT * 0x1.62e42fefa39efp-1; /* 64 times the double of ln 2 */
   return y;
+}
+
+/* A quantile y at a probability p that is not NaN, for a positive scale:
+ * NaN outside the domain (+-inf included), the end of the support at an
+ * end point whatever the location, y elsewhere. */
+static double quantile_domain(const struct gumbel1 *f, double p, double y)
+{
+  if (p == f->p_end[0])
+    return f->x_end[0];
+  if (p == f->p_end[1])
+    return f->x_end[1];
+  return p > f->p_end[0] && p < f->p_end[1] ? y : R_NaN;
 }
 
 /* NA in, NA out; another NaN argument gives NaN (R keeps the two apart). */
@@ -110,6 +129,10 @@ static int gumbel1_vector(const double *x, R_xlen_t n, double loc, double scale,
       y[i] = x[i] - loc;
     f->array(y, y, (size_t)n, a, 1.0);
   }
+  if (f->kind == QUANTILE)
+    for (R_xlen_t i = 0; i < n; i++)
+      if (!ISNAN(x[i]))
+        y[i] = quantile_domain(f, x[i], y[i]);
   for (R_xlen_t i = 0; i < n; i++)
     if (ISNAN(y[i])) {
       if (ISNAN(x[i]))
@@ -173,7 +196,7 @@ static int gumbel1_block(const double *x, R_xlen_t nx, const double *loc, R_xlen
     switch (what[j]) {
     case ELEMENT_ORDINARY:
       if (f->kind == QUANTILE)
-        y[j] = ls[j] + y[j];
+        y[j] = quantile_domain(f, xs[j], ls[j] + y[j]);
       break;
     case ELEMENT_MISSING:
       y[j] = missing_result(xs[j], ls[j], ss[j]);
@@ -183,6 +206,8 @@ static int gumbel1_block(const double *x, R_xlen_t nx, const double *loc, R_xlen
       break;
     case ELEMENT_TINY_SCALE:
       y[j] = tiny_scale(f, xs[j], ls[j], ss[j]);
+      if (f->kind == QUANTILE)
+        y[j] = quantile_domain(f, xs[j], y[j]);
       break;
     }
     if (ISNAN(y[j]))
@@ -242,7 +267,10 @@ static int flag_argument(SEXP s, const char *name)
 
 /* The library's functions, each with its two array forms. */
 #define GUMBEL1(F, kind, pad) \
-  { kvt_cdf_gumbel1_##F##_array, kvt_cdf_gumbel1_##F##_array_ab, kind, pad }
+  { kvt_cdf_gumbel1_##F##_array, kvt_cdf_gumbel1_##F##_array_ab, kind, pad, {0, 0}, {0, 0} }
+/* A quantile function, its probabilities from p0 to p1 giving x0 to x1. */
+#define GUMBEL1_INV(F, pad, p0, p1, x0, x1) \
+  { kvt_cdf_gumbel1_##F##_array, kvt_cdf_gumbel1_##F##_array_ab, QUANTILE, pad, {p0, p1}, {x0, x1} }
 
 SEXP kvt_r_dgumbel1(SEXP x, SEXP loc, SEXP scale, SEXP log_d)
 {
@@ -273,8 +301,10 @@ SEXP kvt_r_pgumbel1(SEXP q, SEXP loc, SEXP scale, SEXP lower_tail, SEXP log_p)
 SEXP kvt_r_qgumbel1(SEXP p, SEXP loc, SEXP scale, SEXP lower_tail, SEXP log_p)
 {
   static const struct gumbel1 f[2][2] = {
-      {GUMBEL1(Qinv, QUANTILE, 0.5), GUMBEL1(lnQinv, QUANTILE, -1.0)},
-      {GUMBEL1(Pinv, QUANTILE, 0.5), GUMBEL1(lnPinv, QUANTILE, -1.0)}};
+      {GUMBEL1_INV(Qinv, 0.5, 0.0, 1.0, INFINITY, -INFINITY),
+       GUMBEL1_INV(lnQinv, -1.0, -INFINITY, 0.0, INFINITY, -INFINITY)},
+      {GUMBEL1_INV(Pinv, 0.5, 0.0, 1.0, -INFINITY, INFINITY),
+       GUMBEL1_INV(lnPinv, -1.0, -INFINITY, 0.0, -INFINITY, INFINITY)}};
   return tail_and_scale(p, loc, scale, lower_tail, log_p, f);
 }
 
@@ -288,7 +318,7 @@ SEXP kvt_r_qgumbel1(SEXP p, SEXP loc, SEXP scale, SEXP lower_tail, SEXP log_p)
  * generator either). */
 SEXP kvt_r_rgumbel1(SEXP sn, SEXP sloc, SEXP sscale)
 {
-  static const struct gumbel1 qinv = GUMBEL1(Qinv, QUANTILE, 0.5);
+  static const struct gumbel1 qinv = GUMBEL1_INV(Qinv, 0.5, 0.0, 1.0, INFINITY, -INFINITY);
   if (!isVector(sn) || !isNumeric(sloc) || !isNumeric(sscale))
     error("invalid arguments");
   R_xlen_t n;

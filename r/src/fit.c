@@ -28,6 +28,9 @@ static void sample_arguments(SEXP *sx, SEXP *sw, int *nprotect)
   }
 }
 
+/* Every failing status stops with the library's own message, so a status
+ * the library adds is reported in its words with no change here; a bad value
+ * or weight adds the R index of the entry at fault. */
 static void stop_on_status(int status, const kvt_fit_gumbel1 *fit)
 {
   if (status == KVT_FIT_BAD_VALUE)
@@ -121,5 +124,16 @@ SEXP kvt_r_return_level(SEXP sx, SEXP sw, SEXP smethod, SEXP sq, SEXP slevel, SE
       o[i + j * m] = row[j];
   }
   UNPROTECT(nprotect);
+  return out;
+}
+
+/* The library's messages for the status codes 0 .. 31, for the tests, which
+ * check that every error of a fit is one of them. */
+SEXP kvt_r_fit_status_messages(void)
+{
+  SEXP out = PROTECT(allocVector(STRSXP, 32));
+  for (int i = 0; i < 32; i++)
+    SET_STRING_ELT(out, i, mkChar(kvt_fit_status_message(i)));
+  UNPROTECT(1);
   return out;
 }

@@ -11,6 +11,7 @@ static const R_CallMethodDef call_methods[] = {
   {"rgumbel1", (DL_FUNC)&kvt_r_rgumbel1, 3},
   {"fit", (DL_FUNC)&kvt_r_fit, 3},
   {"return_level", (DL_FUNC)&kvt_r_return_level, 7},
+  {"fit_status_messages", (DL_FUNC)&kvt_r_fit_status_messages, 0},
   {NULL, NULL, 0}};
 
 void R_init_kvt(DllInfo *dll)

@@ -13,5 +13,6 @@ SEXP kvt_r_rgumbel1(SEXP n, SEXP loc, SEXP scale);
 SEXP kvt_r_fit(SEXP x, SEXP weights, SEXP method);
 SEXP kvt_r_return_level(SEXP x, SEXP weights, SEXP method, SEXP q, SEXP level,
                         SEXP intervals, SEXP beyond_na);
+SEXP kvt_r_fit_status_messages(void);
 
 #endif

@@ -68,6 +68,92 @@ expect_warning(qgumbel1(0.5, 0, -2, lower.tail = FALSE), "NaNs produced")
 expect_warning(pgumbel1(Inf, Inf), "NaNs produced")   # x - loc is NaN
 expect_silent(pgumbel1(c(-Inf, Inf), 0, 1))
 
+# Probabilities outside the domain, against base R's quantile functions:
+# every p outside [0, 1] (on the log scale every p above 0), the infinities
+# included, gives NaN and one "NaNs produced" warning; the end points give the
+# ends of the support, also at an infinite location; NA stays NA and NaN
+# stays NaN, silently.  The outcome of each case (NA, NaN, the lower or upper
+# end of the support, a value inside it, and whether it warned) is that of
+# qlogis at the same location and scale, on the whole-vector path and the
+# element loop, and that of qexp for the standard law (support (0, Inf)).
+outcome <- function(call, lower_end) {
+  warned <- FALSE
+  y <- withCallingHandlers(call, warning = function(w) {
+    warned <<- conditionMessage(w) == "NaNs produced"
+    invokeRestart("muffleWarning")
+  })
+  what <- if (is.nan(y)) "NaN" else if (is.na(y)) "NA" else if (y == lower_end) "lower"
+          else if (y == Inf) "upper" else "inside"
+  paste(what, if (warned) "warning")
+}
+probabilities <- list(c(-Inf, -1, -2^-1074, 0, 0.3, 1, 1 + 2^-52, 2, Inf, NA, NaN),
+                      c(-Inf, -700, -1, 0, 2^-1074, 1, Inf, NA, NaN))
+for (lower in c(TRUE, FALSE)) {
+  for (lg in c(FALSE, TRUE)) {
+    pr <- probabilities[[lg + 1]]
+    for (ls in list(c(0, 1), c(310, 0.3), c(-5, 2^-1060), c(Inf, 1), c(-Inf, 2))) {
+      want <- vapply(pr, function(p) outcome(qlogis(p, ls[1], ls[2], lower, lg), -Inf), "")
+      for (recycled in c(FALSE, TRUE)) {
+        loc <- if (recycled) c(ls[1], ls[1]) else ls[1]
+        got <- vapply(pr, function(p) outcome(qgumbel1(p, loc, ls[2], lower, lg)[1], -Inf), "")
+        expect_identical(got, want, info = sprintf("loc %g, scale %g, lower.tail %s, log.p %s%s",
+                                                   ls[1], ls[2], lower, lg,
+                                                   if (recycled) ", recycled" else ""))
+      }
+    }
+    want <- vapply(pr, function(p) outcome(qexp(p, 1, lower, lg), 0), "")
+    expect_identical(vapply(pr, function(p) outcome(qgumbel1(p, 0, 1, lower, lg), -Inf), ""), want)
+    # the whole vector: its elements' values and one warning
+    expect_identical(suppressWarnings(qgumbel1(pr, 0, 1, lower, lg)),
+                     vapply(pr, function(p) suppressWarnings(qgumbel1(p, 0, 1, lower, lg)), 0))
+    warnings <- 0
+    withCallingHandlers(qgumbel1(pr, c(0, 0), 1, lower, lg), warning = function(w) {
+      warnings <<- warnings + 1
+      invokeRestart("muffleWarning")
+    })
+    expect_identical(warnings, 1)
+  }
+}
+expect_warning(y <- qgumbel1(Inf), "NaNs produced")
+expect_true(is.nan(y))
+expect_warning(y <- qgumbel1(-Inf, lower.tail = FALSE), "NaNs produced")
+expect_true(is.nan(y))
+
+# Invalid parameters of the density and distribution function, against
+# dlogis and plogis: a scale that is not positive gives NaN and the warning,
+# an infinite location or scale gives the limit where there is one and NaN
+# with the warning where there is none (x - loc = Inf - Inf, or x / scale =
+# Inf / Inf), NA and NaN pass silently; the same on both paths.  The outcomes
+# compared: NA, NaN, 0, 1, -Inf, Inf, another number, and the warning.
+value_outcome <- function(call) {
+  warned <- FALSE
+  y <- withCallingHandlers(call, warning = function(w) {
+    warned <<- conditionMessage(w) == "NaNs produced"
+    invokeRestart("muffleWarning")
+  })
+  what <- if (is.nan(y)) "NaN" else if (is.na(y)) "NA" else if (y %in% c(0, 1, -Inf, Inf))
+          format(y) else "number"
+  paste(what, if (warned) "warning")
+}
+params <- expand.grid(loc = c(-Inf, 0, Inf, NA, NaN), scale = c(-Inf, -1, 0, 2^-1060, 1, Inf, NA, NaN))
+xs <- c(-Inf, -1, 0, 1, Inf, NA, NaN)
+for (i in seq_len(nrow(params))) {
+  l <- params$loc[i]
+  s <- params$scale[i]
+  got <- want <- character(0)
+  for (lg in c(FALSE, TRUE)) {
+    for (loc in list(l, c(l, l))) {   # the whole-vector path, the element loop
+      got <- c(got, vapply(xs, function(x) value_outcome(dgumbel1(x, loc, s, lg)[1]), ""))
+      want <- c(want, vapply(xs, function(x) value_outcome(dlogis(x, l, s, lg)), ""))
+      for (lower in c(TRUE, FALSE)) {
+        got <- c(got, vapply(xs, function(x) value_outcome(pgumbel1(x, loc, s, lower, lg)[1]), ""))
+        want <- c(want, vapply(xs, function(x) value_outcome(plogis(x, l, s, lower, lg)), ""))
+      }
+    }
+  }
+  expect_identical(got, want, info = sprintf("loc %g, scale %g", l, s))
+}
+
 # Attributes come from the first argument of the result's length.
 m <- matrix(c(-1, 0, 1, 2), 2, dimnames = list(c("r1", "r2"), c("c1", "c2")))
 y <- pgumbel1(m, 0.5)
@@ -158,6 +244,23 @@ u <- runif(3)
 expect_identical(y[c(1, 5)], qgumbel1(u[1:2], 0, 1, lower.tail = FALSE))
 expect_identical(y[3], Inf)
 expect_identical(after, u[3])
+# The same classes of parameters in rgumbel1, against rlogis: NaN and "NAs
+# produced" for a NaN, NA or infinite scale or a NaN or NA location, the
+# location for an infinite one.  A scale that is not positive gives NaN too,
+# where rlogis returns the location for 0 and draws for a negative scale.
+draw_outcome <- function(call) {
+  warned <- FALSE
+  y <- withCallingHandlers(call, warning = function(w) {
+    warned <<- conditionMessage(w) == "NAs produced"
+    invokeRestart("muffleWarning")
+  })
+  paste(if (is.nan(y)) "NaN" else if (is.infinite(y)) format(y) else "draw", if (warned) "warning")
+}
+params <- expand.grid(loc = c(-Inf, 0, Inf, NA, NaN), scale = c(-Inf, -1, 0, 1, Inf, NA, NaN))
+got <- mapply(function(l, s) draw_outcome(rgumbel1(1, l, s)), params$loc, params$scale)
+want <- mapply(function(l, s) if (s %in% c(-1, 0)) "NaN warning" else draw_outcome(rlogis(1, l, s)),
+               params$loc, params$scale)
+expect_identical(got, want)
 set.seed(1)
 z <- rgumbel1(2e4, 3, 2)
 expect_true(abs(mean(z) - (3 + 2 * 0.5772156649015329)) < 4 * 2 * pi / sqrt(6 * 2e4))

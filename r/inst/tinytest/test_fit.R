@@ -120,6 +120,32 @@ expect_error(fgumbel1(c(2, 2, 2)), "all values are equal")
 expect_error(fgumbel1(c(2, 2, 2), "lmom"), "all values are equal")
 expect_error(fgumbel1(1:3, weights = c(1, -1, 1)), "weights\\[2\\]")
 expect_error(fgumbel1(1:3, weights = 1:2), "length")
+# Every refusal of the library, in the fits and the return levels, stops with
+# the library's own message for its status (and the index of an entry at
+# fault), as kvt_fit_status_message gives it, whatever the status.
+messages <- .Call(kvt:::C_fit_status_messages)[-1]   # [1] is the message of success
+library_message <- function(call) {
+  m <- tryCatch({
+    call
+    "no error"
+  }, error = function(e) sub(": (x|weights)\\[[0-9]+\\]$", "", conditionMessage(e)))
+  m %in% messages
+}
+expect_true(library_message(fgumbel1(1)))
+expect_true(library_message(fgumbel1(c(1, NA, 3))))
+expect_true(library_message(fgumbel1(c(2, 2, 2), "lmom")))
+expect_true(library_message(fgumbel1(1:3, weights = c(1, -1, 1))))
+expect_true(library_message(fgumbel1(1:3, weights = c(0.5, 0.5, 0.5))))   # weights sum to 1.5
+expect_true(library_message(return_level(f, q = 1)))
+expect_true(library_message(return_level(f, 100, level = 0)))
+expect_true(library_message(return_level(fx, 100)))
+expect_false(library_message(fgumbel1(1:3, weights = 1:2)))   # an R argument check
+# Weights whose sum overflows: the plotting positions are those of equal
+# weights, (k - 0.44) / (n + 0.12) in the limit of large weights.
+pp <- kvt:::plotting_position(c(3, 1, 2), c(9e307, 9e307, 9e307), "gringorten")
+expect_identical(pp$x, c(1, 2, 3))
+expect_equal(pp$p, (1:3) / 3, tolerance = 1e-15)
+expect_equal(kvt:::plotting_position(1:2, c(1e308, 1e308), "weibull")$p, c(0.5, 1), tolerance = 1e-15)
 expect_error(fgumbel1("a"), "numeric")
 expect_error(fgumbel1(1:3, method = "moments"))
 
