@@ -141,7 +141,8 @@ struct Compensated {
         err += (sum - (t - bp)) + (v - bp);
         sum = t;
     }
-    double value() const { return sum + err; }
+    // An infinite sum stays what it is (its correction is then NaN).
+    double value() const { return std::isfinite(sum) ? sum + err : sum; }
 };
 
 constexpr std::size_t kBlock = 64;
@@ -475,9 +476,13 @@ Mle solve_mle(const Frame& f, double start) {
         const double denom = 2.0 * hp * hp - h * hpp;
         double step = denom > 0.0 ? -2.0 * h * hp / denom : -h / hp;
         const double mu = -b * std::log(t.s0 / f.weight);
-        // |b - root| <= |h| since h' <= -1.
+        // |b - root| <= |h| since h' <= -1.  A small Halley step alone does
+        // not say the root is near: far from it (weights far apart, V and K3
+        // in the thousands) its correction term can swamp it; the Newton
+        // step must be small too.
         const bool near_root = std::fabs(h) <= 0x1p-46 * b ||
-                               (v_reliable && std::fabs(step) <= 0x1p-45 * b);
+                               (v_reliable && std::fabs(step) <= 0x1p-45 * b &&
+                                std::fabs(h / hp) <= 0x1p-45 * b);
         if (h == 0.0 || near_root || hi - lo <= 0x1p-50 * b || iter > 2000) {
             // First-order move of mu with the last step: dmu/db = (mu - m) / b.
             // A step past an end of the bracket stops at that end (the root
@@ -549,22 +554,39 @@ double psi_of(double t) {
     return std::expm1(t) - t;
 }
 
-// Step 5: the profile deviance of the level x (frame units) on the line
-// c = x a - y, minimised over a.
+// Step 5: the profile deviance of a level on the line c = x a - y, minimised
+// over a, in the estimate's own units: the level as xi = (x - x^) / b^, the
+// scale as rho = a / a^ and the values as s_i = (u_i - mu^) / b^, so that
+// nothing depends on the size of b^ in the frame (a far value of tiny
+// weight can hold it 2^-900 below the spread).  On the line
+//   delta_i = xi + (rho - 1) (y + xi - s_i),
+//   D = W phi(rho - 1) + sum w e^-s_i psi(delta_i),
+//   dD/drho = W (rho - 1) / rho + sum w e^-s_i expm1(delta_i) (y + xi - s_i),
+//   d2D/drho2 = W / rho^2 + sum w e^-s_i e^delta_i (y + xi - s_i)^2,
+// and at fixed rho dD/dxi = rho sum w e^-s_i expm1(delta_i).
 //
-// The terms of one value, with E^ = exp(arg), arg = -(u - mu^) a^, and
-// delta = shift + g (x - u): E^ psi(delta), E^ expm1(delta) (x - u) and
-// E^ e^delta (x - u)^2.  Where delta > 1 the products E^ e^delta come as
-// exp(arg + delta), so that E^ underflowing to 0 while e^delta overflows
-// gives the product, not 0 * inf; a product beyond DBL_MAX is +inf, and
-// the deviance then truly exceeds any target.
+// Where delta > 1 the products e^-s e^delta come as one exponential,
+// exp(delta - s) = exp(rho (y + xi - s) - y), so that e^-s underflowing to 0
+// while e^delta overflows gives the product, not 0 * inf; a product beyond
+// DBL_MAX is +inf, and the deviance then truly exceeds any target.  A value
+// whose e^-s is 0 contributes that product alone (its delta may be
+// infinite).  e^-s itself is finite: the profile is refused where a value
+// lies more than 700 scales below mu^.
 struct LineTerms {
-    double shift, g, x;
-    void operator()(double u, double arg, double e, double* t) const {
-        const double slope = x - u;
-        const double delta = shift + g * slope;
+    double xi, rho, y;
+    // arg = -s, e = exp(-s); t = the three terms of one value of weight 1.
+    void operator()(double arg, double e, double* t) const {
+        const double slope = y + xi + arg;
+        if (e == 0.0) {
+            const double ee = std::exp(rho * slope - y);
+            t[0] = ee;
+            t[1] = ee == 0.0 ? 0.0 : ee * slope;
+            t[2] = ee == 0.0 ? 0.0 : ee * slope * slope;
+            return;
+        }
+        const double delta = xi + (rho - 1.0) * slope;
         if (delta > 1.0) {
-            const double ee = std::exp(arg + delta);
+            const double ee = std::exp(rho * slope - y);
             t[0] = ee - e * (1.0 + delta);
             t[1] = slope == 0.0 ? 0.0 : (ee - e) * slope;
             t[2] = slope == 0.0 ? 0.0 : ee * slope * slope;
@@ -579,153 +601,154 @@ struct LineTerms {
 
 struct Profile {
     const Frame& f;
-    double a_hat, mu_hat, x_hat, weight;
+    double a_hat, mu_hat, y, weight;
 
-    // The sums of LineTerms over the sample at (x, g), with the exponent
-    // arg passed to the terms as well as its exponential.
-    void line_sums(double x, double g, double s[3]) const {
+    // The sums over the sample of LineTerms (K = 3) or of the dD/dxi terms
+    // (K = 1) at (xi, rho).
+    template <int K>
+    void sums(double xi, double rho, double* s) const {
         const double ah = a_hat;
         const double mh = mu_hat;
-        const LineTerms terms{ah * (x - x_hat), g, x};
-        accumulate_exp<3>(f, [ah, mh](double u) { return -(u - mh) * ah; },
+        const LineTerms terms{xi, rho, y};
+        accumulate_exp<K>(f, [ah, mh](double u) { return -(u - mh) * ah; },
                           [ah, mh, &terms](double u, double e, double* t) {
-                              terms(u, -(u - mh) * ah, e, t);
+                              const double arg = -(u - mh) * ah;
+                              if (K == 3) {
+                                  terms(arg, e, t);
+                              } else {
+                                  const double slope = terms.y + terms.xi + arg;
+                                  const double delta = terms.xi + (terms.rho - 1.0) * slope;
+                                  t[0] = e == 0.0 || delta > 1.0
+                                             ? std::exp(terms.rho * slope - terms.y) - e
+                                             : e * std::expm1(delta);
+                              }
                           },
                           s);
     }
 
-    // The minimum over a = a^ + g of the convex D on the line of level x,
-    // starting from a^ + *da; its value in *d,
-    // its derivative in x in *dx, the minimiser left in *da.  A safeguarded
-    // Newton iteration on dD/da in a bracket of a that grows by factors of
-    // 4 until it holds the minimum and is halved (geometrically while its
-    // ends are more than a factor 4 apart) whenever a step leaves it or
-    // three steps have not halved it.  False if the iteration fails (a
-    // guard: never seen).
-    bool deviance(double x, double* da, double* d, double* dx) const {
-        const double ah = a_hat;
-        double lo = 0.0;       // a with dD/da < 0 (a -> 0: -inf)
-        double hi = INFINITY;  // a with dD/da > 0
-        double a = ah + *da;
-        if (!(a > 0.0 && a < INFINITY)) {
-            a = ah;
+    // The minimum over rho of the convex D on the line of level xi, starting
+    // from *rho; its value in *d, its derivative in xi in *dxi, the
+    // minimiser left in *rho.  A safeguarded Newton iteration on dD/drho in
+    // a bracket that grows by factors of 4 until it holds the minimum and is
+    // halved (geometrically while its ends are more than a factor 4 apart)
+    // whenever a step leaves it or three steps have not halved it.  False
+    // if the iteration fails (a guard: never seen).
+    bool deviance(double xi, double* rho_io, double* d, double* dxi) const {
+        double lo = 0.0;       // rho with dD/drho < 0 (rho -> 0: -inf)
+        double hi = INFINITY;  // rho with dD/drho > 0
+        double rho = *rho_io;
+        if (!(rho > 0.0 && rho < INFINITY)) {
+            rho = 1.0;
         }
-        double good = a;       // the last a where D and its slope were numbers
+        double good = rho;     // the last rho where D and its slope were numbers
         double width_before = INFINITY;
         for (int iter = 0; iter < 400; ++iter) {
-            const double g = a - ah;
             double s[3];
-            line_sums(x, g, s);
-            const double value = weight * phi_of(g / ah) + s[0];
-            const double first = weight * g / (a * ah) + s[1];
-            const double second = weight / (a * a) + s[2];
+            sums<3>(xi, rho, s);
+            const double value = weight * phi_of(rho - 1.0) + s[0];
+            const double first = weight * (rho - 1.0) / rho + s[1];
+            const double second = weight / (rho * rho) + s[2];
             if (std::isnan(first) || std::isnan(value)) {
                 // Terms of both signs beyond DBL_MAX: far from the minimum;
                 // back towards the last usable point.
-                a = 0.5 * (a + good);
+                if (rho == good) {
+                    return false;
+                }
+                rho = 0.5 * (rho + good);
                 continue;
             }
-            good = a;
+            good = rho;
             if (first > 0.0) {
-                hi = a;
+                hi = rho;
             } else if (first < 0.0) {
-                lo = a;
+                lo = rho;
             }
-            const double step = -first / second; // NaN where both are infinite
-            if (first == 0.0 || std::fabs(step) <= 0x1p-42 * a || hi - lo <= 0x1p-50 * a) {
-                if (!(std::fabs(step) <= 0x1p-30 * a)) {
-                    // Stopped by the bracket: its middle.
-                    a = lo > 0.0 && std::isfinite(hi) ? 0.5 * (lo + hi) : a;
-                    *da = a - ah;
-                    line_sums(x, *da, s);
-                    *d = weight * phi_of(*da / ah) + s[0];
-                } else {
-                    *da = g;
+            // No step from an infinite slope or curvature (-inf / inf would
+            // read as a step of 0): the bracket decides.
+            const double step =
+                std::isfinite(first) && std::isfinite(second) ? -first / second : kNaN;
+            if (first == 0.0 || std::fabs(step) <= 0x1p-42 * rho || hi - lo <= 0x1p-50 * rho) {
+                if (std::fabs(step) <= 0x1p-30 * rho) {
+                    *rho_io = rho;
                     *d = std::max(value + 0.5 * first * step, 0.0);
+                } else {
+                    // Stopped by the bracket: its middle.
+                    *rho_io = 0.5 * (lo + hi);
+                    sums<3>(xi, *rho_io, s);
+                    *d = weight * phi_of(*rho_io - 1.0) + s[0];
                 }
                 double s1[1];
-                const double mh = mu_hat;
-                const double shift = ah * (x - x_hat);
-                const double gg = *da;
-                accumulate_exp<1>(f, [ah, mh](double u) { return -(u - mh) * ah; },
-                                  [ah, mh, shift, gg, x](double u, double e, double* t) {
-                                      const double delta = shift + gg * (x - u);
-                                      t[0] = delta > 1.0 ? std::exp(-(u - mh) * ah + delta) - e
-                                                         : e * std::expm1(delta);
-                                  },
-                                  s1);
-                *dx = (ah + *da) * s1[0];
-                return std::isfinite(*d) && !std::isnan(*dx);
+                sums<1>(xi, *rho_io, s1);
+                *dxi = *rho_io * s1[0];
+                return std::isfinite(*d) && !std::isnan(*dxi);
             }
-            double next = a + step;
+            double next = rho + step;
             if (!std::isfinite(hi)) {
                 // Growing: at most a factor 4 a step.
-                if (!(next > lo) || !(next <= 4.0 * a)) {
-                    next = 4.0 * a;
+                if (!(next > lo) || !(next <= 4.0 * rho)) {
+                    next = 4.0 * rho;
                 }
-            } else if (!(next > lo && next < hi) || (iter % 3 == 2 && hi - lo > 0.5 * width_before)) {
-                next = lo > 0.0 && hi > 4.0 * lo ? std::sqrt(lo) * std::sqrt(hi) : 0.5 * (lo + hi);
-                if (lo == 0.0) {
-                    next = 0.25 * hi;
-                }
+            } else if (!(next > lo && next < hi) ||
+                       (iter % 3 == 2 && hi - lo > 0.5 * width_before)) {
+                next = lo == 0.0            ? 0.25 * hi
+                       : hi > 4.0 * lo      ? std::sqrt(lo) * std::sqrt(hi)
+                                            : 0.5 * (lo + hi);
             }
             if (iter % 3 == 2) {
                 width_before = hi - lo;
             }
-            a = next;
+            rho = next;
         }
         return false;
     }
 
-    // The end of the interval on the side `sign` (+1 or -1): the level where
-    // min D = target, from the starting level `start`; NaN if the search
-    // fails (a guard: never seen).  In t = sign (x - x^) >= 0, min D rises
-    // from 0 at t = 0: a bracket [inner, outer] grown by doubling t from the
-    // start until D passes the target, Newton steps inside it, bisection
-    // where a step leaves it or three steps have not halved it.
-    double end(double sign, double start, double target) const {
-        double inner = 0.0;  // t with D < target
+    // The end of the interval on the side `sign` (+1 or -1): the xi where
+    // min D = target, from the starting xi `start`; NaN if the search fails
+    // (a guard: never seen).  In t = sign xi >= 0, min D rises from 0 at
+    // t = 0: a bracket [inner, outer] grown by doubling t from the start
+    // until D passes the target, Newton steps inside it, bisection where a
+    // step leaves it or three steps have not halved it.  `scale` is
+    // (|x^| + b^) / b^, the level's scale in units of b^.
+    double end(double sign, double start, double target, double scale) const {
+        double inner = 0.0; // t with D < target
         double outer = HUGE_VAL;
-        double t = sign * (start - x_hat);
+        double t = sign * start;
         if (!(t > 0.0)) {
-            t = 1.0 / a_hat;
+            t = 1.0;
         }
         // The minimiser of the last level, carried to the next one along the
-        // laws of location mu^ (the scale 1 / a that puts the level at x is
-        // (x - mu^) / y): far out in the tail, where a shift of the level
+        // laws of location mu^ (the scale that puts the level at xi is
+        // (y + xi) / y b^): far out in the tail, where a shift of the level
         // by a few scales moves every delta by hundreds, this keeps them of
         // the order of one.
-        const double y = (x_hat - mu_hat) * a_hat;
-        double a_last = a_hat;
-        double x_last = x_hat;
+        double rho_last = 1.0;
+        double xi_last = 0.0;
         double width_before = HUGE_VAL;
         for (int iter = 0; iter < 300; ++iter) {
-            double d = 0.0;
-            double dx = 0.0;
-            const double x = x_hat + sign * t;
-            double a_start = a_last;
-            if (y > 0.0 && x > mu_hat && x_last > mu_hat) {
-                a_start = a_last * ((x_last - mu_hat) / (x - mu_hat));
+            const double xi = sign * t;
+            double rho = rho_last;
+            if (y > 0.0 && y + xi > 0.0 && y + xi_last > 0.0) {
+                rho = rho_last * ((y + xi_last) / (y + xi));
             }
-            double da = a_start - a_hat;
-            if (!deviance(x, &da, &d, &dx)) {
+            double d = 0.0;
+            double dxi = 0.0;
+            if (!deviance(xi, &rho, &d, &dxi)) {
                 return kNaN;
             }
-            a_last = a_hat + da;
-            x_last = x;
+            rho_last = rho;
+            xi_last = xi;
             const double f_t = d - target;
-            const double slope = sign * dx;
+            const double slope = sign * dxi;
             if (f_t < 0.0) {
                 inner = std::max(inner, t);
             } else if (f_t > 0.0) {
                 outer = std::min(outer, t);
             }
-            const double step = slope > 0.0 ? -f_t / slope : kNaN;
-            const double scale = std::fabs(x) + 1.0 / a_hat;
-            if (f_t == 0.0 || std::fabs(step) <= 0x1p-44 * scale ||
-                outer - inner <= 0x1p-52 * scale) {
-                const double last = std::fabs(step) < outer - inner ? t + step : t;
-                return x_hat + sign * last;
+            const double step =
+                slope > 0.0 && std::isfinite(slope) && std::isfinite(f_t) ? -f_t / slope : kNaN;
+            const double tol = scale + std::fabs(xi);
+            if (f_t == 0.0 || std::fabs(step) <= 0x1p-44 * tol || outer - inner <= 0x1p-52 * tol) {
+                return sign * (std::fabs(step) < outer - inner ? t + step : t);
             }
             double next = t + step;
             if (!std::isfinite(outer)) {
@@ -1012,6 +1035,11 @@ KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const doubl
     if ((intervals & KVT_FIT_INTERVAL_PROFILE) && narrow) {
         profile[0] = st.origin + std::ldexp(x_u - z * se_u, st.k);
         profile[1] = st.origin + std::ldexp(x_u + z * se_u, st.k);
+    } else if ((intervals & KVT_FIT_INTERVAL_PROFILE) && st.mu_u / st.b_u > 700.0) {
+        // The smallest value (u = 0) more than 700 scales below mu^, which
+        // the maximum-likelihood equations allow only for a weight below
+        // e^-700 of the total: its exp((mu^ - u) / b^) leaves the doubles.
+        return fail(KVT_FIT_OUT_OF_RANGE);
     } else if (intervals & KVT_FIT_INTERVAL_PROFILE) {
         Frame f;
         std::size_t index = 0;
@@ -1020,16 +1048,19 @@ KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const doubl
             f.wexp != st.wexp || f.origin != st.origin || f.k != st.k || f.ubar != st.ubar) {
             return fail(KVT_FIT_DATA_MISMATCH);
         }
-        const Profile p{f, 1.0 / st.b_u, st.mu_u, x_u, f.weight};
-        // The deviance in units of 2^wexp, as the weights.
+        const Profile p{f, 1.0 / st.b_u, st.mu_u, y, f.weight};
+        // The deviance in units of 2^wexp, as the weights; the ends in units
+        // of b^ from x^.
         const double target = std::ldexp(0.5 * z * z, -st.wexp);
-        const double lo = p.end(-1.0, x_u - z * se_u, target);
-        const double hi = p.end(1.0, x_u + z * se_u, target);
+        const double half = z * (se_u / st.b_u);
+        const double scale = std::fabs(x_u) / st.b_u + 1.0;
+        const double lo = p.end(-1.0, -half, target, scale);
+        const double hi = p.end(1.0, half, target, scale);
         if (std::isnan(lo) || std::isnan(hi)) {
             return fail(KVT_FIT_NO_CONVERGENCE);
         }
-        profile[0] = st.origin + std::ldexp(lo, st.k);
-        profile[1] = st.origin + std::ldexp(hi, st.k);
+        profile[0] = st.origin + std::ldexp(x_u + st.b_u * lo, st.k);
+        profile[1] = st.origin + std::ldexp(x_u + st.b_u * hi, st.k);
     }
     for (double end : {delta[0], delta[1], profile[0], profile[1]}) {
         if (std::isinf(end)) {

@@ -6,7 +6,8 @@
 // folded into [0, 4]; a NaN or negative pattern stays as it is, to exercise
 // the weight checks); bit 1 asks for the profile interval.  Both fits run on
 // the sample; the checks hold for any input:
-//   - a status that says what is wrong: KVT_FIT_TOO_FEW, KVT_FIT_BAD_VALUE
+//   - a status that says what is wrong: KVT_FIT_TOO_FEW, KVT_FIT_SMALL_WEIGHT,
+//     KVT_FIT_BAD_VALUE
 //     and KVT_FIT_BAD_WEIGHT with the first offending index, KVT_FIT_ALL_EQUAL,
 //     exactly where the sample has that fault, KVT_FIT_OUT_OF_RANGE only for a
 //     spread beyond 2^+-1000, a tiny weight's share of the spread below
@@ -77,7 +78,7 @@ int expected_status(const std::vector<double>& x, const std::vector<double>& w, 
         }
     }
     if (!(total >= 2.0)) {
-        return KVT_FIT_TOO_FEW;
+        return weighted ? KVT_FIT_SMALL_WEIGHT : KVT_FIT_TOO_FEW;
     }
     return hi > lo ? KVT_FIT_OK : KVT_FIT_ALL_EQUAL;
 }
@@ -141,7 +142,8 @@ void check_fit(Fit f, const std::vector<double>& x, const std::vector<double>& w
     const int want = expected_status(x, w, weighted, &index);
     // A sum of weights can round across 2 for fractional weights; accept either side there.
     const bool extreme = extreme_spread(x, w, weighted) || (weighted && extreme_weights(w));
-    require(status == want || (status == KVT_FIT_TOO_FEW && want == KVT_FIT_OK) ||
+    require(status == want || (status == KVT_FIT_SMALL_WEIGHT && want == KVT_FIT_OK) ||
+                (status == KVT_FIT_OK && want == KVT_FIT_SMALL_WEIGHT) ||
                 (status == KVT_FIT_OUT_OF_RANGE && want == KVT_FIT_OK && extreme),
             "status", status);
     if (status == KVT_FIT_BAD_VALUE || status == KVT_FIT_BAD_WEIGHT) {
@@ -164,24 +166,38 @@ void check_fit(Fit f, const std::vector<double>& x, const std::vector<double>& w
     }
     require(fit.cov[0][0] >= 0.0 && fit.cov[1][1] >= 0.0, "variances >= 0");
 
-    kvt_fit_return_level r;
-    const unsigned bits = profile ? KVT_FIT_INTERVAL_BOTH : KVT_FIT_INTERVAL_DELTA;
-    const int level_status =
-        kvt_fit_gumbel1_return_level(&fit, x.data(), wp, x.size(), 0.01, 0.95, bits, &r);
-    // A profile end can lie beyond the doubles for a sample of a few
-    // effective observations (weights far from 1).
-    if (level_status == KVT_FIT_OUT_OF_RANGE && (extreme || (weighted && profile))) {
-        require(std::isnan(r.x) && std::isnan(r.se), "NaN after a failure");
-        return;
-    }
-    require(level_status == KVT_FIT_OK, "return level status", level_status);
-    require(std::isfinite(r.x) && std::isfinite(r.se), "finite level", r.x);
-    require(r.delta[0] <= r.x && r.x <= r.delta[1], "delta interval around x", r.delta[0]);
-    if (r.intervals & KVT_FIT_INTERVAL_PROFILE) {
-        require(std::isfinite(r.profile[0]) && std::isfinite(r.profile[1]), "finite profile",
-                r.profile[0]);
-        require(r.profile[0] <= r.x && r.x <= r.profile[1], "profile interval around x",
-                r.profile[0]);
+    // The 100-block level and one far beyond any record (q = 1e-300).
+    for (double q : {0.01, 1e-300}) {
+        kvt_fit_return_level r;
+        const unsigned bits = profile ? KVT_FIT_INTERVAL_BOTH : KVT_FIT_INTERVAL_DELTA;
+        const int level_status =
+            kvt_fit_gumbel1_return_level(&fit, x.data(), wp, x.size(), q, 0.95, bits, &r);
+        // A profile end can lie beyond the doubles for a sample of a few
+        // effective observations (weights far from 1), and far in the tail
+        // for a spread near the ends of the doubles.
+        // Values within 2^-3 of the end of the doubles leave no room for
+        // an interval end beyond them.
+        double largest = 0.0;
+        for (double v : x) {
+            largest = std::max(largest, std::fabs(v));
+        }
+        if (level_status == KVT_FIT_OUT_OF_RANGE &&
+            (extreme || (weighted && profile) || (q < 0.01 && fit.beta > 0x1p1000) ||
+             largest > 0x1p1021)) {
+            require(std::isnan(r.x) && std::isnan(r.se) && std::isnan(r.delta[0]) &&
+                        std::isnan(r.profile[1]),
+                    "NaN after a failure");
+            continue;
+        }
+        require(level_status == KVT_FIT_OK, "return level status", level_status);
+        require(std::isfinite(r.x) && std::isfinite(r.se), "finite level", r.x);
+        require(r.delta[0] <= r.x && r.x <= r.delta[1], "delta interval around x", r.delta[0]);
+        if (r.intervals & KVT_FIT_INTERVAL_PROFILE) {
+            require(std::isfinite(r.profile[0]) && std::isfinite(r.profile[1]), "finite profile",
+                    r.profile[0]);
+            require(r.profile[0] <= r.x && r.x <= r.profile[1], "profile interval around x",
+                    r.profile[0]);
+        }
     }
 
     std::vector<double> xr(x.rbegin(), x.rend()), wr(w.rbegin(), w.rend());

@@ -337,6 +337,32 @@ TEST(FitReference, TiedAtMinimum)
     }
 }
 
+// Weights some 2^500 to 2^1000 apart put beta far below the spread, where
+// the tilted variance and third moment run into the thousands away from the
+// root and a Halley step can be tiny there: the iteration once stopped on
+// one, some percent from the root (and at another point for the reversed
+// data).  Found by the fuzz target.
+TEST(FitReference, WeightsFarApart)
+{
+    const FitSample samples[] = {
+        {{0x0.0194343434343p-1022, 0x1.0707000434343p+776, 0x0.0434343430000p-1022,
+          0x1.5434343000060p-1019, 0x0.0000000000143p-1022, 0x1.f0f100f9a3c3cp-783,
+          -0x1.3737373737373p-232, 0x1.c3c3c3c3c3c3cp-1020},
+         {0x1p+1, 0x0.007d000000811p-1022, 0x1.c3c4343434300p-508, 0x1p+1, 0x1.0434343434304p-63,
+          0.0, 0x1.737373737004ap-60, 1.0}},
+        {{0x1.34343ffff4343p+53, 0x1.3000043000035p+53, 0x1.50505050505d6p-943,
+          0x1.3054300050505p-939},
+         {0x0.0000045737373p-1022, 0x1.007d0003a0505p-1007, 0x1.5050505f30505p-943, 0x1p+1}},
+    };
+    for (const FitSample& s : samples) {
+        Worst worst;
+        check_fit(s, true, true, &worst);
+        FitSample reversed{std::vector<double>(s.x.rbegin(), s.x.rend()),
+                           std::vector<double>(s.w.rbegin(), s.w.rend())};
+        check_fit(reversed, true, true, &worst);
+    }
+}
+
 // Weights count observations: their scale enters the covariance and the
 // log-likelihood, not the estimates, even where their sum passes DBL_MAX.
 TEST(FitProperties, WeightsBeyondTheDoubles)
