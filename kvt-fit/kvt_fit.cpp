@@ -6,21 +6,26 @@
 //           [--intervals both|delta|profile|none] [--column NAME|N] [--json] [FILE|-]
 //
 // Input: one value per line, or, with --column, CSV with a header line whose
-// column NAME (or the N-th, from 1) holds the values.  Blank lines and lines
-// starting with '#' are skipped.  Results go to standard output, diagnostics
-// to standard error prefixed with "kvt-fit: " (and the line number); exit
-// status 0 on success, 2 on bad usage or bad input (nothing is then printed
-// on standard output).  Every number is printed in the shortest form that
-// reads back as the same double.
+// column NAME (or the N-th, from 1) holds the values, from a file, a pipe or
+// a named pipe.  Blank lines and lines starting with '#' are skipped.  Results
+// go to standard output, diagnostics to standard error prefixed with
+// "kvt-fit: " (and the line number); exit status 0 on success, 2 on bad usage
+// or bad input (nothing is then printed on standard output).  Every number is
+// printed in the shortest form that reads back as the same double.
 
 #include <kvt_fit.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -242,41 +247,52 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
-std::string read_all(const std::string& file)
+// The whole input named `name` in diagnostics: a regular file in one read of
+// the size it has, anything else (a pipe, a FIFO, a terminal, a file of /proc
+// that says it is empty) and whatever a regular file has grown by in chunks
+// until its end.  Any input that cannot be opened or read (missing,
+// unreadable, a directory, a read error, more than memory holds) stops the
+// program with the reason.
+std::string read_all(std::FILE* in, const std::string& name)
 {
-    std::FILE* in = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
-    if (in == nullptr) {
-        fail(file + ": " + std::strerror(errno));
-    }
     std::string text;
-    // A regular file is read in one piece; a pipe in chunks.
-    if (in != stdin && std::fseek(in, 0, SEEK_END) == 0) {
-        const long size = std::ftell(in);
-        std::rewind(in);
-        if (size > 0) {
-            text.resize(static_cast<std::size_t>(size));
+    errno = 0;
+    try {
+        struct stat st;
+        if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            if (static_cast<std::uintmax_t>(st.st_size) >= text.max_size()) {
+                throw std::bad_alloc();
+            }
+            text.resize(static_cast<std::size_t>(st.st_size));
             text.resize(std::fread(&text[0], 1, text.size(), in));
         }
+        char buf[1 << 16];
+        std::size_t got = 0;
+        while (!std::ferror(in) && (got = std::fread(buf, 1, sizeof buf, in)) > 0) {
+            text.append(buf, got);
+        }
+    } catch (const std::bad_alloc&) {
+        fail(name + ": too large to be read into memory");
+    } catch (const std::length_error&) {
+        fail(name + ": too large to be read into memory");
     }
-    char buf[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) {
-        text.append(buf, got);
-    }
-    const bool bad = std::ferror(in) != 0;
-    if (in != stdin) {
-        std::fclose(in);
-    }
-    if (bad) {
-        fail(file + ": read error");
+    if (std::ferror(in)) {
+        fail(name + ": " + (errno != 0 ? std::strerror(errno) : "read error"));
     }
     return text;
 }
 
 std::vector<double> read_values(const Options& o)
 {
-    const std::string text = read_all(o.file);
     const std::string name = o.file == "-" ? "(standard input)" : o.file;
+    std::FILE* in = o.file == "-" ? stdin : std::fopen(o.file.c_str(), "rb");
+    if (in == nullptr) {
+        fail(name + ": " + std::strerror(errno));
+    }
+    const std::string text = read_all(in, name);
+    if (in != stdin) {
+        std::fclose(in);
+    }
     std::vector<double> values;
     values.reserve(text.size() / 8);
     long column = -1; // index into the fields, once the header is read
@@ -434,9 +450,7 @@ void print_table(const Options& o, const kvt_fit_gumbel1& fit,
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     const Options o = parse_options(argc, argv);
     const std::vector<double> x = read_values(o);
@@ -468,4 +482,21 @@ int main(int argc, char** argv)
         return 2;
     }
     return 0;
+}
+
+} // namespace
+
+// No exception leaves the program: each ends it as bad input does.
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("kvt-fit: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kvt-fit: %s\n", e.what());
+    } catch (...) {
+        std::fputs("kvt-fit: unexpected error\n", stderr);
+    }
+    return 2;
 }

@@ -8,13 +8,30 @@
 file(MAKE_DIRECTORY ${WORK})
 set(failures "")
 
-# run(NAME STATUS STDOUT_REGEX STDERR_REGEX INPUT ARGS...): INPUT is the text
-# fed on standard input ("" for none); STDOUT_REGEX "^$" asks for no output.
-function(run name status out_regex err_regex input)
+# invoke(NAME INPUT ARGS...): runs the program with ARGS on INPUT, the text
+# fed on standard input as a regular file, or through a pipe where the
+# caller has set `feed` to "pipe"; sets rc, out and err, and result (the
+# three together) in the caller's scope.
+function(invoke name input)
   set(in_file ${WORK}/${name}.in)
   file(WRITE ${in_file} "${input}")
-  execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGN}
-    INPUT_FILE ${in_file} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(feed STREQUAL "pipe")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${in_file} COMMAND ${EMULATOR} ${PROGRAM} ${ARGN}
+      OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  else()
+    execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGN}
+      INPUT_FILE ${in_file} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  endif()
+  set(rc "${rc}" PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  set(result "exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}" PARENT_SCOPE)
+endfunction()
+
+# run(NAME STATUS STDOUT_REGEX STDERR_REGEX INPUT ARGS...): INPUT as for
+# invoke; STDOUT_REGEX "^$" asks for no output.
+function(run name status out_regex err_regex input)
+  invoke(${name} "${input}" ${ARGN})
   set(bad "")
   if(NOT rc STREQUAL status)
     string(APPEND bad " exit status ${rc}, want ${status};")
@@ -29,6 +46,22 @@ function(run name status out_regex err_regex input)
     set(failures "${failures}\n${name}:${bad}\n  stdout: ${out}\n  stderr: ${err}" PARENT_SCOPE)
   endif()
   set(last_out "${out}" PARENT_SCOPE)
+  set(result "${result}" PARENT_SCOPE)
+endfunction()
+
+# run_like(NAME WANT INPUT ARGS...): as invoke, and the result must be WANT,
+# the result of another case.
+function(run_like name want input)
+  invoke(${name} "${input}" ${ARGN})
+  if(NOT result STREQUAL want)
+    set(failures "${failures}\n${name}: got\n  ${result}\nwant\n  ${want}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# regex_quote(OUT TEXT): a regular expression that matches TEXT alone.
+function(regex_quote out text)
+  string(REGEX REPLACE "([][+*?.^$()|\\\\{}])" "\\\\\\1" quoted "${text}")
+  set(${out} "${quoted}" PARENT_SCOPE)
 endfunction()
 
 set(values "# annual maxima\n\n12.5\n 14 \n9.75\n\n# gap\n21\n0x1p4\n11\n")
@@ -71,6 +104,90 @@ run(bad_intervals 2 "^$" "--intervals: 'all'" "" --intervals all)
 run(missing_value 2 "^$" "option '--level' needs a value" "" --level)
 run(unknown_option 2 "^$" "unknown option '--verbose'" "" --verbose)
 run(flag_with_value 2 "^$" "option '--json' takes no value" "" --json=yes)
+
+# Every input that cannot be read stops the program with the reason: exit 2,
+# nothing on standard output.  A file that grants no reading and the sparse
+# file bigger than the memory allowed are only tried where they show the
+# fault (not as a user who reads every file, not under an emulator or a
+# sanitizer, which need more address space).
+regex_quote(work_re "${WORK}")
+run(directory 2 "^$" "^kvt-fit: ${work_re}: Is a directory\n$" "" ${WORK})
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} INPUT_FILE ${WORK}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 2 OR NOT out STREQUAL "" OR NOT err STREQUAL "kvt-fit: (standard input): Is a directory\n")
+  string(APPEND failures "\ndirectory_stdin: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+endif()
+if(CMAKE_HOST_UNIX AND NOT EMULATOR)
+  # Reading the process's own memory from address 0 fails with EIO.
+  run(read_error 2 "^$" "^kvt-fit: /proc/self/mem: Input/output error\n$" "" /proc/self/mem)
+  set(locked ${WORK}/locked.txt)
+  file(WRITE ${locked} "1\n2\n3\n")
+  file(CHMOD ${locked} PERMISSIONS OWNER_WRITE)
+  execute_process(COMMAND sh -c "test -r \"$0\"" ${locked} RESULT_VARIABLE readable)
+  if(NOT readable EQUAL 0)
+    regex_quote(locked_re "${locked}")
+    run(unreadable 2 "^$" "^kvt-fit: ${locked_re}: Permission denied\n$" "" ${locked})
+  else()
+    message(STATUS "kvt-fit: unreadable: not tried, this user reads every file")
+  endif()
+  file(REMOVE ${locked})
+  # 1.5 GB that take no room, with 500 MB of address space (less than 2^31
+  # bytes, the largest file a 32-bit build opens).
+  set(limit "ulimit -v 500000 && exec \"$0\" \"$@\"")
+  execute_process(COMMAND sh -c "${limit}" ${PROGRAM} --version OUTPUT_QUIET ERROR_QUIET
+    RESULT_VARIABLE limit_rc)
+  find_program(TRUNCATE truncate)
+  if(limit_rc EQUAL 0 AND TRUNCATE)
+    set(sparse ${WORK}/sparse.txt)
+    file(REMOVE ${sparse})
+    execute_process(COMMAND ${TRUNCATE} -s 1500M ${sparse})
+    execute_process(COMMAND sh -c "${limit}" ${PROGRAM} ${sparse}
+      OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+    file(REMOVE ${sparse})
+    if(NOT rc EQUAL 2 OR NOT out STREQUAL "" OR NOT err STREQUAL "kvt-fit: ${sparse}: too large to be read into memory\n")
+      string(APPEND failures "\ntoo_large: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+    endif()
+  else()
+    message(STATUS "kvt-fit: too_large: not tried, no address-space limit here")
+  endif()
+endif()
+
+# Every input that can be read is read alike, whatever it is: the same
+# values (more than one read's worth) as a regular file named or on
+# standard input, through a pipe on standard input (with and without "-", and
+# as /dev/stdin), from a named pipe, and with CR LF line ends.
+string(REPEAT "${values}" 4000 many)
+set(many_file ${WORK}/many.txt)
+file(WRITE ${many_file} "${many}")
+set(all_args --json --return-periods 100 --intervals delta)
+run(kinds_file 0 "\"n\": 24000," "^$" "" ${all_args} ${many_file})
+set(want "${result}")
+run_like(kinds_stdin "${want}" "${many}" ${all_args})
+string(REPLACE "\n" "\r\n" many_crlf "${many}")
+run_like(kinds_crlf "${want}" "${many_crlf}" ${all_args})
+set(feed pipe)
+run_like(kinds_pipe "${want}" "${many}" ${all_args})
+run_like(kinds_pipe_dash "${want}" "${many}" ${all_args} -)
+if(CMAKE_HOST_UNIX)
+  run_like(kinds_dev_stdin "${want}" "${many}" ${all_args} /dev/stdin)
+endif()
+unset(feed)
+find_program(MKFIFO mkfifo)
+if(CMAKE_HOST_UNIX AND MKFIFO)
+  set(fifo ${WORK}/values.fifo)
+  file(REMOVE ${fifo})
+  execute_process(COMMAND ${MKFIFO} ${fifo})
+  execute_process(COMMAND sh -c "cat \"$0\" > \"$1\"" ${many_file} ${fifo}
+    COMMAND ${EMULATOR} ${PROGRAM} ${all_args} ${fifo}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+  file(REMOVE ${fifo})
+  if(NOT "exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}" STREQUAL want)
+    string(APPEND failures "\nkinds_fifo: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+  endif()
+endif()
+run(csv_lf 0 "\"n\": 4," "^$" "${csv}" --json --column stage)
+string(REPLACE "\n" "\r\n" csv_crlf "${csv}")
+run_like(csv_crlf "${result}" "${csv_crlf}" --json --column stage)
 
 # JSON: valid, with the documented keys and nulls, every number the library's.
 foreach(json_case "mle;3;both" "mle;0;none" "mle;1;delta" "lmom;3;both" "lmom;2;profile")
