@@ -85,7 +85,7 @@ run(nan_value 2 "^$" ":3: not a finite number: 'nan'" "1\n2\nnan\n")
 run(inf_value 2 "^$" ":1: not a finite number: '-inf'" "-inf\n2\n3\n")
 run(overflow_value 2 "^$" ":2: not a finite number: '1e999'" "1\n1e999\n3\n")
 run(trailing_text 2 "^$" ":1: not a finite number: '4 m'" "4 m\n2\n")
-run(csv_bad_field 2 "^$" ":3: not a finite number: ''" "a,b\n1,2\n3,\n4,5\n" --column b)
+run(csv_bad_field 2 "^$" ":3: field 2: not a finite number: ''" "a,b\n1,2\n3,\n4,5\n" --column b)
 run(csv_short_row 2 "^$" ":3: no field 3" "a,b,c\n1,2,3\n4,5\n" --column c)
 run(csv_no_column 2 "^$" ":1: no column 'depth' in the header" "${csv}" --column depth)
 run(csv_column_zero 2 "^$" "no column '0'" "${csv}" --column 0)
@@ -188,6 +188,95 @@ endif()
 run(csv_lf 0 "\"n\": 4," "^$" "${csv}" --json --column stage)
 string(REPLACE "\n" "\r\n" csv_crlf "${csv}")
 run_like(csv_crlf "${result}" "${csv_crlf}" --json --column stage)
+
+# The spellings of a number (kvt-fit(1), "Numbers"): one reader for data
+# lines, CSV fields (plain and quoted) and option values.
+#
+# Accepted: "spelling|value", the value the shortest text of the double the
+# spelling must read as, worked out by hand (hexadecimal digits, powers of
+# two) and at the ends of the doubles with exact rational arithmetic: 2^-1075,
+# half the smallest subnormal, lies between 2.4703282292062327e-324 and
+# ...28e-324, and 2^1024 - 2^970, halfway from the largest double to 2^1024,
+# between 1.7976931348623158e308 and ...59e308 (ties go to even: to 0 and to
+# 2^1024).  The sample {spelling, 0} must give what {value, 0} gives, and
+# that must be the library's fit to {strtod(value), 0} (CHECKER; the fit scales
+# with the value, so that any other double shows), or, for {0, 0} (all equal),
+# a subnormal value (no fit) and the largest double (no return level), a
+# refusal of the fit, not of the number.  A value that is a return period is
+# also given to --return-periods and must come back as "T" in the JSON.
+string(ASCII 11 vt)
+string(ASCII 12 ff)
+set(cr "\r")
+set(accepted
+  "5|5" "+5|5" "-5|-5" "007|7" "5.|5" ".5|0.5" "+.5|0.5" "-.5e1|-5" "1.e2|100"
+  "1e3|1000" "1E+3|1000" "25e-1|2.5" "2.5000000000000001|2.5"
+  "0x10|16" "0X1P4|16" "0xff|255" "0xA.8p0|10.5" "+0x1.8p1|3" "-0x.8P1|-1" "0x1.|1" "0x1e|30" "0x1.8e|1.5546875"
+  " \t+12.5\t |12.5" "\t-0x1p-2 |-0.25"
+  "1.7976931348623158e308|1.7976931348623157e+308"
+  "0x1.fffffffffffffp1023|1.7976931348623157e+308"
+  "4.9e-324|5e-324" "2.4703282292062328e-324|5e-324" "0x1.8p-1075|5e-324"
+  "2.4703282292062327e-324|0" "0x1p-1075|0" "1e-400|0" "-1e-400|-0")
+set(fit_args --json --method lmom --intervals none)
+set(i 0)
+foreach(row IN LISTS accepted)
+  math(EXPR i "${i} + 1")
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 spelling)
+  list(GET row 1 value)
+  invoke(accept_${i}_want "${value}\n0\n" ${fit_args})
+  set(want "${result}")
+  if(rc EQUAL 0)
+    file(WRITE ${WORK}/accept_${i}.csv "x\n${value}\n0\n")
+    file(WRITE ${WORK}/accept_${i}.json "${out}")
+    execute_process(COMMAND ${EMULATOR} ${CHECKER} ${WORK}/accept_${i}.json ${WORK}/accept_${i}.csv 1
+        lmom 0 OUTPUT_VARIABLE check_out RESULT_VARIABLE check_rc)
+    if(NOT check_rc EQUAL 0)
+      string(APPEND failures "\naccept_${i}_want: ${value}: ${check_out}")
+    endif()
+  elseif(NOT err MATCHES "^kvt-fit: (cannot fit 2 values|return period 10): ")
+    string(APPEND failures "\naccept_${i}_want: ${result}")
+  endif()
+  run_like(accept_${i}_line "${want}" "${spelling}\n0\n" ${fit_args})
+  run_like(accept_${i}_csv "${want}" "a,b,c\n1,${spelling},2\n3,0,4\n" ${fit_args} --column b)
+  run_like(accept_${i}_quoted "${want}" "a,b\n1,\"${spelling}\"\n3,\"0\"\n" ${fit_args} --column 2)
+  if(value MATCHES "^[1-9][0-9]*(\\.[0-9]+)?$" AND NOT value STREQUAL "1")
+    regex_quote(value_re "${value}")
+    run(accept_${i}_period 0 "\"T\": ${value_re}, " "^$" "1\n2\n" ${fit_args}
+      "--return-periods=${spelling}")
+  endif()
+endforeach()
+
+# Refused: each spelling as a data line, as a CSV field (plain and quoted),
+# as the value of --level and in the list of --return-periods, with a
+# message that names the line and field or the option and quotes it.
+set(refused
+  "+-5" "-+5" "++5" "--5" "+ 5" "- 5" "${vt}5" "${ff}5" "5${vt}" "5${ff}" "${cr}5"
+  "+-0x10" "-+0x10" "0x" "0x-1" "0x+1" "0x 1" "0xp1" "0x." "0x1p" "0x1p+" "0x1.8p1.5"
+  "0x0x1" "x10" "0x1g"
+  "1e" "1e+" "1e-" "e5" "1 e5" "1e 5" "." "+" "-" ".e1" "1.2.3" "5 5" "1e5.5" "1d5"
+  "0b101" "1_000" "5x"
+  "inf" "-inf" "nan" "+nan" "infinity" "0xinf"
+  "1e999" "-1e999" "1.7976931348623159e308" "0x1p1024" "0x1.fffffffffffff8p1023")
+set(i 0)
+foreach(spelling IN LISTS refused)
+  math(EXPR i "${i} + 1")
+  regex_quote(s_re "${spelling}")
+  set(nan_re "not a finite number: '${s_re}'\n")
+  run(refuse_${i}_line 2 "^$" "^kvt-fit: \\(standard input\\):2: ${nan_re}$" "1\n${spelling}\n2\n")
+  run(refuse_${i}_csv 2 "^$" "^kvt-fit: \\(standard input\\):3: field 2: ${nan_re}$"
+    "a,b\n1,2\n3,${spelling}\n" --column b)
+  run(refuse_${i}_quoted 2 "^$" "^kvt-fit: \\(standard input\\):2: field 1: ${nan_re}$"
+    "a\n\"${spelling}\"\n3\n" --column a)
+  run(refuse_${i}_level 2 "^$" "^kvt-fit: --level: '${s_re}' is not a finite number\nTry" ""
+    "--level=${spelling}")
+  run(refuse_${i}_period 2 "^$" "^kvt-fit: --return-periods: '${s_re}' is not a finite number\nTry" ""
+    "--return-periods=10,${spelling}")
+endforeach()
+run(level_plain 0 "^{" "^$" "1\n2\n" --json --level=0.9)
+run_like(level_blanks "${result}" "1\n2\n" --json "--level= \t0.9\t ")
+run(refuse_empty_level 2 "^$" "^kvt-fit: --level: '' is not a finite number\n" "" --level=)
+run(refuse_empty_period 2 "^$" "^kvt-fit: --return-periods: '' is not a finite number\n" ""
+  --return-periods=10,,100)
 
 # JSON: valid, with the documented keys and nulls, every number the library's.
 foreach(json_case "mle;3;both" "mle;0;none" "mle;1;delta" "lmom;3;both" "lmom;2;profile")
