@@ -6,8 +6,10 @@
 //           [--intervals both|delta|profile|none] [--column NAME|N] [--json] [FILE|-]
 //
 // Input: one value per line, or, with --column, CSV with a header line whose
-// column NAME (or the N-th, from 1) holds the values.  Blank lines and lines
-// starting with '#' are skipped.  Results go to standard output, diagnostics
+// column NAME (or the N-th, from 1) holds the values, from a file, a pipe or
+// a named pipe.  Blank lines and lines starting with '#' are skipped; every
+// other line or field, and every number in an option, must be a number as
+// parse_number() reads it.  Results go to standard output, diagnostics
 // to standard error prefixed with "kvt-fit: " (and the line number); exit
 // status 0 on success, 2 on bad usage or bad input (nothing is then printed
 // on standard output).  Every number is printed in the shortest form that
@@ -15,12 +17,17 @@
 
 #include <kvt_fit.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -47,8 +54,12 @@ const char kUsage[] =
     "  --help                     print this help and exit\n"
     "  --version                  print the version and exit\n"
     "\n"
-    "Blank lines and lines starting with '#' are skipped; any other line that is\n"
-    "not a number is an error.  Exit status: 0 on success, 2 on bad usage or input.\n";
+    "Blank lines and lines starting with '#' are skipped; any other line (or CSV\n"
+    "field) that is not a number is an error.  A number, in the input and in an\n"
+    "option alike, is one optional sign, then decimal digits with an optional point\n"
+    "and exponent, or 0x and hexadecimal ones with an optional binary exponent;\n"
+    "spaces and tabs may surround it (the manual page has the whole rule).\n"
+    "Exit status: 0 on success, 2 on bad usage or input.\n";
 
 [[noreturn]] void fail(const std::string& message)
 {
@@ -75,39 +86,86 @@ std::string number(double v, bool json)
     return std::string(buf, r.ptr);
 }
 
+// Spaces and tabs, the only blanks allowed around a number.
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
 std::string_view trim(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) {
+    while (!s.empty() && is_blank(s.front())) {
         s.remove_prefix(1);
     }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+    while (!s.empty() && is_blank(s.back())) {
         s.remove_suffix(1);
     }
     return s;
 }
 
-// A finite decimal (or hexadecimal) number taking all of s.
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_hex_digit(char c)
+{
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The one reader of numbers, for data values and option values alike: true
+// and the value in *out when s, less spaces and tabs at either end, is
+//
+//   [+|-] decimal            digits [. [digits]] [(e|E) [+|-] digits]
+//                            or . digits [(e|E) [+|-] digits]
+//   [+|-] (0x|0X) hex        hexdigits [. [hexdigits]] [(p|P) [+|-] digits]
+//                            or . hexdigits [(p|P) [+|-] digits]
+//
+// and its value is finite: one sign at most, nothing between it and the
+// digits, no other blank.  Method: the sign and the prefix are taken here;
+// the first character after them must be a digit or the point, so that what
+// std::from_chars then reads in full (chars_format::general, or ::hex after
+// the prefix) has no sign of its own and is not "inf" or "nan".  The value is
+// rounded to nearest; one whose magnitude is beyond the largest finite double
+// is refused, one below the smallest subnormal reads as zero of its sign (from
+// strtod, since from_chars leaves those to its caller).
 bool parse_number(std::string_view s, double* out)
 {
     s = trim(s);
-    if (!s.empty() && s.front() == '+') {
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    if (s.empty()) {
+    std::chars_format format = std::chars_format::general;
+    std::string_view digits = s;
+    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        format = std::chars_format::hex;
+        digits.remove_prefix(2);
+    }
+    const bool hex = format == std::chars_format::hex;
+    if (digits.empty() || !(digits.front() == '.' ||
+                            (hex ? is_hex_digit(digits.front()) : is_digit(digits.front())))) {
         return false;
     }
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
-    if (r.ec == std::errc() && r.ptr == s.data() + s.size()) {
-        return std::isfinite(*out);
+    const char* const end = digits.data() + digits.size();
+    double v = 0;
+    const auto r = std::from_chars(digits.data(), end, v, format);
+    if (r.ptr != end) {
+        return false;
     }
-    // from_chars takes no 0x prefix and refuses out-of-range values; strtod
-    // decides those (an overflow is not finite and fails).
-    const std::string copy(s);
-    char* end = nullptr;
-    errno = 0;
-    *out = std::strtod(copy.c_str(), &end);
-    return end == copy.c_str() + copy.size() && std::isfinite(*out) &&
-           !(errno == ERANGE && std::fabs(*out) > 1.0);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large (infinity from strtod, refused below) or too small
+        // (rounded by strtod, to zero below half the smallest subnormal).
+        v = std::strtod(std::string(s).c_str(), nullptr);
+    } else if (r.ec != std::errc()) {
+        return false;
+    }
+    if (!std::isfinite(v)) {
+        return false;
+    }
+    *out = negative ? -v : v;
+    return true;
 }
 
 // Splits a CSV line into fields (double quotes group, "" is a quote).
@@ -197,14 +255,20 @@ Options parse_options(int argc, char** argv)
             o.periods.clear();
             for (const std::string& field : split_csv(list)) {
                 double t = 0;
-                if (!parse_number(field, &t) || !(t > 1.0)) {
+                if (!parse_number(field, &t)) {
+                    usage_error("--return-periods: '" + field + "' is not a finite number");
+                }
+                if (!(t > 1.0)) {
                     usage_error("--return-periods: '" + field + "' is not a return period > 1");
                 }
                 o.periods.push_back(t);
             }
         } else if (arg == "--level") {
             const std::string l = take();
-            if (!parse_number(l, &o.level) || !(o.level > 0.0 && o.level < 1.0)) {
+            if (!parse_number(l, &o.level)) {
+                usage_error("--level: '" + l + "' is not a finite number");
+            }
+            if (!(o.level > 0.0 && o.level < 1.0)) {
                 usage_error("--level: '" + l + "' is not in (0, 1)");
             }
         } else if (arg == "--intervals") {
@@ -242,41 +306,52 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
-std::string read_all(const std::string& file)
+// The whole input named `name` in diagnostics: a regular file in one read of
+// the size it has, anything else (a pipe, a FIFO, a terminal, a file of /proc
+// that says it is empty) and whatever a regular file has grown by in chunks
+// until its end.  Any input that cannot be opened or read (missing,
+// unreadable, a directory, a read error, more than memory holds) stops the
+// program with the reason.
+std::string read_all(std::FILE* in, const std::string& name)
 {
-    std::FILE* in = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
-    if (in == nullptr) {
-        fail(file + ": " + std::strerror(errno));
-    }
     std::string text;
-    // A regular file is read in one piece; a pipe in chunks.
-    if (in != stdin && std::fseek(in, 0, SEEK_END) == 0) {
-        const long size = std::ftell(in);
-        std::rewind(in);
-        if (size > 0) {
-            text.resize(static_cast<std::size_t>(size));
+    errno = 0;
+    try {
+        struct stat st;
+        if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            if (static_cast<std::uintmax_t>(st.st_size) >= text.max_size()) {
+                throw std::bad_alloc();
+            }
+            text.resize(static_cast<std::size_t>(st.st_size));
             text.resize(std::fread(&text[0], 1, text.size(), in));
         }
+        char buf[1 << 16];
+        std::size_t got = 0;
+        while (!std::ferror(in) && (got = std::fread(buf, 1, sizeof buf, in)) > 0) {
+            text.append(buf, got);
+        }
+    } catch (const std::bad_alloc&) {
+        fail(name + ": too large to be read into memory");
+    } catch (const std::length_error&) {
+        fail(name + ": too large to be read into memory");
     }
-    char buf[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) {
-        text.append(buf, got);
-    }
-    const bool bad = std::ferror(in) != 0;
-    if (in != stdin) {
-        std::fclose(in);
-    }
-    if (bad) {
-        fail(file + ": read error");
+    if (std::ferror(in)) {
+        fail(name + ": " + (errno != 0 ? std::strerror(errno) : "read error"));
     }
     return text;
 }
 
 std::vector<double> read_values(const Options& o)
 {
-    const std::string text = read_all(o.file);
     const std::string name = o.file == "-" ? "(standard input)" : o.file;
+    std::FILE* in = o.file == "-" ? stdin : std::fopen(o.file.c_str(), "rb");
+    if (in == nullptr) {
+        fail(name + ": " + std::strerror(errno));
+    }
+    const std::string text = read_all(in, name);
+    if (in != stdin) {
+        std::fclose(in);
+    }
     std::vector<double> values;
     values.reserve(text.size() / 8);
     long column = -1; // index into the fields, once the header is read
@@ -288,8 +363,11 @@ std::vector<double> read_values(const Options& o)
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string_view raw(text.data() + pos, end - pos);
+        std::string_view raw(text.data() + pos, end - pos);
         pos = end + 1;
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.remove_suffix(1); // a CR LF line end
+        }
         const std::string_view line = trim(raw);
         if (line.empty() || line.front() == '#') {
             continue;
@@ -357,7 +435,8 @@ std::vector<double> read_values(const Options& o)
         }
         double v = 0;
         if (!parse_number(field, &v)) {
-            fail(where() + "not a finite number: '" + std::string(field) + "'");
+            fail(where() + "field " + std::to_string(column + 1) + ": not a finite number: '" +
+                 std::string(trim(field)) + "'");
         }
         values.push_back(v);
     }
@@ -434,9 +513,7 @@ void print_table(const Options& o, const kvt_fit_gumbel1& fit,
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     const Options o = parse_options(argc, argv);
     const std::vector<double> x = read_values(o);
@@ -468,4 +545,21 @@ int main(int argc, char** argv)
         return 2;
     }
     return 0;
+}
+
+} // namespace
+
+// No exception leaves the program: each ends it as bad input does.
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("kvt-fit: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kvt-fit: %s\n", e.what());
+    } catch (...) {
+        std::fputs("kvt-fit: unexpected error\n", stderr);
+    }
+    return 2;
 }

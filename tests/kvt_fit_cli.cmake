@@ -8,13 +8,30 @@
 file(MAKE_DIRECTORY ${WORK})
 set(failures "")
 
-# run(NAME STATUS STDOUT_REGEX STDERR_REGEX INPUT ARGS...): INPUT is the text
-# fed on standard input ("" for none); STDOUT_REGEX "^$" asks for no output.
-function(run name status out_regex err_regex input)
+# invoke(NAME INPUT ARGS...): runs the program with ARGS on INPUT, the text
+# fed on standard input as a regular file, or through a pipe where the
+# caller has set `feed` to "pipe"; sets rc, out and err, and result (the
+# three together) in the caller's scope.
+function(invoke name input)
   set(in_file ${WORK}/${name}.in)
   file(WRITE ${in_file} "${input}")
-  execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGN}
-    INPUT_FILE ${in_file} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(feed STREQUAL "pipe")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${in_file} COMMAND ${EMULATOR} ${PROGRAM} ${ARGN}
+      OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  else()
+    execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGN}
+      INPUT_FILE ${in_file} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  endif()
+  set(rc "${rc}" PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  set(result "exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}" PARENT_SCOPE)
+endfunction()
+
+# run(NAME STATUS STDOUT_REGEX STDERR_REGEX INPUT ARGS...): INPUT as for
+# invoke; STDOUT_REGEX "^$" asks for no output.
+function(run name status out_regex err_regex input)
+  invoke(${name} "${input}" ${ARGN})
   set(bad "")
   if(NOT rc STREQUAL status)
     string(APPEND bad " exit status ${rc}, want ${status};")
@@ -29,6 +46,22 @@ function(run name status out_regex err_regex input)
     set(failures "${failures}\n${name}:${bad}\n  stdout: ${out}\n  stderr: ${err}" PARENT_SCOPE)
   endif()
   set(last_out "${out}" PARENT_SCOPE)
+  set(result "${result}" PARENT_SCOPE)
+endfunction()
+
+# run_like(NAME WANT INPUT ARGS...): as invoke, and the result must be WANT,
+# the result of another case.
+function(run_like name want input)
+  invoke(${name} "${input}" ${ARGN})
+  if(NOT result STREQUAL want)
+    set(failures "${failures}\n${name}: got\n  ${result}\nwant\n  ${want}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# regex_quote(OUT TEXT): a regular expression that matches TEXT alone.
+function(regex_quote out text)
+  string(REGEX REPLACE "([][+*?.^$()|\\\\{}])" "\\\\\\1" quoted "${text}")
+  set(${out} "${quoted}" PARENT_SCOPE)
 endfunction()
 
 set(values "# annual maxima\n\n12.5\n 14 \n9.75\n\n# gap\n21\n0x1p4\n11\n")
@@ -52,7 +85,7 @@ run(nan_value 2 "^$" ":3: not a finite number: 'nan'" "1\n2\nnan\n")
 run(inf_value 2 "^$" ":1: not a finite number: '-inf'" "-inf\n2\n3\n")
 run(overflow_value 2 "^$" ":2: not a finite number: '1e999'" "1\n1e999\n3\n")
 run(trailing_text 2 "^$" ":1: not a finite number: '4 m'" "4 m\n2\n")
-run(csv_bad_field 2 "^$" ":3: not a finite number: ''" "a,b\n1,2\n3,\n4,5\n" --column b)
+run(csv_bad_field 2 "^$" ":3: field 2: not a finite number: ''" "a,b\n1,2\n3,\n4,5\n" --column b)
 run(csv_short_row 2 "^$" ":3: no field 3" "a,b,c\n1,2,3\n4,5\n" --column c)
 run(csv_no_column 2 "^$" ":1: no column 'depth' in the header" "${csv}" --column depth)
 run(csv_column_zero 2 "^$" "no column '0'" "${csv}" --column 0)
@@ -71,6 +104,179 @@ run(bad_intervals 2 "^$" "--intervals: 'all'" "" --intervals all)
 run(missing_value 2 "^$" "option '--level' needs a value" "" --level)
 run(unknown_option 2 "^$" "unknown option '--verbose'" "" --verbose)
 run(flag_with_value 2 "^$" "option '--json' takes no value" "" --json=yes)
+
+# Every input that cannot be read stops the program with the reason: exit 2,
+# nothing on standard output.  A file that grants no reading and the sparse
+# file bigger than the memory allowed are only tried where they show the
+# fault (not as a user who reads every file, not under an emulator or a
+# sanitizer, which need more address space).
+regex_quote(work_re "${WORK}")
+run(directory 2 "^$" "^kvt-fit: ${work_re}: Is a directory\n$" "" ${WORK})
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} INPUT_FILE ${WORK}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 2 OR NOT out STREQUAL "" OR NOT err STREQUAL "kvt-fit: (standard input): Is a directory\n")
+  string(APPEND failures "\ndirectory_stdin: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+endif()
+if(CMAKE_HOST_UNIX AND NOT EMULATOR)
+  # Reading the process's own memory from address 0 fails with EIO.
+  run(read_error 2 "^$" "^kvt-fit: /proc/self/mem: Input/output error\n$" "" /proc/self/mem)
+  set(locked ${WORK}/locked.txt)
+  file(WRITE ${locked} "1\n2\n3\n")
+  file(CHMOD ${locked} PERMISSIONS OWNER_WRITE)
+  execute_process(COMMAND sh -c "test -r \"$0\"" ${locked} RESULT_VARIABLE readable)
+  if(NOT readable EQUAL 0)
+    regex_quote(locked_re "${locked}")
+    run(unreadable 2 "^$" "^kvt-fit: ${locked_re}: Permission denied\n$" "" ${locked})
+  else()
+    message(STATUS "kvt-fit: unreadable: not tried, this user reads every file")
+  endif()
+  file(REMOVE ${locked})
+  # 1.5 GB that take no room, with 500 MB of address space (less than 2^31
+  # bytes, the largest file a 32-bit build opens).
+  set(limit "ulimit -v 500000 && exec \"$0\" \"$@\"")
+  execute_process(COMMAND sh -c "${limit}" ${PROGRAM} --version OUTPUT_QUIET ERROR_QUIET
+    RESULT_VARIABLE limit_rc)
+  find_program(TRUNCATE truncate)
+  if(limit_rc EQUAL 0 AND TRUNCATE)
+    set(sparse ${WORK}/sparse.txt)
+    file(REMOVE ${sparse})
+    execute_process(COMMAND ${TRUNCATE} -s 1500M ${sparse})
+    execute_process(COMMAND sh -c "${limit}" ${PROGRAM} ${sparse}
+      OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+    file(REMOVE ${sparse})
+    if(NOT rc EQUAL 2 OR NOT out STREQUAL "" OR NOT err STREQUAL "kvt-fit: ${sparse}: too large to be read into memory\n")
+      string(APPEND failures "\ntoo_large: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+    endif()
+  else()
+    message(STATUS "kvt-fit: too_large: not tried, no address-space limit here")
+  endif()
+endif()
+
+# Every input that can be read is read alike, whatever it is: the same
+# values (more than one read's worth) as a regular file named or on
+# standard input, through a pipe on standard input (with and without "-", and
+# as /dev/stdin), from a named pipe, and with CR LF line ends.
+string(REPEAT "${values}" 4000 many)
+set(many_file ${WORK}/many.txt)
+file(WRITE ${many_file} "${many}")
+set(all_args --json --return-periods 100 --intervals delta)
+run(kinds_file 0 "\"n\": 24000," "^$" "" ${all_args} ${many_file})
+set(want "${result}")
+run_like(kinds_stdin "${want}" "${many}" ${all_args})
+string(REPLACE "\n" "\r\n" many_crlf "${many}")
+run_like(kinds_crlf "${want}" "${many_crlf}" ${all_args})
+set(feed pipe)
+run_like(kinds_pipe "${want}" "${many}" ${all_args})
+run_like(kinds_pipe_dash "${want}" "${many}" ${all_args} -)
+if(CMAKE_HOST_UNIX)
+  run_like(kinds_dev_stdin "${want}" "${many}" ${all_args} /dev/stdin)
+endif()
+unset(feed)
+find_program(MKFIFO mkfifo)
+if(CMAKE_HOST_UNIX AND MKFIFO)
+  set(fifo ${WORK}/values.fifo)
+  file(REMOVE ${fifo})
+  execute_process(COMMAND ${MKFIFO} ${fifo})
+  execute_process(COMMAND sh -c "cat \"$0\" > \"$1\"" ${many_file} ${fifo}
+    COMMAND ${EMULATOR} ${PROGRAM} ${all_args} ${fifo}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+  file(REMOVE ${fifo})
+  if(NOT "exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}" STREQUAL want)
+    string(APPEND failures "\nkinds_fifo: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+  endif()
+endif()
+run(csv_lf 0 "\"n\": 4," "^$" "${csv}" --json --column stage)
+string(REPLACE "\n" "\r\n" csv_crlf "${csv}")
+run_like(csv_crlf "${result}" "${csv_crlf}" --json --column stage)
+
+# The spellings of a number (kvt-fit(1), "Numbers"): one reader for data
+# lines, CSV fields (plain and quoted) and option values.
+#
+# Accepted: "spelling|value", the value the shortest text of the double the
+# spelling must read as, worked out by hand (hexadecimal digits, powers of
+# two) and at the ends of the doubles with exact rational arithmetic: 2^-1075,
+# half the smallest subnormal, lies between 2.4703282292062327e-324 and
+# ...28e-324, and 2^1024 - 2^970, halfway from the largest double to 2^1024,
+# between 1.7976931348623158e308 and ...59e308 (ties go to even: to 0 and to
+# 2^1024).  The sample {spelling, 0} must give what {value, 0} gives, and
+# that must be the library's fit to {strtod(value), 0} (CHECKER; the fit scales
+# with the value, so that any other double shows), or, for {0, 0} (all equal),
+# a subnormal value (no fit) and the largest double (no return level), a
+# refusal of the fit, not of the number.  A value that is a return period is
+# also given to --return-periods and must come back as "T" in the JSON.
+string(ASCII 11 vt)
+string(ASCII 12 ff)
+set(cr "\r")
+set(accepted
+  "5|5" "+5|5" "-5|-5" "007|7" "5.|5" ".5|0.5" "+.5|0.5" "-.5e1|-5" "1.e2|100"
+  "1e3|1000" "1E+3|1000" "25e-1|2.5" "2.5000000000000001|2.5"
+  "0x10|16" "0X1P4|16" "0xff|255" "0xA.8p0|10.5" "+0x1.8p1|3" "-0x.8P1|-1" "0x1.|1" "0x1e|30" "0x1.8e|1.5546875"
+  " \t+12.5\t |12.5" "\t-0x1p-2 |-0.25"
+  "1.7976931348623158e308|1.7976931348623157e+308"
+  "0x1.fffffffffffffp1023|1.7976931348623157e+308"
+  "4.9e-324|5e-324" "2.4703282292062328e-324|5e-324" "0x1.8p-1075|5e-324"
+  "2.4703282292062327e-324|0" "0x1p-1075|0" "1e-400|0" "-1e-400|-0")
+set(fit_args --json --method lmom --intervals none)
+set(i 0)
+foreach(row IN LISTS accepted)
+  math(EXPR i "${i} + 1")
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 spelling)
+  list(GET row 1 value)
+  invoke(accept_${i}_want "${value}\n0\n" ${fit_args})
+  set(want "${result}")
+  if(rc EQUAL 0)
+    file(WRITE ${WORK}/accept_${i}.csv "x\n${value}\n0\n")
+    file(WRITE ${WORK}/accept_${i}.json "${out}")
+    execute_process(COMMAND ${EMULATOR} ${CHECKER} ${WORK}/accept_${i}.json ${WORK}/accept_${i}.csv 1
+        lmom 0 OUTPUT_VARIABLE check_out RESULT_VARIABLE check_rc)
+    if(NOT check_rc EQUAL 0)
+      string(APPEND failures "\naccept_${i}_want: ${value}: ${check_out}")
+    endif()
+  elseif(NOT err MATCHES "^kvt-fit: (cannot fit 2 values|return period 10): ")
+    string(APPEND failures "\naccept_${i}_want: ${result}")
+  endif()
+  run_like(accept_${i}_line "${want}" "${spelling}\n0\n" ${fit_args})
+  run_like(accept_${i}_csv "${want}" "a,b,c\n1,${spelling},2\n3,0,4\n" ${fit_args} --column b)
+  run_like(accept_${i}_quoted "${want}" "a,b\n1,\"${spelling}\"\n3,\"0\"\n" ${fit_args} --column 2)
+  if(value MATCHES "^[1-9][0-9]*(\\.[0-9]+)?$" AND NOT value STREQUAL "1")
+    regex_quote(value_re "${value}")
+    run(accept_${i}_period 0 "\"T\": ${value_re}, " "^$" "1\n2\n" ${fit_args}
+      "--return-periods=${spelling}")
+  endif()
+endforeach()
+
+# Refused: each spelling as a data line, as a CSV field (plain and quoted),
+# as the value of --level and in the list of --return-periods, with a
+# message that names the line and field or the option and quotes it.
+set(refused
+  "+-5" "-+5" "++5" "--5" "+ 5" "- 5" "${vt}5" "${ff}5" "5${vt}" "5${ff}" "${cr}5"
+  "+-0x10" "-+0x10" "0x" "0x-1" "0x+1" "0x 1" "0xp1" "0x." "0x1p" "0x1p+" "0x1.8p1.5"
+  "0x0x1" "x10" "0x1g"
+  "1e" "1e+" "1e-" "e5" "1 e5" "1e 5" "." "+" "-" ".e1" "1.2.3" "5 5" "1e5.5" "1d5"
+  "0b101" "1_000" "5x"
+  "inf" "-inf" "nan" "+nan" "infinity" "0xinf"
+  "1e999" "-1e999" "1.7976931348623159e308" "0x1p1024" "0x1.fffffffffffff8p1023")
+set(i 0)
+foreach(spelling IN LISTS refused)
+  math(EXPR i "${i} + 1")
+  regex_quote(s_re "${spelling}")
+  set(nan_re "not a finite number: '${s_re}'\n")
+  run(refuse_${i}_line 2 "^$" "^kvt-fit: \\(standard input\\):2: ${nan_re}$" "1\n${spelling}\n2\n")
+  run(refuse_${i}_csv 2 "^$" "^kvt-fit: \\(standard input\\):3: field 2: ${nan_re}$"
+    "a,b\n1,2\n3,${spelling}\n" --column b)
+  run(refuse_${i}_quoted 2 "^$" "^kvt-fit: \\(standard input\\):2: field 1: ${nan_re}$"
+    "a\n\"${spelling}\"\n3\n" --column a)
+  run(refuse_${i}_level 2 "^$" "^kvt-fit: --level: '${s_re}' is not a finite number\nTry" ""
+    "--level=${spelling}")
+  run(refuse_${i}_period 2 "^$" "^kvt-fit: --return-periods: '${s_re}' is not a finite number\nTry" ""
+    "--return-periods=10,${spelling}")
+endforeach()
+run(level_plain 0 "^{" "^$" "1\n2\n" --json --level=0.9)
+run_like(level_blanks "${result}" "1\n2\n" --json "--level= \t0.9\t ")
+run(refuse_empty_level 2 "^$" "^kvt-fit: --level: '' is not a finite number\n" "" --level=)
+run(refuse_empty_period 2 "^$" "^kvt-fit: --return-periods: '' is not a finite number\n" ""
+  --return-periods=10,,100)
 
 # JSON: valid, with the documented keys and nulls, every number the library's.
 foreach(json_case "mle;3;both" "mle;0;none" "mle;1;delta" "lmom;3;both" "lmom;2;profile")
