@@ -11,16 +11,7 @@ so any finite loc works, loc / scale > 709.78 (where b overflows) included.
 import numpy as np
 
 from . import _ufuncs
-
-
-def real_array(value, what):
-    """value as a float64 array (a masked array keeps its mask), or TypeError
-    where numpy's ufuncs would refuse it: complex numbers, strings, objects
-    and other types that do not cast safely to float64."""
-    array = np.asanyarray(value)
-    if not np.can_cast(array.dtype, np.float64, casting="safe"):
-        raise TypeError(f"{what} must be real numbers, not {array.dtype}")
-    return array.astype(np.float64, copy=False)
+from ._arguments import real_array
 
 
 def _generator(random_state):

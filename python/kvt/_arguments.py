@@ -1,0 +1,13 @@
+# SPDX-License-Identifier: MIT
+"""The checks of arguments that kvt's functions share."""
+import numpy as np
+
+
+def real_array(value, what):
+    """value as a float64 array (a masked array keeps its mask), or TypeError
+    where numpy's ufuncs would refuse it: complex numbers, strings, objects
+    and other types that do not cast safely to float64."""
+    array = np.asanyarray(value)
+    if not np.can_cast(array.dtype, np.float64, casting="safe"):
+        raise TypeError(f"{what} must be real numbers, not {array.dtype}")
+    return array.astype(np.float64, copy=False)
