@@ -11,3 +11,11 @@ def real_array(value, what):
     if not np.can_cast(array.dtype, np.float64, casting="safe"):
         raise TypeError(f"{what} must be real numbers, not {array.dtype}")
     return array.astype(np.float64, copy=False)
+
+
+def unmasked_real_array(value, what):
+    """real_array(value, what), which must not be a masked array."""
+    value = real_array(value, what)
+    if np.ma.isMaskedArray(value):
+        raise TypeError(f"{what} must not be a masked array: give the values wanted")
+    return value

@@ -8,7 +8,7 @@ import dataclasses
 import numpy as np
 
 from . import _fit
-from ._arguments import real_array
+from ._arguments import real_array, unmasked_real_array as _unmasked
 from ._distribution import Gumbel
 
 _METHODS = {"mle": _fit.METHOD_MLE, "lmom": _fit.METHOD_LMOM}
@@ -37,14 +37,6 @@ def _check(status, index=None, where=None):
         if status in _ENTRY_STATUSES and index is not None:
             message += f" (index {index if where is None else where[index]})"
         raise ValueError(message)
-
-
-def _unmasked(value, what):
-    """A real array of value, which must not be a masked array."""
-    value = real_array(value, what)
-    if np.ma.isMaskedArray(value):
-        raise TypeError(f"{what} must not be a masked array: give the values wanted")
-    return value
 
 
 def _probabilities(T, q):

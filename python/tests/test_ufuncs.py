@@ -96,8 +96,11 @@ def test_dtypes_cast_to_float64(clib, name):
             assert got.dtype == np.float64
             assert_same_bits(got, clib.apply(name, xs.astype(float), a.astype(np.float32).astype(float), b))
         assert f(True, 1, 2).dtype == np.float64
-    with pytest.raises(TypeError):
-        f(np.ones(3, dtype=np.complex128), 1.0, 1.0)
+    # Complex numbers, strings and objects have no safe cast to float64.
+    for value in (np.ones(3, dtype=np.complex128), 1j, "0.5", np.array(["0.5"]), np.array([0.5], dtype=object)):
+        for args in ((value, 1.0, 1.0), (0.5, value, 1.0), (0.5, 1.0, value)):
+            with pytest.raises(TypeError):
+                f(*args)
     with pytest.raises(TypeError):
         # long double cannot be cast to double safely: say so, do not round
         f(np.ones(3, dtype=np.longdouble), 1.0, 1.0)
