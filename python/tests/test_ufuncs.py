@@ -106,6 +106,16 @@ def test_dtypes_cast_to_float64(clib, name):
         f(np.ones(3, dtype=np.longdouble), 1.0, 1.0)
 
 
+def test_masked_arrays_give_masked_results(name):
+    x, a, b = sample(name, 40)
+    f = getattr(kvt, name)
+    mask = np.arange(40) % 3 == 0
+    with np.errstate(all="ignore"):
+        got = f(np.ma.masked_array(x, mask=mask), a, b)
+        assert isinstance(got, np.ma.MaskedArray) and (got.mask == mask).all()
+        assert_same_bits(got.compressed(), f(x[~mask], a[~mask], b[~mask]))
+
+
 def test_python_scalars_give_numpy_scalars(name):
     r = getattr(kvt, name)(-0.25 if name in ("lnPinv", "lnQinv") else 0.25, 2.0, 3.0)
     assert isinstance(r, np.float64)
