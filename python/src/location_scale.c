@@ -24,12 +24,12 @@
  *   4. Moments: mean loc + gamma beta (gamma being Euler's constant),
  *      standard deviation beta pi / sqrt(6), variance (beta pi^2 / 6) beta.
  *   5. Where x - loc overflows (|x| and |loc| beyond 2^970, of opposite
- *      signs) or the standard quantile F(p, 1 / beta, 1) does (beta near
- *      DBL_MAX) although the result may be a double, the element is taken
- *      in halves (halved()): z / 2 with a 2 / beta, loc / 2 plus the
- *      quantile at 2 / beta, doubled.  R's loops take the infinity there
- *      (P = 1 for x - loc = +inf); this is the one place where the two
- *      differ.
+ *      signs), or the standard quantile F(p, 1 / beta, 1) does (beta near
+ *      DBL_MAX) with |loc| >= 2^969, the result may still be a double: the
+ *      element is taken in halves (halved()), z / 2 with a = 2 / beta, or
+ *      loc / 2 plus the quantile at 2 / beta, doubled.  R's loops take the
+ *      infinity there (P = 1 for x - loc = +inf); this is the one place
+ *      where the two differ.
  *
  * Special cases: x = +-inf and NaN levels and probabilities are the
  * library's; a NaN or infinite loc, a NaN, zero, negative or infinite beta
@@ -62,6 +62,12 @@
 #define TINY_SHIFT 64
 #define TINY_SHIFT_LN2 (TINY_SHIFT * 0x1.62e42fefa39efp-1) /* 64 times the double of ln 2 */
 
+/* Step 5 concerns a |loc| of at least HUGE_LOCATION alone: below it x - loc
+ * has a double for every finite x (it needs |loc| > 2^970, DBL_MAX being
+ * 2^1024 - 2^971), and loc plus a quantile beyond DBL_MAX is beyond it too,
+ * to within an ulp at DBL_MAX. */
+#define HUGE_LOCATION 0x1p969
+
 /* Step 4, correctly rounded. */
 #define EULER_GAMMA 0x1.2788cfc6fb619p-1     /* 0.57721566490153286061 */
 #define STD_OF_STANDARD 0x1.48552f88091a8p+0 /* pi / sqrt(6) = 1.28254983016186409554 */
@@ -70,8 +76,9 @@
 /* The flags that a call keeps only where a result shows them. */
 #define RESULT_FLAGS (FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO)
 
-/* Elements per call of the library outside the common case. */
-enum { BLOCK = 512 };
+/* Elements per call of the library: in the common case of one location and
+ * scale (8 KiB, in the first-level cache with the results), and otherwise. */
+enum { COMMON_BLOCK = 1024, BLOCK = 512 };
 
 
 int kvt_ls_valid(double loc, double scale)
@@ -205,7 +212,9 @@ static void evaluate_block(const struct kvt_ls_function *f, const double *x, con
     for (size_t j = 0; j < m; j++) {
         switch (what[j]) {
         case ELEMENT_ORDINARY:
-            out[j] = !quantile ? y[j] : isinf(y[j]) ? halved(f, xs[j], ls[j], ss[j]) : ls[j] + y[j];
+            out[j] = !quantile                                       ? y[j]
+                     : isinf(y[j]) && fabs(ls[j]) >= HUGE_LOCATION ? halved(f, xs[j], ls[j], ss[j])
+                                                                    : ls[j] + y[j];
             break;
         case ELEMENT_INVALID:
             out[j] = NAN;
@@ -229,12 +238,25 @@ void kvt_ls_array(const struct kvt_ls_function *f, const double *x, double *out,
     const int before = fetestexcept(RESULT_FLAGS);
     loc = parameters[0];
     scale = parameters[1];
-    if (f->kind != KVT_LS_QUANTILE && kvt_ls_valid(loc, scale) && scale > TINY_SCALE && fabs(loc) < 0x1p970) {
-        /* the common case: x - loc cannot overflow, one array call */
-        for (size_t i = 0; i < n; i++) {
-            out[i] = x[i] - loc;
+    if (kvt_ls_valid(loc, scale) && scale > TINY_SCALE && fabs(loc) < HUGE_LOCATION) {
+        /* the common case, which step 5 does not concern: blocks that stay
+         * in the first-level cache */
+        const double a = 1.0 / scale;
+        double y[COMMON_BLOCK];
+        for (size_t i = 0; i < n; i += COMMON_BLOCK) {
+            const size_t m = n - i < COMMON_BLOCK ? n - i : COMMON_BLOCK;
+            if (f->kind == KVT_LS_QUANTILE) {
+                f->array(x + i, y, m, a, 1.0);
+                for (size_t j = 0; j < m; j++) {
+                    out[i + j] = loc + y[j];
+                }
+            } else {
+                for (size_t j = 0; j < m; j++) {
+                    y[j] = x[i + j] - loc;
+                }
+                f->array(y, out + i, m, a, 1.0);
+            }
         }
-        f->array(out, out, n, 1.0 / scale, 1.0);
     } else {
         struct reciprocal r = {1.0, 1.0};
         for (size_t i = 0; i < n; i += BLOCK) {
