@@ -100,7 +100,8 @@ class Fit:
     """A fitted type-1 Gumbel law (the result of kvt.fit).
 
     method      "mle" or "lmom"
-    n           number of values (weight-0 ones included); weight, their total
+    n           number of values fitted (weight-0 ones included, masked ones
+                not); weight, their total
     loc, scale  the estimates mu and beta; a = 1 / beta and ln_b = mu / beta
                 are the native form's
     loglik      log-likelihood of the sample at the estimate
