@@ -80,7 +80,6 @@
  * scale (8 KiB, in the first-level cache with the results), and otherwise. */
 enum { COMMON_BLOCK = 1024, BLOCK = 512 };
 
-
 int kvt_ls_valid(double loc, double scale)
 {
     /* quiet comparisons: a NaN raises no flag */
