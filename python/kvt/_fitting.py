@@ -8,6 +8,7 @@ import dataclasses
 import numpy as np
 
 from . import _fit
+from ._arguments import real_array, unmasked_real_array as _unmasked
 from ._distribution import Gumbel
 
 _METHODS = {"mle": _fit.METHOD_MLE, "lmom": _fit.METHOD_LMOM}
@@ -16,10 +17,9 @@ _INTERVALS = {"both": _fit.INTERVAL_BOTH, "delta": _fit.INTERVAL_DELTA,
               "profile": _fit.INTERVAL_PROFILE, "none": 0}
 _NAN_POLICIES = ("propagate", "omit", "raise")
 
-# Status codes that name an entry of the sample (kvt_fit.h).
-_BAD_VALUE, _BAD_WEIGHT = 3, 4
-# Status codes of return levels asked for badly (kvt_fit.h).
-_BAD_PROBABILITY, _BAD_LEVEL = 6, 7
+# Status codes that name an entry of the sample (kvt_fit.h); every message
+# is the library's (kvt_fit_status_message), for codes unknown here too.
+_ENTRY_STATUSES = (_fit.BAD_VALUE, _fit.BAD_WEIGHT)
 
 
 def _choice(value, choices, what):
@@ -28,12 +28,14 @@ def _choice(value, choices, what):
     return choices[value] if isinstance(choices, dict) else value
 
 
-def _check(status, index=None):
-    """ValueError with the library's message for a status other than OK."""
+def _check(status, index=None, where=None):
+    """ValueError with the library's message for a status other than OK; for
+    a bad entry its index, in the data given (where maps the indices of the
+    sample fitted to those)."""
     if status != _fit.OK:
         message = _fit.message(status)
-        if status in (_BAD_VALUE, _BAD_WEIGHT) and index is not None:
-            message += f" (index {index})"
+        if status in _ENTRY_STATUSES and index is not None:
+            message += f" (index {index if where is None else where[index]})"
         raise ValueError(message)
 
 
@@ -41,10 +43,33 @@ def _probabilities(T, q):
     if (T is None) == (q is None):
         raise TypeError("give either T (return periods) or q (exceedance probabilities)")
     if q is None:
-        T = np.asarray(T, dtype=float)
+        T = _unmasked(T, "T")
         with np.errstate(divide="ignore"):
             q = 1.0 / T
-    return np.asarray(q, dtype=float)
+    return np.asarray(_unmasked(q, "q"))
+
+
+def _level(level):
+    return float(_unmasked(level, "level"))
+
+
+def _sample(data, weights):
+    """The values and weights to fit, contiguous float64, and where they are
+    in the data given (None for all of them): the entries masked in data or
+    in weights take no part, as if absent."""
+    x = real_array(data, "data")
+    if x.ndim != 1:
+        raise ValueError(f"data must be one-dimensional, not of shape {x.shape}; see kvt.fit_axis")
+    w = None if weights is None else real_array(weights, "weights")
+    if not np.ma.isMaskedArray(x) and not np.ma.isMaskedArray(w):
+        return np.ascontiguousarray(x), None if w is None else np.ascontiguousarray(w), None
+    keep = ~np.ma.getmaskarray(x)
+    if w is not None:
+        if w.shape != x.shape:
+            raise ValueError("weights and data differ in length")
+        keep &= ~np.ma.getmaskarray(w)
+        w = np.ascontiguousarray(np.ma.getdata(w)[keep])
+    return np.ascontiguousarray(np.ma.getdata(x)[keep]), w, np.flatnonzero(keep)
 
 
 @dataclasses.dataclass(frozen=True)
@@ -75,7 +100,8 @@ class Fit:
     """A fitted type-1 Gumbel law (the result of kvt.fit).
 
     method      "mle" or "lmom"
-    n           number of values (weight-0 ones included); weight, their total
+    n           number of values fitted (weight-0 ones included, masked ones
+                not); weight, their total
     loc, scale  the estimates mu and beta; a = 1 / beta and ln_b = mu / beta
                 are the native form's
     loglik      log-likelihood of the sample at the estimate
@@ -109,13 +135,16 @@ class Fit:
         level is the confidence level of the intervals, in (0, 1);
         intervals is "both", "delta", "profile" or "none".  The profile
         interval exists for maximum-likelihood fits.  Raises ValueError with
-        the library's message for a q outside (0, 1) or a bad level.
+        the library's message for a q outside (0, 1) or a bad level, and
+        TypeError for T, q or level that are not real numbers or that are a
+        masked array.
         """
         q = _probabilities(T, q)
+        level = _level(level)
         bits = _choice(intervals, _INTERVALS, "intervals")
         results = []
         for qi in q.reshape(-1):
-            r = _fit.return_level(self._state, self._x, self._w, float(qi), float(level), bits)
+            r = _fit.return_level(self._state, self._x, self._w, float(qi), level, bits)
             _check(r["status"])
             results.append(r)
         shape = q.shape
@@ -123,28 +152,28 @@ class Fit:
         def field(name, width=None):
             values = np.array([r[name] for r in results], dtype=float)
             return values.reshape(shape + ((width,) if width else ()))
-        return ReturnLevel(q=q, x=field("x"), se=field("se"), level=float(level),
+        return ReturnLevel(q=q, x=field("x"), se=field("se"), level=level,
                            delta=field("delta", 2), profile=field("profile", 2))
 
 
 def fit(data, method="mle", weights=None):
     """Fit the type-1 Gumbel distribution to a sample of block maxima.
 
-    data     the values (finite), any sequence or 1-D array
+    data     the values (finite, real), any sequence or 1-D array; the
+             entries of a numpy masked array that are masked take no part
     method   "mle" (maximum likelihood) or "lmom" (L-moments)
-    weights  frequency weights (finite, >= 0), or None for all 1
+    weights  frequency weights (finite, >= 0), or None for all 1; an entry
+             masked here takes no part either
 
     Returns a kvt.Fit.  Raises ValueError with the library's message for
-    bad data: fewer than two values, a NaN or infinite value (its index is
-    given), a bad weight, or all values equal.
+    bad data: fewer than two values, a NaN or infinite value (its index in
+    data is given), a bad weight, or all values equal; TypeError for data
+    or weights that are not real numbers (complex numbers, strings).
     """
     code = _choice(method, _METHODS, "method")
-    x = np.ascontiguousarray(data, dtype=float)
-    if x.ndim != 1:
-        raise ValueError(f"data must be one-dimensional, not of shape {x.shape}; see kvt.fit_axis")
-    w = None if weights is None else np.ascontiguousarray(weights, dtype=float)
+    x, w, where = _sample(data, weights)
     fields = _fit.fit(x, w, code)
-    _check(fields["status"], fields["index"])
+    _check(fields["status"], fields["index"], where)
     return Fit(fields, x, w)
 
 
@@ -166,9 +195,11 @@ def fit_axis(data, axis=-1, method="mle", nan_policy="propagate", T=(), level=_f
              intervals="delta"):
     """One fit per series along an axis of an n-dimensional array.
 
-    data        array whose axis `axis` holds the series (years); a numpy
-                array or anything numpy's protocols take (a dask array stays
-                lazy, its core axis in one chunk)
+    data        array of real numbers whose axis `axis` holds the series
+                (years); a numpy array or anything numpy's protocols take (a
+                dask array stays lazy, its core axis in one chunk); the
+                masked cells of a numpy masked array take no part in their
+                series' fit, whatever nan_policy says
     method      "mle" or "lmom"
     nan_policy  what a NaN (a missing year) does: "propagate" (that series'
                 fit is NaN, its status says why), "omit" (the other values
@@ -185,26 +216,32 @@ def fit_axis(data, axis=-1, method="mle", nan_policy="propagate", T=(), level=_f
     code = _choice(method, _METHODS, "method")
     _choice(nan_policy, _NAN_POLICIES, "nan_policy")
     bits = _choice(intervals, _INTERVALS, "intervals")
-    if not hasattr(data, "__array_ufunc__"):
-        data = np.asarray(data, dtype=float)
+    if not hasattr(data, "__array_ufunc__") or isinstance(data, np.ndarray):
+        data = real_array(data, "data")
+    mask = np.ma.getmaskarray(data) if np.ma.isMaskedArray(data) else None
+    if mask is not None:
+        data, mask = np.ma.getdata(data), np.moveaxis(mask, axis, -1)
     data = np.moveaxis(data, axis, -1)
-    if nan_policy == "raise" and bool(np.isnan(data).any()):
-        where = ""
-        if isinstance(data, np.ndarray):
-            # the first NaN, as an index of the array given
-            index = [int(i) for i in np.argwhere(np.isnan(data))[0]]
-            index.insert(axis % data.ndim, index.pop())
-            where = f" at index {tuple(index)}"
-        raise ValueError(f"the data contain NaN{where} (nan_policy='raise')")
+    if nan_policy == "raise":
+        nan = np.isnan(data) if mask is None else np.isnan(data) & ~mask
+        if bool(nan.any()):
+            where = ""
+            if isinstance(data, np.ndarray):
+                # the first NaN, as an index of the array given
+                index = [int(i) for i in np.argwhere(nan)[0]]
+                index.insert(axis % data.ndim, index.pop())
+                where = f" at index {tuple(index)}"
+            raise ValueError(f"the data contain NaN{where} (nan_policy='raise')")
     q = _probabilities(T, None).reshape(-1)
+    level = _level(level)
     # A bad probability or level would fail every series alike: refused here
     # with the library's message, as kvt.Fit.return_level refuses it.
     if q.size and not bool(((q > 0) & (q < 1)).all()):
-        raise ValueError(_fit.message(_BAD_PROBABILITY))
+        raise ValueError(_fit.message(_fit.BAD_PROBABILITY))
     if q.size and bits and not 0 < level < 1:
-        raise ValueError(_fit.message(_BAD_LEVEL))
-    out = _fit.fit_axis(data, q, float(level), np.intc(code), np.intc(bits),
-                        np.intc(nan_policy == "omit"))
+        raise ValueError(_fit.message(_fit.BAD_LEVEL))
+    rest = (q, level, np.intc(code), np.intc(bits), np.intc(nan_policy == "omit"))
+    out = _fit.fit_axis(data, *rest) if mask is None else _fit.fit_axis_masked(data, mask, *rest)
     return AxisFit(*out)
 
 

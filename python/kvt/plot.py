@@ -11,6 +11,7 @@ probability (i - alpha) / (n + 1 - 2 alpha), alpha named by the position.
 import numpy as np
 
 from . import _ufuncs
+from ._arguments import real_array, unmasked_real_array
 
 PLOTTING_POSITIONS = {"gringorten": 0.44, "weibull": 0.0, "hazen": 0.5, "cunnane": 0.4, "blom": 0.375}
 _PERIOD_TICKS = (1.1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000)
@@ -27,7 +28,7 @@ def plotting_positions(n, plotting_position="gringorten"):
 
 def gumbel_scale(T):
     """The Gumbel scale of return periods T: the standard quantile of 1 / T."""
-    return _ufuncs.Qinv(1.0 / np.asarray(T, dtype=float), 1.0, 1.0)
+    return _ufuncs.Qinv(1.0 / unmasked_real_array(T, "T"), 1.0, 1.0)
 
 
 def _axes(ax):
@@ -38,7 +39,13 @@ def _axes(ax):
 
 
 def _sample(fit, data):
-    data = fit._x if data is None else np.asarray(data, dtype=float)
+    """The values to draw, largest first: the fitted sample, or data less its
+    masked entries and the values that are not finite."""
+    if data is None:
+        data = fit._x
+    else:
+        data = real_array(data, "data")
+        data = data.compressed() if np.ma.isMaskedArray(data) else data
     return np.sort(data[np.isfinite(data)])[::-1]
 
 
@@ -64,7 +71,7 @@ def return_level_plot(fit, data=None, ax=None, level=0.95, interval="profile", p
     if periods is None:
         longest = max(1e4, 2.0 / q_points.min()) if values.size else 1e4
         periods = np.geomspace(1.01, longest, 200)
-    periods = np.asarray(periods, dtype=float)
+    periods = unmasked_real_array(periods, "periods")
     intervals = {"profile": "profile", "delta": "delta", None: "none"}[interval]
     r = fit.return_level(periods, level=level, intervals=intervals)
     y = gumbel_scale(periods)

@@ -5,7 +5,7 @@
  * fit(x, w, method)                          one sample: the fit's fields and its state
  * return_level(state, x, w, q, level, bits)  a return level of that fit
  * message(status)                            the library's message for a status code
- * fit_axis                                   a generalised ufunc, one fit per series
+ * fit_axis, fit_axis_masked                  generalised ufuncs, one fit per series
  *
  * Everything numeric is the library's: this module moves arguments and
  * results between Python and kvt_fit.h and computes nothing itself.
@@ -140,6 +140,10 @@ static PyObject *py_message(PyObject *self, PyObject *args)
  * otherwise a NaN reaches the library, whose status says so.  A series the
  * library refuses gets NaN in every number and its status.  Only core
  * dimensions named by letters, so that dask's gufunc machinery takes it.
+ *
+ * fit_axis_masked: (n),(n),(k),(),(),(),() -> the same, with a mask[n] after
+ * x: the values where it is true take no part (a masked array's cells), as
+ * if absent; the others are fitted as by fit_axis.
  */
 enum { FA_X, FA_Q, FA_LEVEL, FA_METHOD, FA_INTERVALS, FA_OMIT,
        FA_MU, FA_BETA, FA_LOGLIK, FA_VAR_MU, FA_COV, FA_VAR_BETA, FA_USED, FA_STATUS,
@@ -147,18 +151,24 @@ enum { FA_X, FA_Q, FA_LEVEL, FA_METHOD, FA_INTERVALS, FA_OMIT,
 
 #define AT(p, stride, i) (*(double *)((p) + (stride) * (i)))
 
+/* The loop of both: data is non-NULL for fit_axis_masked, whose mask is
+ * its second argument; every other argument is then one place further. */
 static void fit_axis_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)
 {
-    (void)data;
+    const int masked = data != NULL;
+    const int nargs = FA_NARGS + masked;
     const npy_intp outer = dimensions[0], n = dimensions[1], k = dimensions[2];
     /* after the outer steps, one core step per core dimension of each
-     * argument in order: x (n), q (k), then the six (k) outputs */
-    const npy_intp *core = steps + FA_NARGS;
-    const npy_intp x_step = core[0], q_step = core[1];
-    const npy_intp *k_steps = core + 2; /* for FA_XQ .. FA_PROFILE_HI */
+     * argument in order: x (n), the mask (n), q (k), then the six (k)
+     * outputs */
+    const npy_intp *core = steps + nargs;
+    const npy_intp x_step = core[0], mask_step = masked ? core[1] : 0, q_step = core[1 + masked];
+    const npy_intp *k_steps = core + 2 + masked; /* for FA_XQ .. FA_PROFILE_HI */
     double *buffer = (double *)malloc((size_t)(n > 0 ? n : 1) * sizeof(double));
-    char *p[FA_NARGS];
-    memcpy(p, args, sizeof p);
+    /* p[FA_...]: the arguments other than the mask, in fit_axis's order */
+    char *p[FA_NARGS], *mask = masked ? args[1] : NULL;
+    p[FA_X] = args[0];
+    memcpy(p + 1, args + 1 + masked, (FA_NARGS - 1) * sizeof *p);
     for (npy_intp c = 0; c < outer; c++) {
         const int method = *(const int *)p[FA_METHOD];
         const unsigned intervals = (unsigned)*(const int *)p[FA_INTERVALS];
@@ -168,7 +178,7 @@ static void fit_axis_loop(char **args, const npy_intp *dimensions, const npy_int
         if (buffer != NULL) {
             for (npy_intp i = 0; i < n; i++) {
                 const double v = AT(p[FA_X], x_step, i);
-                if (!(omit && v != v)) {
+                if (!(omit && v != v) && !(masked && *(const npy_bool *)(mask + mask_step * i))) {
                     buffer[used++] = v;
                 }
             }
@@ -208,8 +218,12 @@ static void fit_axis_loop(char **args, const npy_intp *dimensions, const npy_int
             }
         }
         *(int *)p[FA_STATUS] = status;
-        for (int a = 0; a < FA_NARGS; a++) {
-            p[a] += steps[a];
+        p[FA_X] += steps[0];
+        for (int a = 1; a < FA_NARGS; a++) {
+            p[a] += steps[a + masked];
+        }
+        if (masked) {
+            mask += steps[1];
         }
     }
     free(buffer);
@@ -221,7 +235,14 @@ static const char fit_axis_types[FA_NARGS] = {
     NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_INT,
     NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
 };
+static const char fit_axis_masked_types[FA_NARGS + 1] = {
+    NPY_DOUBLE, NPY_BOOL,   NPY_DOUBLE, NPY_DOUBLE, NPY_INT,    NPY_INT,    NPY_INT,
+    NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
+    NPY_INT,    NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
+};
 static void *fit_axis_data[] = {NULL};
+static int masked_marker;
+static void *fit_axis_masked_data[] = {&masked_marker};
 
 static PyMethodDef fit_methods[] = {
     {"fit", py_fit, METH_VARARGS, "fit(x, w, method) -> dict: the library's fit of one sample."},
@@ -256,8 +277,24 @@ PyMODINIT_FUNC PyInit__fit(void)
         Py_DECREF(module);
         return NULL;
     }
+    PyObject *fit_axis_masked = PyUFunc_FromFuncAndDataAndSignature(
+        fit_axis_loops, fit_axis_masked_data, (char *)fit_axis_masked_types, 1, 7, FA_NARGS - 6, PyUFunc_None,
+        "fit_axis_masked",
+        "fit_axis_masked(x, mask, q, level, method, intervals, omit_nan) -> the outputs of fit_axis\n\n"
+        "fit_axis with the values where mask is true left out of their series.",
+        0, "(n),(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k)");
+    if (fit_axis_masked == NULL || PyModule_AddObject(module, "fit_axis_masked", fit_axis_masked) < 0) {
+        Py_XDECREF(fit_axis_masked);
+        Py_DECREF(module);
+        return NULL;
+    }
     static const struct { const char *name; long value; } constants[] = {
         {"OK", KVT_FIT_OK},
+        {"TOO_FEW", KVT_FIT_TOO_FEW},
+        {"BAD_VALUE", KVT_FIT_BAD_VALUE},
+        {"BAD_WEIGHT", KVT_FIT_BAD_WEIGHT},
+        {"BAD_PROBABILITY", KVT_FIT_BAD_PROBABILITY},
+        {"BAD_LEVEL", KVT_FIT_BAD_LEVEL},
         {"METHOD_MLE", KVT_FIT_METHOD_MLE},
         {"METHOD_LMOM", KVT_FIT_METHOD_LMOM},
         {"INTERVAL_DELTA", KVT_FIT_INTERVAL_DELTA},

@@ -17,10 +17,15 @@
  * reaches the caller as numpy's "invalid value encountered" warning, under
  * numpy.errstate like numpy.log(-1).  An ordinary result raises inexact
  * alone, which numpy does not report.
+ *
+ * The functions of kvt.Gumbel in location/scale form (location_scale.c)
+ * are private ufuncs of the same kind, _ls_M(x, loc, scale) for a method M,
+ * and the moments and the validity test of the parameters _ls_M(loc, scale).
  */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -29,8 +34,7 @@
 
 #include <kvt_cdf.h>
 
-typedef void (*kvt_array_function)(const double *, double *, size_t, double, double);
-typedef void (*kvt_array_ab_function)(const double *, const double *, const double *, double *, size_t);
+#include "location_scale.h"
 
 /* The data of a loop: the two array forms of a library function. */
 struct kvt_loop_data {
@@ -102,62 +106,83 @@ static void loop_ddd_d(char **args, const npy_intp *dimensions, const npy_intp *
     }
 }
 
-/* Elements of the shifted levels per call of the library: 1024 doubles
- * (8 KiB) stay in the first-level cache and make the per-call cost small
- * against the elements'. */
-enum { KVT_SHIFT_BLOCK = 1024 };
+/* Whether p can be read as a contiguous array of doubles: a stride of one
+ * double and the alignment of one (the library needs none, the location
+ * and scale code reads them as doubles). */
+static int contiguous(const char *p, npy_intp step)
+{
+    return step == (npy_intp)sizeof(double) && (uintptr_t)p % sizeof(double) == 0;
+}
 
 /*
- * (x, loc, a) -> out = F(x - loc, a, 1), any strides: the location/scale
- * form of kvt.Gumbel in one pass.  x - loc is formed here, one IEEE
- * subtraction as numpy.subtract would form it, in blocks that then go
- * through the library's array functions as in loop_ddd_d; so the result is
- * that of F(numpy.subtract(x, loc), a, 1) bit for bit, without a
- * temporary array of the shifted levels.
+ * (x, loc, scale) -> out, any strides: a function of kvt.Gumbel
+ * (location_scale.c), whose result for an element depends on its
+ * arguments alone.  Scalar loc and scale take the scalar-parameter form,
+ * contiguous data are passed as they are, strided data in gathered blocks.
  */
-static void loop_shifted(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)
+static void loop_location_scale(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)
 {
-    const struct kvt_loop_data *loop = (const struct kvt_loop_data *)data;
+    const struct kvt_ls_function *f = (const struct kvt_ls_function *)data;
     const npy_intp n = dimensions[0];
-    const char *x = args[0], *loc = args[1], *a = args[2];
+    const char *x = args[0], *loc = args[1], *scale = args[2];
     char *out = args[3];
-    const npy_intp dsize = (npy_intp)sizeof(double);
-    double xs[KVT_SHIFT_BLOCK], as[KVT_SHIFT_BLOCK], ones[KVT_SHIFT_BLOCK], outs[KVT_SHIFT_BLOCK];
-    if (steps[2] != 0) {
-        for (npy_intp i = 0; i < KVT_SHIFT_BLOCK; i++) {
-            ones[i] = 1.0;
+    double xs[KVT_BLOCK], ls[KVT_BLOCK], ss[KVT_BLOCK], outs[KVT_BLOCK];
+    if (steps[1] == 0 && steps[2] == 0) {
+        double lv, sv;
+        memcpy(&lv, loc, sizeof lv);
+        memcpy(&sv, scale, sizeof sv);
+        if (contiguous(x, steps[0]) && contiguous(out, steps[3])) {
+            kvt_ls_array(f, (const double *)x, (double *)out, (size_t)n, lv, sv);
+            return;
         }
-    }
-    for (npy_intp i = 0; i < n; i += KVT_SHIFT_BLOCK) {
-        const npy_intp m = n - i < KVT_SHIFT_BLOCK ? n - i : KVT_SHIFT_BLOCK;
-        if (steps[0] == dsize && steps[1] == 0) {
-            /* contiguous levels, one location: a loop the compiler vectorises */
-            const double *xp = (const double *)(x + i * dsize);
-            double lv;
-            memcpy(&lv, loc, sizeof lv);
-            for (npy_intp j = 0; j < m; j++) {
-                xs[j] = xp[j] - lv;
-            }
-        } else {
-            for (npy_intp j = 0; j < m; j++) {
-                double xv, lv;
-                memcpy(&xv, x + (i + j) * steps[0], sizeof xv);
-                memcpy(&lv, loc + (i + j) * steps[1], sizeof lv);
-                xs[j] = xv - lv;
-            }
-        }
-        double *to = steps[3] == dsize ? (double *)(out + i * steps[3]) : outs;
-        if (steps[2] == 0) {
-            double av;
-            memcpy(&av, a, sizeof av);
-            loop->scalar_parameters(xs, to, (size_t)m, av, 1.0);
-        } else {
-            gather(as, a + i * steps[2], steps[2], m);
-            loop->array_parameters(xs, as, ones, to, (size_t)m);
-        }
-        if (to == outs) {
+        for (npy_intp i = 0; i < n; i += KVT_BLOCK) {
+            const npy_intp m = n - i < KVT_BLOCK ? n - i : KVT_BLOCK;
+            gather(xs, x + i * steps[0], steps[0], m);
+            kvt_ls_array(f, xs, outs, (size_t)m, lv, sv);
             scatter(out + i * steps[3], steps[3], outs, m);
         }
+        return;
+    }
+    if (contiguous(x, steps[0]) && contiguous(loc, steps[1]) && contiguous(scale, steps[2]) &&
+        contiguous(out, steps[3])) {
+        kvt_ls_array_ls(f, (const double *)x, (const double *)loc, (const double *)scale, (double *)out,
+                        (size_t)n);
+        return;
+    }
+    for (npy_intp i = 0; i < n; i += KVT_BLOCK) {
+        const npy_intp m = n - i < KVT_BLOCK ? n - i : KVT_BLOCK;
+        gather(xs, x + i * steps[0], steps[0], m);
+        gather(ls, loc + i * steps[1], steps[1], m);
+        gather(ss, scale + i * steps[2], steps[2], m);
+        kvt_ls_array_ls(f, xs, ls, ss, outs, (size_t)m);
+        scatter(out + i * steps[3], steps[3], outs, m);
+    }
+}
+
+/* (loc, scale) -> out: a moment of kvt.Gumbel, in gathered blocks. */
+static void loop_moment(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)
+{
+    const enum kvt_ls_moment moment = *(const enum kvt_ls_moment *)data;
+    const npy_intp n = dimensions[0];
+    double ls[KVT_BLOCK], ss[KVT_BLOCK], outs[KVT_BLOCK];
+    for (npy_intp i = 0; i < n; i += KVT_BLOCK) {
+        const npy_intp m = n - i < KVT_BLOCK ? n - i : KVT_BLOCK;
+        gather(ls, args[0] + i * steps[0], steps[0], m);
+        gather(ss, args[1] + i * steps[1], steps[1], m);
+        kvt_ls_moment_array(moment, ls, ss, outs, (size_t)m);
+        scatter(args[2] + i * steps[2], steps[2], outs, m);
+    }
+}
+
+/* (loc, scale) -> bool: whether the parameters are a distribution. */
+static void loop_valid(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)
+{
+    (void)data;
+    for (npy_intp i = 0; i < dimensions[0]; i++) {
+        double l, s;
+        memcpy(&l, args[0] + i * steps[0], sizeof l);
+        memcpy(&s, args[1] + i * steps[1], sizeof s);
+        *(npy_bool *)(args[2] + i * steps[2]) = (npy_bool)kvt_ls_valid(l, s);
     }
 }
 
@@ -275,25 +300,57 @@ static const struct kvt_ufunc kvt_ufuncs[] = {
 
 #define KVT_NUFUNCS (sizeof kvt_ufuncs / sizeof kvt_ufuncs[0])
 
-/* The location/scale loops of kvt.Gumbel, private to the package:
- * _F_shifted(x, loc, a) = F(x - loc, a, 1).  Each carries its public
- * function's name, which numpy's floating-point warnings quote. */
-#define KVT_SHIFTED(F)                                                                        \
-    {#F,                                                                                      \
-     {kvt_cdf_gumbel1_##F##_array, kvt_cdf_gumbel1_##F##_array_ab},                           \
-     "_" #F "_shifted(x, loc, a)\n\n" #F "(x - loc, a, 1), x - loc formed in the loop (kvt.Gumbel).\n"}
-static const struct kvt_ufunc kvt_shifted_ufuncs[] = {
-    KVT_SHIFTED(P),   KVT_SHIFTED(Q),     KVT_SHIFTED(lnP),    KVT_SHIFTED(lnQ),
-    KVT_SHIFTED(pdf), KVT_SHIFTED(lnpdf), KVT_SHIFTED(hazard),
+/* The functions of kvt.Gumbel, private to the package: _ls_M(x, loc,
+ * scale) for the method M, each named after its method, which numpy's
+ * floating-point warnings quote. */
+struct kvt_ls_ufunc {
+    const char *name;
+    struct kvt_ls_function function;
 };
-#define KVT_NSHIFTED (sizeof kvt_shifted_ufuncs / sizeof kvt_shifted_ufuncs[0])
+#define KVT_LS(M, F, kind, pad) {#M, {kvt_cdf_gumbel1_##F##_array, kvt_cdf_gumbel1_##F##_array_ab, kind, pad}}
+static const struct kvt_ls_ufunc kvt_ls_ufuncs[] = {
+    KVT_LS(cdf, P, KVT_LS_DISTRIBUTION, 0.5),
+    KVT_LS(sf, Q, KVT_LS_DISTRIBUTION, 0.5),
+    KVT_LS(logcdf, lnP, KVT_LS_DISTRIBUTION, 0.5),
+    KVT_LS(logsf, lnQ, KVT_LS_DISTRIBUTION, 0.5),
+    KVT_LS(pdf, pdf, KVT_LS_DENSITY, 0.5),
+    KVT_LS(logpdf, lnpdf, KVT_LS_LOG_DENSITY, 0.5),
+    KVT_LS(hazard, hazard, KVT_LS_DENSITY, 0.5),
+    KVT_LS(ppf, Pinv, KVT_LS_QUANTILE, 0.5),
+    KVT_LS(isf, Qinv, KVT_LS_QUANTILE, 0.5),
+    KVT_LS(ppf_from_log, lnPinv, KVT_LS_QUANTILE, -1.0),
+    KVT_LS(isf_from_log, lnQinv, KVT_LS_QUANTILE, -1.0),
+};
+#define KVT_NLS (sizeof kvt_ls_ufuncs / sizeof kvt_ls_ufuncs[0])
+
+static const struct {
+    const char *name;
+    enum kvt_ls_moment moment;
+} kvt_ls_moments[] = {{"mean", KVT_LS_MEAN}, {"var", KVT_LS_VARIANCE}, {"std", KVT_LS_STD}};
+#define KVT_NMOMENTS (sizeof kvt_ls_moments / sizeof kvt_ls_moments[0])
 
 static PyUFuncGenericFunction loops_ddd_d[] = {loop_ddd_d};
-static PyUFuncGenericFunction loops_shifted[] = {loop_shifted};
+static PyUFuncGenericFunction loops_location_scale[] = {loop_location_scale};
+static PyUFuncGenericFunction loops_moment[] = {loop_moment};
+static PyUFuncGenericFunction loops_valid[] = {loop_valid};
 static const char types_ddd_d[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+static const char types_dd_d[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+static const char types_dd_bool[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_BOOL};
 /* numpy keeps the data and type pointers: one array per ufunc, static. */
 static void *loop_data[KVT_NUFUNCS][1];
-static void *shifted_data[KVT_NSHIFTED][1];
+static void *ls_data[KVT_NLS][1];
+static void *moment_data[KVT_NMOMENTS][1];
+static void *valid_data[1];
+
+/* Adds a ufunc to the module as `attribute`; steals the ufunc. */
+static int add_ufunc(PyObject *module, const char *attribute, PyObject *ufunc)
+{
+    if (ufunc == NULL || PyModule_AddObject(module, attribute, ufunc) < 0) {
+        Py_XDECREF(ufunc);
+        return -1;
+    }
+    return 0;
+}
 
 static struct PyModuleDef kvt_module = {
     PyModuleDef_HEAD_INIT, "_ufuncs",
@@ -311,26 +368,45 @@ PyMODINIT_FUNC PyInit__ufuncs(void)
     }
     for (size_t i = 0; i < KVT_NUFUNCS; i++) {
         loop_data[i][0] = (void *)&kvt_ufuncs[i].data;
-        PyObject *ufunc = PyUFunc_FromFuncAndData(loops_ddd_d, loop_data[i], (char *)types_ddd_d, 1, 3, 1,
-                                                  PyUFunc_None, kvt_ufuncs[i].name, kvt_ufuncs[i].doc, 0);
-        if (ufunc == NULL || PyModule_AddObject(module, kvt_ufuncs[i].name, ufunc) < 0) {
-            Py_XDECREF(ufunc);
+        if (add_ufunc(module, kvt_ufuncs[i].name,
+                      PyUFunc_FromFuncAndData(loops_ddd_d, loop_data[i], (char *)types_ddd_d, 1, 3, 1,
+                                              PyUFunc_None, kvt_ufuncs[i].name, kvt_ufuncs[i].doc, 0)) < 0) {
             Py_DECREF(module);
             return NULL;
         }
     }
-    for (size_t i = 0; i < KVT_NSHIFTED; i++) {
-        shifted_data[i][0] = (void *)&kvt_shifted_ufuncs[i].data;
-        PyObject *ufunc = PyUFunc_FromFuncAndData(loops_shifted, shifted_data[i], (char *)types_ddd_d, 1, 3, 1,
-                                                  PyUFunc_None, kvt_shifted_ufuncs[i].name,
-                                                  kvt_shifted_ufuncs[i].doc, 0);
-        char attribute[32];
-        snprintf(attribute, sizeof attribute, "_%s_shifted", kvt_shifted_ufuncs[i].name);
-        if (ufunc == NULL || PyModule_AddObject(module, attribute, ufunc) < 0) {
-            Py_XDECREF(ufunc);
+    char attribute[32];
+    for (size_t i = 0; i < KVT_NLS; i++) {
+        ls_data[i][0] = (void *)&kvt_ls_ufuncs[i].function;
+        snprintf(attribute, sizeof attribute, "_ls_%s", kvt_ls_ufuncs[i].name);
+        if (add_ufunc(module, attribute,
+                      PyUFunc_FromFuncAndData(loops_location_scale, ls_data[i], (char *)types_ddd_d, 1, 3, 1,
+                                              PyUFunc_None, kvt_ls_ufuncs[i].name,
+                                              "(x, loc, scale): the method of kvt.Gumbel.", 0)) < 0) {
             Py_DECREF(module);
             return NULL;
         }
+    }
+    for (size_t i = 0; i < KVT_NMOMENTS; i++) {
+        moment_data[i][0] = (void *)&kvt_ls_moments[i].moment;
+        snprintf(attribute, sizeof attribute, "_ls_%s", kvt_ls_moments[i].name);
+        if (add_ufunc(module, attribute,
+                      PyUFunc_FromFuncAndData(loops_moment, moment_data[i], (char *)types_dd_d, 1, 2, 1,
+                                              PyUFunc_None, kvt_ls_moments[i].name,
+                                              "(loc, scale): the moment of kvt.Gumbel.", 0)) < 0) {
+            Py_DECREF(module);
+            return NULL;
+        }
+    }
+    valid_data[0] = NULL;
+    if (add_ufunc(module, "_ls_valid",
+                  PyUFunc_FromFuncAndData(loops_valid, valid_data, (char *)types_dd_bool, 1, 2, 1, PyUFunc_None,
+                                          "valid",
+                                          "(loc, scale): whether kvt.Gumbel(loc, scale) is a distribution:"
+                                          " loc finite, 0 < scale < inf.",
+                                          0)) < 0) {
+        Py_DECREF(module);
+        return NULL;
     }
     if (PyModule_AddStringConstant(module, "library_version", KVT_VERSION_STRING) < 0) {
         Py_DECREF(module);

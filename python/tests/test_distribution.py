@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-"""kvt.Gumbel(loc, scale): against mpmath at high precision, also where
-loc / scale is far beyond what b = exp(loc / scale) can hold; scipy's
-conventions for invalid parameters; random variates by inversion."""
+"""kvt.Gumbel(loc, scale): every method against mpmath at high precision for
+scales from the smallest subnormal to DBL_MAX and locations out to 1.7e308,
+with no floating-point warning where the result is an ordinary double; the
+R package's arithmetic bit for bit; one rule for invalid parameters; real
+input only; random variates by inversion."""
 import warnings
 
 import mpmath
@@ -9,83 +11,192 @@ import numpy as np
 import pytest
 
 import kvt
+from conftest import assert_same_bits
+from inputs import DBL_MAX, DBL_MIN, TINY
 
 mpmath.mp.prec = 200
 ULP = 2.0 ** -53
+LN2 = float.fromhex("0x1.62e42fefa39efp-1")
+# The largest scale whose 1 / scale overflows; its successor has one.
+TINY_SCALE = 2.0 ** -1024
 
-# (loc, scale): ordinary, loc / scale > 709.78 (b overflows), < -708.39 (b
-# underflows), tiny and huge scales, a location far from 0 in scale units.
+# (loc, scale): ordinary; loc / scale > 709.78 (b overflows) and < -708.39 (b
+# underflows); subnormal scales from the smallest up to TINY_SCALE and its
+# successor; huge scales, whose 1 / scale is subnormal beyond 2^1022, up to
+# DBL_MAX; |loc| up to 1.7e308, where x - loc and loc + a quantile overflow on
+# the way to a double.
 PARAMETERS = [(1200.0, 350.0), (310.0, 0.3), (-310.0, 0.3), (1e6, 1e-3), (-2.5, 1e-300),
-              (1e300, 1e290), (0.0, 1e300), (5e-324, 1.0)]
+              (1e300, 1e290), (0.0, 1e300), (5e-324, 1.0),
+              (0.0, TINY), (0.0, 1e-310), (5.0, 1e-310), (-1e-300, TINY_SCALE),
+              (0.0, np.nextafter(TINY_SCALE, 1.0)), (1e-310, DBL_MIN),
+              (1e308, 1.0), (-1.7e308, 1e300), (0.0, 1.5 * 2.0 ** 1022), (0.0, DBL_MAX), (-1e308, DBL_MAX),
+              (1.7e308, DBL_MAX)]
+# Levels z scales from loc, out to z = 1000 where sf and the density underflow
+# and logsf is -1000 (x = loc + scale z, rounded: the reference takes the x).
+Z = [-2.0, -0.5, 0.0, 0.5, 1.0, 3.0, 10.0, 40.0, 1000.0]
+# (x, loc, scale) whose x - loc overflows: z = -+1.89 at DBL_MAX, 2e298 at 1e10.
+OVERFLOWING_DIFFERENCES = [(-1.7e308, 1.7e308, DBL_MAX), (1.7e308, -1.7e308, DBL_MAX), (1e308, -1e308, 1e10)]
+with np.errstate(over="ignore"):
+    LEVEL_CASES = [(x, loc, scale) for loc, scale in PARAMETERS for x in loc + scale * np.array(Z)
+                   if np.isfinite(x)] + OVERFLOWING_DIFFERENCES
 PROBABILITIES = np.array([1e-300, 1e-17, 1e-8, 0.001, 0.01, 0.1, 0.3, 0.5, 0.7, 0.9, 0.99, 1 - 1e-12])
+QUANTILE_CASES = ([(p, loc, scale, "ppf") for loc, scale in PARAMETERS for p in PROBABILITIES]
+                  + [(p, loc, scale, "isf") for loc, scale in PARAMETERS for p in PROBABILITIES]
+                  + [(lp, loc, scale, "ppf_from_log") for loc, scale in PARAMETERS for lp in np.log(PROBABILITIES)]
+                  + [(lq, loc, scale, "isf_from_log") for loc, scale in PARAMETERS
+                     for lq in np.r_[np.log(PROBABILITIES), -400 * np.log(10.0)]])
+LEVEL_METHODS = ["cdf", "sf", "logcdf", "logsf", "pdf", "logpdf", "hazard"]
 
 
-def exact_ppf(p, loc, scale):
-    return mpmath.mpf(loc) - mpmath.mpf(scale) * mpmath.log(-mpmath.log(mpmath.mpf(p)))
+def relative_error_of_a(scale):
+    """|a scale - 1| for the a that the library is given: 1 / scale, or for
+    a scale up to TINY_SCALE 1 / (scale 2^64) against scale 2^64."""
+    k = 2.0 ** 64 if scale <= TINY_SCALE else 1.0
+    with np.errstate(all="ignore"):
+        a = 1.0 / (np.float64(scale) * k)
+    return abs(mpmath.mpf(a) * mpmath.mpf(scale) * k - 1)
 
 
-def exact_isf(q, loc, scale):
-    return mpmath.mpf(loc) - mpmath.mpf(scale) * mpmath.log(-mpmath.log1p(-mpmath.mpf(q)))
+def exact_level(method, x, loc, scale):
+    """The method's exact value at the double x, and its derivative in z =
+    (x - loc) / scale."""
+    z = (mpmath.mpf(x) - mpmath.mpf(loc)) / mpmath.mpf(scale)
+    a = 1 / mpmath.mpf(scale)
+    w = mpmath.exp(-z)
+    e = mpmath.exp(-w)
+    if method == "cdf":
+        return e, w * e
+    if method == "sf":
+        return -mpmath.expm1(-w), -w * e
+    if method == "logcdf":
+        return -w, w
+    if method == "logsf":
+        return mpmath.log(-mpmath.expm1(-w)), -w / mpmath.expm1(w)
+    if method == "pdf":
+        return a * w * e, a * w * e * (w - 1)
+    if method == "logpdf":
+        return mpmath.log(a) - z - w, w - 1
+    if method == "hazard":
+        d = mpmath.expm1(w)
+        return a * w / d, -a * w * (d - w * mpmath.exp(w)) / d ** 2
+    raise ValueError(method)
 
 
-@pytest.mark.parametrize("loc, scale", PARAMETERS)
-def test_quantiles_at_any_loc_and_scale(loc, scale):
-    # The shifted form's bound: (c + 2) 2^-53 (|x| + |loc| + scale), c = 3.
-    g = kvt.Gumbel(loc, scale)
-    with warnings.catch_warnings():
-        warnings.simplefilter("error")
-        got_ppf, got_isf = g.ppf(PROBABILITIES), g.isf(PROBABILITIES)
-    for p, got_p, got_q in zip(PROBABILITIES, got_ppf, got_isf):
-        for got, want in ((got_p, exact_ppf(p, loc, scale)), (got_q, exact_isf(p, loc, scale))):
-            bound = 5 * ULP * (abs(float(want)) + abs(loc) + scale)
-            assert abs(mpmath.mpf(got) - want) <= bound, (loc, scale, p, got, want)
+def exact_quantile(method, first, loc, scale):
+    """The exact quantile of the double first, and the standard quantile t."""
+    f = mpmath.mpf(first)
+    if method == "ppf":
+        t = -mpmath.log(-mpmath.log(f))
+    elif method == "isf":
+        t = -mpmath.log(-mpmath.log1p(-f))
+    elif method == "ppf_from_log":
+        t = -mpmath.log(-f)
+    else:
+        t = -mpmath.log(-mpmath.log1p(-mpmath.exp(f)))
+    return mpmath.mpf(loc) + mpmath.mpf(scale) * t, t
 
 
-@pytest.mark.parametrize("loc, scale", PARAMETERS)
-def test_distribution_functions_at_any_loc_and_scale(loc, scale):
-    # Levels from 2 scales below loc to 40 above it, where x - loc is exact;
-    # the bound is the library's 3 (1 + kappa) ulps with kappa =
-    # w (|z| + 2) for P and w / (e^w - 1) (|z| + 2) for Q, z = (x - loc) /
-    # scale, and one rounding more for 1 / scale.
-    g = kvt.Gumbel(loc, scale)
-    x = loc + scale * np.array([-2.0, -0.5, 0.0, 0.5, 1.0, 3.0, 10.0, 40.0])
-    got_cdf, got_sf = g.cdf(x), g.sf(x)
-    for xi, c, s in zip(x, got_cdf, got_sf):
-        z = (mpmath.mpf(xi) - loc) / mpmath.mpf(scale)
-        w = mpmath.exp(-z)
-        want_c, want_s = mpmath.exp(-w), -mpmath.expm1(-w)
-        kappa_c = w * (abs(z) + 2)
-        kappa_s = w / mpmath.expm1(w) * (abs(z) + 2)
-        assert abs(c - want_c) <= 4 * (1 + kappa_c) * ULP * want_c, (loc, scale, xi)
-        assert abs(s - want_s) <= 4 * (1 + kappa_s) * ULP * want_s, (loc, scale, xi)
+def is_ordinary(value):
+    return DBL_MIN <= abs(float(value)) <= DBL_MAX
 
 
-@pytest.mark.parametrize("loc, scale", PARAMETERS)
-def test_log_forms_density_and_hazard_at_any_loc_and_scale(loc, scale):
-    # The library's bounds (kvt_cdf.h) for the shifted level z = (x - loc) /
-    # scale, with one rounding more for 1 / scale; out to z = 1000, where sf
-    # and the density underflow and logsf is -1000.
-    g = kvt.Gumbel(loc, scale)
-    x = loc + scale * np.array([-2.0, -0.5, 0.0, 0.5, 1.0, 3.0, 10.0, 40.0, 1000.0])
-    got = {m: getattr(g, m)(x) for m in ("logcdf", "logsf", "pdf", "logpdf", "hazard")}
-    for i, xi in enumerate(x):
-        z = (mpmath.mpf(xi) - loc) / mpmath.mpf(scale)
-        w = mpmath.exp(-z)
-        zz = abs(z) + 2
-        a = 1 / mpmath.mpf(scale)
-        want = {"logcdf": -w, "logsf": mpmath.log(-mpmath.expm1(-w)), "pdf": a * w * mpmath.exp(-w),
-                "logpdf": mpmath.log(a) - z - w, "hazard": a * w / mpmath.expm1(w)}
-        kappa = {"logcdf": zz, "logsf": w / (mpmath.expm1(w) * abs(want["logsf"])) * zz,
-                 "pdf": abs(1 - w) * zz, "logpdf": abs(1 - w) * zz / abs(want["logpdf"]),
-                 "hazard": abs(1 - w * mpmath.exp(w) / mpmath.expm1(w)) * zz}
-        for m, v in want.items():
-            # relative to the result, or where it underflows, its ulp 2^-1074
-            bound = 5 * (1 + kappa[m]) * ULP * abs(v) + 2.0 ** -1074
-            if m == "logpdf":
-                bound += 4 * ULP * (1 + abs(mpmath.log(a)) + abs(z) + w)
-            assert abs(got[m][i] - v) <= bound, (m, loc, scale, xi, got[m][i], v)
+def evaluate(g, method, *args, ordinary):
+    """g.method(*args); where the result is an ordinary double, under
+    errstate(all="raise"), so that a spurious flag fails the test."""
+    try:
+        with np.errstate(all="raise" if ordinary else "ignore"):
+            return getattr(g, method)(*args)
+    except FloatingPointError as error:
+        raise AssertionError(f"{method}{args!r} of {g!r}: {error}") from None
 
 
+def check(got, want, bound, what):
+    """got within bound of want, or the infinity of its sign where want
+    overflows."""
+    if np.isinf(float(want)):
+        assert got == float(want), (what, got, want)
+    else:
+        assert abs(mpmath.mpf(got) - want) <= bound, (what, got, float(want), float(bound))
+
+
+@pytest.mark.parametrize("method", LEVEL_METHODS)
+def test_distribution_side_against_mpmath(method):
+    # The library's bound (kvt_cdf.h) for the level z, C (1 + kappa) ulps,
+    # kappa = |d ln v / dz| (|z| + 2): C ulps of v plus C (|z| + 2) ulps of z
+    # carried by the derivative; with the rounding of a = 1 / scale (up to
+    # 2^-51 where it is subnormal) carried likewise, and by the density's
+    # factor a; the logpdf's sum ln a - z - w rounded term by term; below
+    # DBL_MIN the ulp 2^-1074, or 2^64 of them for a density at a scale up to
+    # TINY_SCALE, which is a subnormal result of the library times 2^64.
+    got_all = []
+    for x, loc, scale in LEVEL_CASES:
+        v, dv = exact_level(method, x, loc, scale)
+        g = kvt.Gumbel(loc, scale)
+        got = evaluate(g, method, x, ordinary=is_ordinary(v))
+        got_all.append(got)
+        z = abs((mpmath.mpf(x) - loc) / scale)
+        da = relative_error_of_a(scale)
+        bound = 5 * ULP * abs(v) + (5 * ULP * (z + 2) + da * z) * abs(dv) + 2.0 ** -1074
+        if method in ("pdf", "hazard"):
+            bound += da * abs(v) + (2.0 ** -1010 if scale <= TINY_SCALE else 0)
+        if method == "logpdf":
+            bound += da + 4 * ULP * (1 + abs(mpmath.log(scale)) + z + mpmath.exp(-z))
+        check(got, v, bound, (method, x, loc, scale))
+    # The parameters per element give the same bits as one location and scale.
+    x, loc, scale = (np.array(c) for c in zip(*LEVEL_CASES))
+    with np.errstate(all="ignore"):
+        assert_same_bits(getattr(kvt.Gumbel(loc, scale), method)(x), np.array(got_all))
+
+
+@pytest.mark.parametrize("method", ["ppf", "isf", "ppf_from_log", "isf_from_log"])
+def test_quantiles_against_mpmath(method):
+    # The library's bound c 2^-53 (|x| + 1 / a) in units of the scale (c = 6
+    # for Pinv and Qinv, 9.5 for the log forms), one rounding more for loc +
+    # the standard quantile, the rounding of a carried by t, and two ulps of
+    # 2^-1074 for a subnormal standard quantile at a scale up to TINY_SCALE.
+    cases = [c[:3] for c in QUANTILE_CASES if c[3] == method]
+    c = 6 if method in ("ppf", "isf") else 10
+    got_all = []
+    for first, loc, scale in cases:
+        v, t = exact_quantile(method, first, loc, scale)
+        g = kvt.Gumbel(loc, scale)
+        got = evaluate(g, method, first, ordinary=is_ordinary(v))
+        got_all.append(got)
+        bound = (c * ULP * (abs(v) + abs(loc) + scale * (abs(t) + 1)) + relative_error_of_a(scale) * scale * abs(t)
+                 + 2.0 ** -1073)
+        check(got, v, bound, (method, first, loc, scale))
+    first, loc, scale = (np.array(c) for c in zip(*cases))
+    with np.errstate(all="ignore"):
+        assert_same_bits(getattr(kvt.Gumbel(loc, scale), method)(first), np.array(got_all))
+
+
+def test_moments_and_median_against_mpmath():
+    gamma, var1 = mpmath.euler, mpmath.pi ** 2 / 6
+    for loc, scale in PARAMETERS:
+        g = kvt.Gumbel(loc, scale)
+        s = mpmath.mpf(scale)
+        for method, want, bound in (("mean", loc + gamma * s, 2 * ULP * (abs(loc) + s)),
+                                    ("std", mpmath.sqrt(var1) * s, 2 * ULP * mpmath.sqrt(var1) * s),
+                                    ("var", var1 * s ** 2, 3 * ULP * var1 * s ** 2)):
+            got = evaluate(g, method, ordinary=is_ordinary(want))
+            check(got, want, bound + 2.0 ** -1074, (method, loc, scale))
+        with np.errstate(all="ignore"):
+            assert g.median() == g.ppf(0.5)
+
+
+def test_subnormal_scale_as_reported():
+    # Gumbel(0, 1e-310) at x = 1e-310 (z = 1 exactly) and p = 0.5, where R's
+    # pgumbel1 and qgumbel1 give 0.6922006275553464 and 3.6651292058165e-311;
+    # the density, e^-1 e^-e^-1 / 1e-310 = 2.5e309, overflows.
+    with np.errstate(all="raise"):
+        g = kvt.Gumbel(0.0, 1e-310)
+        assert g.cdf(1e-310) == float(mpmath.exp(-mpmath.exp(-1))) == 0.6922006275553464
+    with np.errstate(all="ignore"):
+        median = g.median()
+    assert median == 3.6651292058165e-311
+    assert abs(median - -mpmath.mpf(1e-310) * mpmath.log(mpmath.log(2))) <= 2.0 ** -1074
+    with pytest.warns(RuntimeWarning, match="overflow encountered in pdf"):
+        assert g.pdf(1e-310) == np.inf
 def test_quantiles_from_log_probabilities():
     g = kvt.Gumbel(310.0, 0.3)
     p = PROBABILITIES
@@ -140,62 +251,158 @@ def test_broadcasting_of_parameters():
     assert g.mean().shape == (3, 2)
 
 
-DISTRIBUTION_SIDE = [("cdf", kvt.P), ("sf", kvt.Q), ("logcdf", kvt.lnP), ("logsf", kvt.lnQ),
-                     ("pdf", kvt.pdf), ("logpdf", kvt.lnpdf), ("hazard", kvt.hazard)]
+# Each method, the native function it evaluates and how loc and scale enter.
+NATIVE = {"cdf": (kvt.P, "distribution"), "sf": (kvt.Q, "distribution"), "logcdf": (kvt.lnP, "distribution"),
+          "logsf": (kvt.lnQ, "distribution"), "pdf": (kvt.pdf, "density"), "logpdf": (kvt.lnpdf, "log density"),
+          "hazard": (kvt.hazard, "density"), "ppf": (kvt.Pinv, "quantile"), "isf": (kvt.Qinv, "quantile"),
+          "ppf_from_log": (kvt.lnPinv, "quantile"), "isf_from_log": (kvt.lnQinv, "quantile")}
 
 
-@pytest.mark.parametrize("method, ufunc", DISTRIBUTION_SIDE)
-def test_distribution_side_is_the_ufunc_at_the_shifted_level(method, ufunc):
-    """The location/scale methods form x - loc inside their loop: the bits of
-    ufunc(x - loc, 1 / scale, 1), for contiguous, strided and broadcast
-    arguments, scalar and per-element parameters, and special levels."""
-    x = np.concatenate([np.linspace(-3e3, 3e3, 1001), [np.inf, -np.inf, np.nan, 0.0, -0.0, 1e308]])
-    loc = np.linspace(-500.0, 900.0, x.size)
-    scale = np.linspace(0.01, 400.0, x.size)
-    cases = [(x, 1200.0, 350.0), (x[::2], loc[::2], 350.0), (x, loc, scale),
-             (x[::-3], 7.0, scale[::-3]), (x[:, None], loc[:5], scale[:5]), (2.5, loc, scale)]
+def r_package(method, first, loc, scale):
+    """What r/src/distribution.c computes, in numpy over the public ufuncs:
+    F(x - loc, 1 / scale, 1) and loc + F(p, 1 / scale, 1); where 1 / scale
+    overflows, z and the scale 2^64 times larger, a density 2^64 times the
+    result, a log density plus 64 ln 2, a quantile loc plus 2^-64 times it;
+    NaN for invalid parameters (here also an infinite loc or scale)."""
+    ufunc, kind = NATIVE[method]
+    first, loc, scale = np.broadcast_arrays(*(np.asarray(v, dtype=float) for v in (first, loc, scale)))
+    with np.errstate(all="ignore"):
+        a = 1.0 / scale
+        tiny = ~(a <= DBL_MAX)
+        a = np.where(tiny, 1.0 / np.ldexp(scale, 64), a)
+        if kind == "quantile":
+            y = ufunc(first, a, 1.0)
+            result = loc + np.where(tiny, np.ldexp(y, -64), y)
+        else:
+            z = first - loc
+            y = ufunc(np.where(tiny, np.ldexp(z, 64), z), a, 1.0)
+            if kind == "density":
+                y = np.where(tiny, np.ldexp(y, 64), y)
+            elif kind == "log density":
+                y = np.where(tiny, y + 64 * LN2, y)
+            result = y
+    valid = np.isfinite(loc) & (scale > 0) & np.isfinite(scale)
+    return np.where(valid, result, np.nan)
+
+
+@pytest.mark.parametrize("method", NATIVE)
+def test_the_arithmetic_of_the_r_package(method):
+    """The bits of r_package for contiguous, strided and broadcast arguments,
+    one location and scale or one per element, subnormal and invalid
+    parameters mixed in, special arguments; except where x - loc or the
+    standard quantile overflows, which r_package takes as infinite."""
+    quantile = NATIVE[method][1] == "quantile"
+    if quantile:
+        first = np.concatenate([np.linspace(0.0, 1.0, 1001), [0.5, np.nan, 1e-300, 1 - 1e-16, 5e-324]])
+        if method.endswith("_from_log"):
+            with np.errstate(divide="ignore"):
+                first = np.log(first)
+    else:
+        first = np.concatenate([np.linspace(-3e3, 3e3, 1001), [np.inf, -np.inf, np.nan, 0.0, -0.0, 1e-310, 1e308]])
+    n = first.size
+    loc = np.linspace(-500.0, 900.0, n)
+    scale = np.linspace(0.01, 400.0, n)
+    mixed = scale.copy()
+    mixed[::7] = TINY
+    mixed[1::7] = 1e-310
+    mixed[2::7] = TINY_SCALE
+    mixed[3::7] = np.nextafter(TINY_SCALE, 1.0)
+    mixed[4::11] = np.array([0.0, -1.0, np.nan, np.inf])[np.arange(mixed[4::11].size) % 4]
+    mixed_loc = loc.copy()
+    mixed_loc[5::13] = np.array([np.inf, -np.inf, np.nan])[np.arange(mixed_loc[5::13].size) % 3]
+    cases = [(first, 1200.0, 350.0), (first[::2], loc[::2], 350.0), (first, loc, scale), (first, mixed_loc, mixed),
+             (first[::-3], 7.0, mixed[::-3]), (first[:, None], loc[:5], mixed[:5]), (first[7], loc, mixed),
+             (first, 0.0, 1e-310), (first, 5.0, TINY), (first, 1e-300, TINY_SCALE), (first, 0.0, 1e300)]
+    if not quantile:
+        # Either side of TINY_SCALE, out to densities below 2^-958, which
+        # the rescaled form has only as a subnormal times 2^64.
+        for s in (1e-310, TINY_SCALE, np.nextafter(TINY_SCALE, 1.0), 2.0 ** -1023):
+            cases.append((s * np.array([-2.0, 0.0, 1.0, 40.0, 1000.0, 1400.0, 1450.0]), 0.0, s))
     for xs, ls, ss in cases:
         with np.errstate(all="ignore"):
             got = getattr(kvt.Gumbel(ls, ss), method)(xs)
-            want = ufunc(np.subtract(xs, ls), 1.0 / np.asarray(ss, dtype=float), 1.0)
-        assert got.shape == want.shape
-        assert np.array_equal(got.view(np.int64), want.view(np.int64))
+        assert_same_bits(got, r_package(method, xs, ls, ss))
 
 
-METHODS = [("cdf", 0.5), ("sf", 0.5), ("ppf", 0.5), ("isf", 0.5), ("mean",), ("var",), ("std",), ("median",)]
+def test_where_the_r_package_overflows():
+    # x - loc beyond DBL_MAX: r_package takes z = +inf (cdf 1); the true z is
+    # 3.4e308 / DBL_MAX = 1.89.  Likewise loc + a quantile beyond DBL_MAX.
+    x, loc, scale = 1.7e308, -1.7e308, DBL_MAX
+    z = (mpmath.mpf(x) - loc) / scale
+    with np.errstate(all="ignore"):
+        assert r_package("cdf", x, loc, scale) == 1.0
+        assert r_package("isf", 0.3, -1e308, DBL_MAX) == np.inf
+    with np.errstate(all="raise"):
+        got = kvt.Gumbel(loc, scale).cdf(x)
+        assert abs(got - mpmath.exp(-mpmath.exp(-z))) <= 8 * ULP
+        assert kvt.Gumbel(-1e308, DBL_MAX).isf(0.3) == pytest.approx(8.532965622100704e307, rel=8 * ULP)
 
 
-def _same_as_scipy(g, s, quiet=True):
-    with warnings.catch_warnings(), np.errstate(all="warn"):
-        warnings.simplefilter("error" if quiet else "ignore")
-        got = [getattr(g, m[0])(*m[1:]) for m in METHODS]
-    with warnings.catch_warnings(), np.errstate(all="ignore"):
-        warnings.simplefilter("ignore")
-        want = [getattr(s, m[0])(*m[1:]) for m in METHODS]
-    for m, got_m, want_m in zip(METHODS, got, want):
-        assert got_m == pytest.approx(want_m, rel=4 * ULP, nan_ok=True), m[0]
+# Every way a parameter can be invalid: scale 0, negative, infinite or NaN,
+# loc infinite or NaN.
+INVALID_PARAMETERS = [(0.0, 0.0), (0.0, -0.0), (0.0, -1.0), (0.0, -TINY), (0.0, np.nan), (0.0, np.inf),
+                      (0.0, -np.inf), (np.inf, 1.0), (-np.inf, 1.0), (np.nan, 1.0), (np.nan, np.nan)]
+ARGUMENTS = {"cdf": 0.5, "sf": 0.5, "logcdf": 0.5, "logsf": 0.5, "pdf": 0.5, "logpdf": 0.5, "hazard": 0.5,
+             "ppf": 0.5, "isf": 0.5, "ppf_from_log": -0.5, "isf_from_log": -0.5}
+ALL_METHODS = [(m, (a,)) for m, a in ARGUMENTS.items()] + [(m, ()) for m in ("mean", "var", "std", "median")]
 
 
-@pytest.mark.parametrize("loc, scale", [(np.inf, 1.0), (-np.inf, 1.0), (0.0, np.inf)])
-def test_infinite_parameters_as_scipy(loc, scale):
-    # The values are scipy's; the library's IEEE operations on infinities may
-    # raise their flags (1 / 0 for the quantiles at scale = +inf).
-    stats = pytest.importorskip("scipy.stats")
-    _same_as_scipy(kvt.Gumbel(loc, scale), stats.gumbel_r(loc, scale), quiet=False)
-
-
-@pytest.mark.parametrize("loc, scale", [(0.0, 0.0), (0.0, -1.0), (0.0, np.nan), (0.0, -np.inf), (np.nan, 1.0)])
-def test_invalid_parameters_as_scipy(loc, scale):
-    stats = pytest.importorskip("scipy.stats")
+@pytest.mark.parametrize("loc, scale", INVALID_PARAMETERS)
+def test_invalid_parameters_give_nan_without_a_warning(loc, scale):
     g = kvt.Gumbel(loc, scale)
-    _same_as_scipy(g, stats.gumbel_r(loc, scale))
-    assert all(np.isnan(getattr(g, m[0])(*m[1:])) for m in METHODS)
-    with pytest.raises(ValueError):
+    with np.errstate(all="raise"):
+        for method, args in ALL_METHODS:
+            assert np.isnan(getattr(g, method)(*args)), method
+            # also at a special argument, and in an array of several
+            if args:
+                assert np.isnan(getattr(g, method)(np.array([np.inf, -np.inf, 0.0, args[0]]))).all(), method
+    with pytest.raises(ValueError, match="Domain error"):
         g.rvs(3, random_state=1)
     # The valid part of an array of parameters is unaffected.
     mixed = kvt.Gumbel([loc, 1200.0], [scale, 350.0])
-    assert np.isnan(mixed.isf(0.01)[0])
-    assert mixed.isf(0.01)[1] == kvt.Gumbel(1200.0, 350.0).isf(0.01)
+    for method, args in ALL_METHODS:
+        got = getattr(mixed, method)(*args)
+        assert np.isnan(got[0]) and got[1] == getattr(kvt.Gumbel(1200.0, 350.0), method)(*args), method
+
+
+# -- real input only ----------------------------------------------------------
+
+NOT_REAL = [1 + 2j, np.array([1.0, 2.0], dtype=complex), "1.5", np.array(["1", "2"]), [b"1"],
+            np.array([1.0], dtype=object), np.array(["2020-01-01"], dtype="datetime64[D]")]
+
+
+@pytest.mark.parametrize("value", NOT_REAL, ids=lambda v: type(v).__name__ + "-" + str(np.asarray(v).dtype))
+def test_complex_and_string_input_is_refused(value):
+    g = kvt.Gumbel(1200.0, 350.0)
+    for method, args in ALL_METHODS:
+        if args:
+            with pytest.raises(TypeError):
+                getattr(g, method)(value)
+    with pytest.raises(TypeError, match="loc must be real numbers"):
+        kvt.Gumbel(value, 1.0)
+    with pytest.raises(TypeError, match="scale must be real numbers"):
+        kvt.Gumbel(0.0, value)
+    # as the ufuncs of the native form do
+    with pytest.raises(TypeError):
+        kvt.P(value, 1.0, 1.0)
+
+
+def test_masked_arrays_keep_their_mask():
+    g = kvt.Gumbel(1200.0, 350.0)
+    x = np.ma.masked_array([1000.0, 1e9, 1500.0], mask=[False, True, False])
+    for method, args in ALL_METHODS:
+        if args:
+            first = x if method in LEVEL_METHODS else np.ma.masked_array([0.1, 0.7, 0.9], mask=x.mask)
+            if method.endswith("_from_log"):
+                first = np.ma.masked_array(np.log(first.data), mask=x.mask)
+            got = getattr(g, method)(first)
+            assert isinstance(got, np.ma.MaskedArray) and (got.mask == x.mask).all(), method
+            assert_same_bits(got.compressed(), getattr(g, method)(first.compressed()))
+    masked_loc = kvt.Gumbel(np.ma.masked_array([1200.0, 0.0], mask=[False, True]), 350.0)
+    assert masked_loc.isf(0.01).mask.tolist() == [False, True]
+    assert masked_loc.mean().mask.tolist() == [False, True]
+
+
 
 
 class ZerosFirst:

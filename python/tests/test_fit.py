@@ -137,6 +137,121 @@ def test_bad_arguments():
         f.return_level()
 
 
+# -- masked arrays, real input only, the library's messages ------------------
+
+# A dozen annual maxima (m), made up for these tests, and a 1000 typed by
+# mistake among them, masked; weights for them.
+MAXIMA = np.array([3.91, 4.12, 3.78, 4.35, 3.96, 4.02, 3.84, 4.48, 4.07, 3.89, 4.21, 3.99])
+WITH_TYPO = np.ma.masked_array(np.insert(MAXIMA, 5, 1000.0), mask=np.arange(13) == 5)
+WEIGHTS = np.array([1.0, 2.0, 1.0, 0.0, 3.0, 1.0, 1.0, 2.0, 1.0, 1.0, 2.0, 1.0])
+
+
+def same_fit(got, want):
+    assert (got.method, got.n, got.weight) == (want.method, want.n, want.weight)
+    assert_same_bits(np.r_[got.loc, got.scale, got.loglik, got.cov.reshape(-1)],
+                     np.r_[want.loc, want.scale, want.loglik, want.cov.reshape(-1)])
+    got_r, want_r = got.return_level([10, 100]), want.return_level([10, 100])
+    assert_same_bits(np.r_[got_r.x, got_r.se, got_r.delta.reshape(-1), got_r.profile.reshape(-1)],
+                     np.r_[want_r.x, want_r.se, want_r.delta.reshape(-1), want_r.profile.reshape(-1)])
+
+
+@pytest.mark.parametrize("method", ["mle", "lmom"])
+def test_masked_entries_take_no_part_in_a_fit(method):
+    want = kvt.fit(MAXIMA, method)
+    same_fit(kvt.fit(WITH_TYPO, method), want)
+    assert want.scale < 0.5 < kvt.fit(WITH_TYPO.data, method).scale  # the typo, fitted, shows
+    # With weights: a masked value takes its weight out with it, and a
+    # masked weight its value.
+    want = kvt.fit(MAXIMA, method, WEIGHTS)
+    same_fit(kvt.fit(WITH_TYPO, method, np.insert(WEIGHTS, 5, 1.0)), want)
+    masked_weights = np.ma.masked_array(np.insert(WEIGHTS, 5, 1.0), mask=WITH_TYPO.mask)
+    same_fit(kvt.fit(WITH_TYPO.data, method, masked_weights), want)
+    with pytest.raises(ValueError, match="length"):
+        kvt.fit(WITH_TYPO, method, WEIGHTS)
+
+
+def test_a_bad_entry_is_named_by_its_index_in_the_data_given():
+    data = WITH_TYPO.copy()
+    data[8] = np.nan
+    with pytest.raises(ValueError, match=r"NaN or infinite \(index 8\)"):
+        kvt.fit(data)
+    weights = np.ma.masked_array(np.insert(WEIGHTS, 5, 1.0), mask=WITH_TYPO.mask)
+    weights[9] = -1.0
+    with pytest.raises(ValueError, match=r"weight is negative.*\(index 9\)"):
+        kvt.fit(WITH_TYPO, weights=weights)
+    # Everything masked: no values left.
+    with pytest.raises(ValueError, match=kvt.fit_status_message(2)):
+        kvt.fit(np.ma.masked_all(5))
+
+
+NOT_REAL = [np.array([1.0, 2.0, 3.0]) + 1j, ["3.9", "4.1", "4.0"], np.array([b"1", b"2", b"3"]),
+            np.array([1.0, 2.0, 3.0], dtype=object)]
+
+
+@pytest.mark.parametrize("value", NOT_REAL, ids=lambda v: str(np.asarray(v).dtype))
+def test_complex_and_string_input_is_refused(value):
+    with pytest.raises(TypeError, match="data must be real numbers"):
+        kvt.fit(value)
+    with pytest.raises(TypeError, match="weights must be real numbers"):
+        kvt.fit([3.9, 4.1, 4.0], weights=value)
+    with pytest.raises(TypeError, match="data must be real numbers"):
+        kvt.fit_axis(np.asarray(value)[None, :])
+    with pytest.raises(TypeError, match="data must be real numbers"):
+        kvt.fit_axis([np.asarray(value)])  # a list, which numpy converts
+    f = kvt.fit(MAXIMA)
+    with pytest.raises(TypeError, match="T must be real numbers"):
+        f.return_level(value)
+    with pytest.raises(TypeError, match="q must be real numbers"):
+        f.return_level(q=value)
+    with pytest.raises(TypeError, match="T must be real numbers"):
+        kvt.fit_axis(MAXIMA, T=value)
+    with pytest.raises(TypeError, match="level must be real numbers"):
+        f.return_level(100, level=np.asarray(value)[:1])
+    # the generalised ufunc itself refuses them too
+    with pytest.raises(TypeError):
+        kvt.fit_axis_ufunc(np.asarray(value), [0.01], 0.95, 1, 1, 0)
+
+
+def test_masked_return_periods_are_refused():
+    f = kvt.fit(MAXIMA)
+    periods = np.ma.masked_array([10.0, 100.0], mask=[False, True])
+    with pytest.raises(TypeError, match="T must not be a masked array"):
+        f.return_level(periods)
+    with pytest.raises(TypeError, match="q must not be a masked array"):
+        f.return_level(q=1 / periods)
+    with pytest.raises(TypeError, match="T must not be a masked array"):
+        kvt.fit_axis(MAXIMA, T=periods)
+
+
+def test_every_status_has_the_library_message(cfit, monkeypatch):
+    _, _, message = cfit
+    for status in range(-1, 16):
+        assert kvt.fit_status_message(status) == message(status)
+        assert kvt.fit_status_message(np.int32(status)) == message(status)
+    # A status that the package does not know, from a fit or a return level,
+    # is raised with the library's message for it.
+    library = kvt._fitting._fit
+
+    class Unknown:
+        """The fitting module, with every status replaced by 99."""
+
+        def __getattr__(self, name):
+            return getattr(library, name)
+
+        def fit(self, *args):
+            return dict(library.fit(*args), status=99)
+
+        def return_level(self, *args):
+            return dict(library.return_level(*args), status=99)
+
+    f = kvt.fit(MAXIMA)
+    monkeypatch.setattr(kvt._fitting, "_fit", Unknown())
+    for call in (lambda: kvt.fit(MAXIMA), lambda: f.return_level(100)):
+        with pytest.raises(ValueError) as error:
+            call()
+        assert str(error.value) == message(99)
+
+
 # -- the axis fit ------------------------------------------------------------
 
 GRID = kvt.Gumbel(1200.0, 350.0).rvs((6, 5, 40), random_state=9)
@@ -222,6 +337,43 @@ def test_axis_fit_nan_policies():
     assert (kvt.fit_axis(GRID, nan_policy="raise").status == 0).all()
     with pytest.raises(ValueError, match="nan_policy"):
         kvt.fit_axis(grid, nan_policy="drop")
+
+
+def test_axis_fit_of_a_masked_array():
+    # Masked cells take no part, as if absent; an unmasked NaN follows the
+    # NaN policy, a masked one takes no part either.
+    grid = np.ma.masked_array(GRID.copy(), mask=np.zeros(GRID.shape, bool))
+    grid[0, 0, 5] = 1e6
+    grid[0, 0, 5] = np.ma.masked
+    grid.mask[1, 1, ::3] = True
+    grid.data[1, 1, 3] = np.nan  # under the mask
+    grid[2, 2, 7] = np.nan
+    grid.mask[3, 3, 1:] = True  # one value left
+    for nan_policy in ("omit", "propagate"):
+        got = kvt.fit_axis(grid, T=PERIODS, nan_policy=nan_policy)
+        for index in np.ndindex(GRID.shape[:-1]):
+            series = grid[index].compressed()
+            if nan_policy == "omit":
+                series = series[~np.isnan(series)]
+            assert got.n[index] == series.size
+            try:
+                f = kvt.fit(series)
+            except ValueError as error:
+                assert str(error).startswith(kvt.fit_status_message(got.status[index]))
+                assert np.isnan(got.loc[index])
+                continue
+            assert got.status[index] == 0
+            assert_same_bits(np.r_[got.loc[index], got.scale[index], got.return_level[index]],
+                             np.r_[f.loc, f.scale, f.return_level(PERIODS).x])
+        assert got.status[3, 3] == 2 and (got.status[2, 2] == 3) == (nan_policy == "propagate")
+    # The series along another axis.
+    moved = kvt.fit_axis(np.moveaxis(grid, -1, 0), axis=0, T=PERIODS)
+    assert isinstance(np.moveaxis(grid, -1, 0), np.ma.MaskedArray)
+    assert_same_bits(moved.return_level, got.return_level)
+    with pytest.raises(ValueError, match=r"NaN at index \(2, 2, 7\)"):
+        kvt.fit_axis(grid, nan_policy="raise")
+    grid[2, 2, 7] = np.ma.masked
+    assert kvt.fit_axis(grid, nan_policy="raise").status[1, 1] == 0
 
 
 def test_axis_fit_bad_periods_and_level_raise_the_library_message():

@@ -82,3 +82,19 @@ def test_qq_plot(axes):
     np.testing.assert_array_equal(points(axes), want)
     (diagonal,) = axes.lines
     np.testing.assert_array_equal(diagonal.get_xdata(), diagonal.get_ydata())
+
+
+def test_masked_data_and_input_that_is_not_real(axes):
+    # The masked entries of the data drawn are not drawn; complex numbers
+    # and strings are refused, as by kvt.fit.
+    f = kvt.fit(DATA)
+    data = np.ma.masked_array(np.r_[DATA, 1e9], mask=np.r_[np.zeros(DATA.size, bool), True])
+    kvt.plot.qq_plot(f, data=data, ax=axes)
+    np.testing.assert_array_equal(points(axes)[:, 1], np.sort(DATA))
+    for value in (DATA + 1j, DATA.astype(str)):
+        with pytest.raises(TypeError, match="data must be real numbers"):
+            kvt.plot.qq_plot(f, data=value, ax=axes)
+    with pytest.raises(TypeError, match="periods must be real numbers"):
+        kvt.plot.return_level_plot(f, ax=axes, periods=["10", "100"])
+    with pytest.raises(TypeError, match="periods must not be a masked array"):
+        kvt.plot.return_level_plot(f, ax=axes, periods=np.ma.masked_array([10.0, 100.0], mask=[0, 1]))

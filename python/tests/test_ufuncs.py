@@ -96,11 +96,24 @@ def test_dtypes_cast_to_float64(clib, name):
             assert got.dtype == np.float64
             assert_same_bits(got, clib.apply(name, xs.astype(float), a.astype(np.float32).astype(float), b))
         assert f(True, 1, 2).dtype == np.float64
-    with pytest.raises(TypeError):
-        f(np.ones(3, dtype=np.complex128), 1.0, 1.0)
+    # Complex numbers, strings and objects have no safe cast to float64.
+    for value in (np.ones(3, dtype=np.complex128), 1j, "0.5", np.array(["0.5"]), np.array([0.5], dtype=object)):
+        for args in ((value, 1.0, 1.0), (0.5, value, 1.0), (0.5, 1.0, value)):
+            with pytest.raises(TypeError):
+                f(*args)
     with pytest.raises(TypeError):
         # long double cannot be cast to double safely: say so, do not round
         f(np.ones(3, dtype=np.longdouble), 1.0, 1.0)
+
+
+def test_masked_arrays_give_masked_results(name):
+    x, a, b = sample(name, 40)
+    f = getattr(kvt, name)
+    mask = np.arange(40) % 3 == 0
+    with np.errstate(all="ignore"):
+        got = f(np.ma.masked_array(x, mask=mask), a, b)
+        assert isinstance(got, np.ma.MaskedArray) and (got.mask == mask).all()
+        assert_same_bits(got.compressed(), f(x[~mask], a[~mask], b[~mask]))
 
 
 def test_python_scalars_give_numpy_scalars(name):
