@@ -17,6 +17,7 @@ endif()
 find_program(KVT_ABIDW abidw)
 find_program(KVT_ABIDIFF abidiff)
 set(KVT_ABI_BASELINE ${PROJECT_SOURCE_DIR}/abi/libkvt.so.1.abi)
+set(KVT_ABI_SKIP_REASON "")
 if(KVT_ABIDW AND KVT_ABIDIFF AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
    AND CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$" AND NOT KVT_SANITIZE)
   set(KVT_ABI_CHECKS ON)
@@ -29,4 +30,10 @@ if(KVT_ABIDW AND KVT_ABIDIFF AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
     VERBATIM)
 else()
   set(KVT_ABI_CHECKS OFF)
+  # A build that could make the comparison but for the tools: the test
+  # abi_baseline reports itself skipped (tests/CMakeLists.txt).
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$"
+     AND NOT KVT_SANITIZE)
+    set(KVT_ABI_SKIP_REASON "abidw or abidiff not found (Debian: abigail-tools)")
+  endif()
 endif()

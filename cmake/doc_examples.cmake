@@ -8,12 +8,14 @@
 # kvt_readme_script_snippet(NAME FIXTURE COMMAND...): the same for a snippet
 #   in another language, run as COMMAND... FILE from the top of the source
 #   tree, once the test fixture FIXTURE (which installs that language's
-#   package; "" for none) is set up.
+#   package; "" for none) is set up; skipped where its setup test skipped
+#   (FIXTURE is declared with kvt_fixture_ready, skipped_tests.cmake).
 # kvt_manual_c_example(PAGE): in the manual page PAGE (mdoc), the first
 #   literal display (.Bd -literal ... .Ed) of the EXAMPLES section is the
 #   program and the second its output.
 # Both documents are copied from at configure time and are configure
 # dependencies, so an edit reconfigures.
+include(${CMAKE_CURRENT_LIST_DIR}/skipped_tests.cmake)
 
 # kvt_doc_c_example(TARGET TEST SOURCE OUTPUT): the C program SOURCE, built
 # against kvt as TARGET, and the test TEST that compares its output with
@@ -98,12 +100,16 @@ endfunction()
 # <stem>.NAME.
 function(kvt_doc_script_snippet doc name fixture)
   kvt_doc_blocks(${doc} ${name} snippet)
-  add_test(NAME ${kvt_doc_stem}.${name}
-    COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${ARGN}" -DPROGRAM=${kvt_doc_dir}/${name}
-      -DEXPECTED=${kvt_doc_dir}/${name}.expected -DWORKING_DIRECTORY=${PROJECT_SOURCE_DIR}
-      -P ${PROJECT_SOURCE_DIR}/examples/check_output.cmake)
+  # The command stays one argument through the lists below.
+  string(REPLACE ";" "$<SEMICOLON>" emulator "${ARGN}")
+  set(args "-DEMULATOR=${emulator}" -DPROGRAM=${kvt_doc_dir}/${name}
+    -DEXPECTED=${kvt_doc_dir}/${name}.expected -DWORKING_DIRECTORY=${PROJECT_SOURCE_DIR})
+  set(script ${PROJECT_SOURCE_DIR}/examples/check_output.cmake)
   if(fixture)
-    set_tests_properties(${kvt_doc_stem}.${name} PROPERTIES FIXTURES_REQUIRED ${fixture})
+    # skipped where the fixture's setup skipped (skipped_tests.cmake)
+    kvt_fixture_test(${kvt_doc_stem}.${name} ${fixture} ${script} ${args})
+  else()
+    add_test(NAME ${kvt_doc_stem}.${name} COMMAND ${CMAKE_COMMAND} ${args} -P ${script})
   endif()
 endfunction()
 

@@ -26,7 +26,22 @@ set(prefix ${WORK}/prefix)
 set(build ${WORK}/consumer)
 file(REMOVE_RECURSE ${WORK})
 
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+# cmake --install rewrites the build tree's install_manifest.txt, which
+# the README's uninstall command reads: the one of the user's own install
+# is put back.
+set(manifest ${BUILD_DIR}/install_manifest.txt)
+if(EXISTS ${manifest})
+  file(RENAME ${manifest} ${WORK}.manifest)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+file(REMOVE ${manifest})
+if(EXISTS ${WORK}.manifest)
+  file(RENAME ${WORK}.manifest ${manifest})
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "failed (${rc}): cmake --install ${BUILD_DIR} --prefix ${prefix}\n${out}")
+endif()
 
 if(IS_ABSOLUTE "${DOCDIR}")
   set(licence ${DOCDIR}/LICENSE)
