@@ -768,6 +768,185 @@ struct Profile {
     }
 };
 
+// The profile deviance of the scale, mu at its best for each scale: with
+// rho = a / a^ = b^ / b, r = rho - 1 and the values standardised about the
+// tilted mean, d_i = s_i - G (s_i = (u_i - mu^) / b^; the weights
+// w e^-s_i / W average d to 0 by the score equations),
+//   Dp(rho) = W phi(r) + W log1p(A),   A = sum w e^-s_i psi(-r d_i) / W,
+//   dDp/drho = W r / rho + S1 / (1 + A),  S1 = sum w e^-s_i (-d_i) expm1(-r d_i),
+// non-negative terms again; Dp is convex in rho (the profile of a concave
+// function along c).  Where -r d > 1 the products e^-s e^(-r d) come as one
+// exponential, exp(rho (-s) + r G), as for the levels.
+struct ScaleProfile {
+    const Frame& f;
+    double a_hat, mu_hat, g, weight;
+
+    bool deviance(double rho, double* d, double* slope) const {
+        const double ah = a_hat;
+        const double mh = mu_hat;
+        const double gg = g;
+        const double r = rho - 1.0;
+        double s[2];
+        accumulate_exp<2>(f, [ah, mh](double u) { return -(u - mh) * ah; },
+                          [ah, mh, gg, r, rho](double u, double e, double* t) {
+                              const double arg = -(u - mh) * ah;
+                              const double dev = -arg - gg;
+                              const double tt = -r * dev;
+                              if (e == 0.0) {
+                                  // The product alone (dev and tt may be infinite).
+                                  const double ee = std::exp(rho * arg + r * gg);
+                                  t[0] = ee;
+                                  t[1] = ee == 0.0 ? 0.0 : -ee * dev;
+                              } else if (tt > 1.0) {
+                                  const double ee = std::exp(rho * arg + r * gg);
+                                  t[0] = ee - e * (1.0 + tt);
+                                  t[1] = -(ee - e) * dev;
+                              } else {
+                                  t[0] = e * psi_of(tt);
+                                  t[1] = -e * std::expm1(tt) * dev;
+                              }
+                          },
+                          s);
+        const double A = s[0] / weight;
+        *d = weight * phi_of(r) + weight * std::log1p(A);
+        // (NaN where A is infinite: no Newton step then, the bracket decides.)
+        *slope = weight * r / rho + s[1] / (1.0 + A);
+        return !std::isnan(*d);
+    }
+
+    // The rho on the side `sign` (+1: rho > 1, the scale's lower end) where
+    // Dp = target, from `start`; NaN if the search fails (a guard).  A
+    // bracket grown by factors of 2 away from 1, Newton steps inside it,
+    // bisection where a step leaves it or three steps have not halved it.
+    double end(double sign, double start, double target) const {
+        double inner = 1.0; // Dp < target
+        double outer = sign > 0.0 ? HUGE_VAL : 0.0;
+        double rho = start;
+        if (!(sign > 0.0 ? rho > 1.0 : rho > 0.0 && rho < 1.0)) {
+            rho = sign > 0.0 ? 2.0 : 0.5;
+        }
+        double width_before = HUGE_VAL;
+        for (int iter = 0; iter < 300; ++iter) {
+            double d = 0.0;
+            double slope = 0.0;
+            if (!deviance(rho, &d, &slope)) {
+                return kNaN;
+            }
+            const double f_r = d - target;
+            if (f_r < 0.0) {
+                inner = rho;
+            } else if (f_r > 0.0) {
+                outer = rho;
+            }
+            const double step = std::isfinite(f_r) && std::isfinite(slope) && slope * sign > 0.0
+                                    ? -f_r / slope
+                                    : kNaN;
+            const double width = std::fabs(outer - inner);
+            if (f_r == 0.0 || std::fabs(step) <= 0x1p-44 * rho || width <= 0x1p-52 * rho) {
+                return std::fabs(step) < width ? rho + step : rho;
+            }
+            double next = rho + step;
+            const bool bounded = sign > 0.0 ? std::isfinite(outer) : outer > 0.0;
+            const bool inside = sign > 0.0 ? next > inner && next < outer
+                                           : next < inner && next > outer;
+            if (!bounded && !(inside && (sign > 0.0 ? next <= 4.0 * rho : next >= 0.25 * rho))) {
+                next = sign > 0.0 ? 2.0 * rho : 0.5 * rho;
+            } else if (bounded && (!inside || (iter % 3 == 2 && width > 0.5 * width_before))) {
+                next = 0.5 * (inner + outer);
+            }
+            if (iter % 3 == 2) {
+                width_before = width;
+            }
+            rho = next;
+        }
+        return kNaN;
+    }
+};
+
+// The sample given again for a profile interval, checked against the fit's.
+int profile_frame(const kvt_fit_gumbel1& fit, const State& st, const double* x, const double* w,
+                  std::size_t n, Frame* f) {
+    std::size_t index = 0;
+    const int status = make_frame(x, w, n, f, &index);
+    if (status != KVT_FIT_OK || f->n != fit.n || f->weight != st.weight || f->wexp != st.wexp ||
+        f->origin != st.origin || f->k != st.k || f->ubar != st.ubar) {
+        return KVT_FIT_DATA_MISMATCH;
+    }
+    return KVT_FIT_OK;
+}
+
+// The profile interval of the level x_u = mu^ + b^ y (frame units), of
+// delta half-width z se_u, into ends[2] in the data's units.
+int level_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, const double* w,
+                  std::size_t n, double y, double x_u, double se_u, double z, double ends[2]) {
+    // An interval narrower than 2^-50 of the level's scale: the profile's
+    // ends lie within a few of its half-widths of x, so within a few 2^-50
+    // (|x| + beta) of the delta ends, well inside the bound; the deviance
+    // at that distance is below the resolution of its own terms (weights
+    // beyond DBL_MAX, a sample far from 0).
+    if (z * se_u < 0x1p-50 * (std::fabs(x_u) + st.b_u)) {
+        ends[0] = st.origin + std::ldexp(x_u - z * se_u, st.k);
+        ends[1] = st.origin + std::ldexp(x_u + z * se_u, st.k);
+        return KVT_FIT_OK;
+    }
+    // The smallest value (u = 0) more than 700 scales below mu^, which the
+    // maximum-likelihood equations allow only for a weight below e^-700 of
+    // the total: its exp((mu^ - u) / b^) leaves the doubles.
+    if (st.mu_u / st.b_u > 700.0) {
+        return KVT_FIT_OUT_OF_RANGE;
+    }
+    Frame f;
+    const int status = profile_frame(fit, st, x, w, n, &f);
+    if (status != KVT_FIT_OK) {
+        return status;
+    }
+    const Profile p{f, 1.0 / st.b_u, st.mu_u, y, f.weight};
+    // The deviance in units of 2^wexp, as the weights; the ends in units of
+    // b^ from x^.
+    const double target = std::ldexp(0.5 * z * z, -st.wexp);
+    const double half = z * (se_u / st.b_u);
+    const double scale = std::fabs(x_u) / st.b_u + 1.0;
+    const double lo = p.end(-1.0, -half, target, scale);
+    const double hi = p.end(1.0, half, target, scale);
+    if (std::isnan(lo) || std::isnan(hi)) {
+        return KVT_FIT_NO_CONVERGENCE;
+    }
+    ends[0] = st.origin + std::ldexp(x_u + st.b_u * lo, st.k);
+    ends[1] = st.origin + std::ldexp(x_u + st.b_u * hi, st.k);
+    return KVT_FIT_OK;
+}
+
+// The profile interval of the scale, of delta half-width z se_u (frame
+// units), into ends[2] in the data's units.
+int scale_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, const double* w,
+                  std::size_t n, double se_u, double z, double ends[2]) {
+    if (z * se_u < 0x1p-50 * st.b_u) {
+        ends[0] = std::ldexp(st.b_u - z * se_u, st.k);
+        ends[1] = std::ldexp(st.b_u + z * se_u, st.k);
+        return KVT_FIT_OK;
+    }
+    if (st.mu_u / st.b_u > 700.0) {
+        return KVT_FIT_OUT_OF_RANGE;
+    }
+    Frame f;
+    const int status = profile_frame(fit, st, x, w, n, &f);
+    if (status != KVT_FIT_OK) {
+        return status;
+    }
+    const ScaleProfile p{f, 1.0 / st.b_u, st.mu_u, st.g, f.weight};
+    const double target = std::ldexp(0.5 * z * z, -st.wexp);
+    const double r = z * (se_u / st.b_u);
+    // beta = b^ / rho: the lower end at rho > 1.
+    const double rho_lo = p.end(1.0, r < 0.5 ? 1.0 / (1.0 - r) : 2.0, target);
+    const double rho_hi = p.end(-1.0, 1.0 / (1.0 + r), target);
+    if (std::isnan(rho_lo) || std::isnan(rho_hi)) {
+        return KVT_FIT_NO_CONVERGENCE;
+    }
+    ends[0] = std::ldexp(st.b_u / rho_lo, st.k);
+    ends[1] = std::ldexp(st.b_u / rho_hi, st.k);
+    return KVT_FIT_OK;
+}
+
 } // namespace
 
 extern "C" {
@@ -803,6 +982,8 @@ KVT_API const char* kvt_fit_status_message(int status) noexcept {
                "weights), so relative weights must be scaled to the sample size";
     case KVT_FIT_NO_CONVERGENCE:
         return "the search for an interval end did not converge";
+    case KVT_FIT_BAD_PARAMETER:
+        return "the parameter is neither KVT_FIT_PARAMETER_MU nor KVT_FIT_PARAMETER_BETA";
     default:
         return "unknown status";
     }
@@ -1026,41 +1207,11 @@ KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const doubl
         delta[0] = st.origin + std::ldexp(x_u - z * se_u, st.k);
         delta[1] = st.origin + std::ldexp(x_u + z * se_u, st.k);
     }
-    // An interval narrower than 2^-50 of the level's scale: the profile's
-    // ends lie within a few of its half-widths of x, so within a few 2^-50
-    // (|x| + beta) of the delta ends, well inside the bound; the deviance
-    // at that distance is below the resolution of its own terms (weights
-    // beyond DBL_MAX, a sample far from 0).
-    const bool narrow = z * se_u < 0x1p-50 * (std::fabs(x_u) + st.b_u);
-    if ((intervals & KVT_FIT_INTERVAL_PROFILE) && narrow) {
-        profile[0] = st.origin + std::ldexp(x_u - z * se_u, st.k);
-        profile[1] = st.origin + std::ldexp(x_u + z * se_u, st.k);
-    } else if ((intervals & KVT_FIT_INTERVAL_PROFILE) && st.mu_u / st.b_u > 700.0) {
-        // The smallest value (u = 0) more than 700 scales below mu^, which
-        // the maximum-likelihood equations allow only for a weight below
-        // e^-700 of the total: its exp((mu^ - u) / b^) leaves the doubles.
-        return fail(KVT_FIT_OUT_OF_RANGE);
-    } else if (intervals & KVT_FIT_INTERVAL_PROFILE) {
-        Frame f;
-        std::size_t index = 0;
-        const int status = make_frame(x, w, n, &f, &index);
-        if (status != KVT_FIT_OK || f.n != fit->n || f.weight != st.weight ||
-            f.wexp != st.wexp || f.origin != st.origin || f.k != st.k || f.ubar != st.ubar) {
-            return fail(KVT_FIT_DATA_MISMATCH);
+    if (intervals & KVT_FIT_INTERVAL_PROFILE) {
+        const int status = level_profile(*fit, st, x, w, n, y, x_u, se_u, z, profile);
+        if (status != KVT_FIT_OK) {
+            return fail(status);
         }
-        const Profile p{f, 1.0 / st.b_u, st.mu_u, y, f.weight};
-        // The deviance in units of 2^wexp, as the weights; the ends in units
-        // of b^ from x^.
-        const double target = std::ldexp(0.5 * z * z, -st.wexp);
-        const double half = z * (se_u / st.b_u);
-        const double scale = std::fabs(x_u) / st.b_u + 1.0;
-        const double lo = p.end(-1.0, -half, target, scale);
-        const double hi = p.end(1.0, half, target, scale);
-        if (std::isnan(lo) || std::isnan(hi)) {
-            return fail(KVT_FIT_NO_CONVERGENCE);
-        }
-        profile[0] = st.origin + std::ldexp(x_u + st.b_u * lo, st.k);
-        profile[1] = st.origin + std::ldexp(x_u + st.b_u * hi, st.k);
     }
     for (double end : {delta[0], delta[1], profile[0], profile[1]}) {
         if (std::isinf(end)) {
@@ -1069,6 +1220,81 @@ KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const doubl
     }
     out->q = q;
     out->x = x_q;
+    out->se = se;
+    if (intervals != 0) {
+        out->level = level;
+    }
+    out->delta[0] = delta[0];
+    out->delta[1] = delta[1];
+    out->profile[0] = profile[0];
+    out->profile[1] = profile[1];
+    out->intervals = intervals;
+    return KVT_FIT_OK;
+}
+
+KVT_API int kvt_fit_gumbel1_parameter_interval(const kvt_fit_gumbel1* fit, const double* x,
+                                               const double* w, std::size_t n, int parameter,
+                                               double level, unsigned intervals,
+                                               kvt_fit_parameter_interval* out) noexcept {
+    if (out == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    auto fail = [out, parameter](int status) {
+        out->parameter = parameter;
+        out->estimate = out->se = out->level = kNaN;
+        out->delta[0] = out->delta[1] = out->profile[0] = out->profile[1] = kNaN;
+        out->intervals = 0;
+        return status;
+    };
+    fail(KVT_FIT_OK);
+    if (fit == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    if (fit->method != KVT_FIT_METHOD_MLE && fit->method != KVT_FIT_METHOD_LMOM) {
+        return KVT_FIT_BAD_FIT;
+    }
+    if (parameter != KVT_FIT_PARAMETER_MU && parameter != KVT_FIT_PARAMETER_BETA) {
+        return KVT_FIT_BAD_PARAMETER;
+    }
+    intervals &= KVT_FIT_INTERVAL_BOTH;
+    if (fit->method != KVT_FIT_METHOD_MLE) {
+        intervals &= ~KVT_FIT_INTERVAL_PROFILE;
+    }
+    if (intervals != 0 && !(level > 0.0 && level < 1.0)) {
+        return KVT_FIT_BAD_LEVEL;
+    }
+    if ((intervals & KVT_FIT_INTERVAL_PROFILE) && x == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    const State st = State::load(*fit);
+    const bool mu = parameter == KVT_FIT_PARAMETER_MU;
+    const double estimate = mu ? fit->mu : fit->beta;
+    const double se = mu ? fit->se_mu : fit->se_beta;
+    double delta[2] = {kNaN, kNaN};
+    double profile[2] = {kNaN, kNaN};
+    const double z = intervals != 0 ? normal_upper_quantile(0.5 * (1.0 - level)) : kNaN;
+    if (intervals & KVT_FIT_INTERVAL_DELTA) {
+        delta[0] = estimate - z * se;
+        delta[1] = estimate + z * se;
+    }
+    if (intervals & KVT_FIT_INTERVAL_PROFILE) {
+        // The standard errors in the frame, as the fit formed them.
+        const double r = std::ldexp(1.0 / std::sqrt(st.weight * (1.0 + st.v)), -st.wexp / 2);
+        const double se_u = mu ? st.b_u * (r * std::sqrt((1.0 + st.v) + st.g * st.g))
+                               : st.b_u * r;
+        // The location is the level of y = 0 (q = 1 - 1/e).
+        const int status = mu ? level_profile(*fit, st, x, w, n, 0.0, st.mu_u, se_u, z, profile)
+                              : scale_profile(*fit, st, x, w, n, se_u, z, profile);
+        if (status != KVT_FIT_OK) {
+            return fail(status);
+        }
+    }
+    for (double end : {delta[0], delta[1], profile[0], profile[1]}) {
+        if (std::isinf(end)) {
+            return fail(KVT_FIT_OUT_OF_RANGE);
+        }
+    }
+    out->estimate = estimate;
     out->se = se;
     if (intervals != 0) {
         out->level = level;

@@ -166,6 +166,12 @@ void check_fit(Fit f, const std::vector<double>& x, const std::vector<double>& w
     }
     require(fit.cov[0][0] >= 0.0 && fit.cov[1][1] >= 0.0, "variances >= 0");
 
+    // Values within 2^-3 of the end of the doubles leave no room for an
+    // interval end beyond them.
+    double largest = 0.0;
+    for (double v : x) {
+        largest = std::max(largest, std::fabs(v));
+    }
     // The 100-block level and one far beyond any record (q = 1e-300).
     for (double q : {0.01, 1e-300}) {
         kvt_fit_return_level r;
@@ -175,12 +181,6 @@ void check_fit(Fit f, const std::vector<double>& x, const std::vector<double>& w
         // A profile end can lie beyond the doubles for a sample of a few
         // effective observations (weights far from 1), and far in the tail
         // for a spread near the ends of the doubles.
-        // Values within 2^-3 of the end of the doubles leave no room for
-        // an interval end beyond them.
-        double largest = 0.0;
-        for (double v : x) {
-            largest = std::max(largest, std::fabs(v));
-        }
         if (level_status == KVT_FIT_OUT_OF_RANGE &&
             (extreme || (weighted && profile) || (q < 0.01 && fit.beta > 0x1p1000) ||
              largest > 0x1p1021)) {
@@ -197,6 +197,25 @@ void check_fit(Fit f, const std::vector<double>& x, const std::vector<double>& w
                     r.profile[0]);
             require(r.profile[0] <= r.x && r.x <= r.profile[1], "profile interval around x",
                     r.profile[0]);
+        }
+    }
+
+    // The parameters' intervals, under the same conditions as the levels'.
+    for (int parameter : {KVT_FIT_PARAMETER_MU, KVT_FIT_PARAMETER_BETA}) {
+        kvt_fit_parameter_interval p;
+        const unsigned bits = profile ? KVT_FIT_INTERVAL_BOTH : KVT_FIT_INTERVAL_DELTA;
+        const int s = kvt_fit_gumbel1_parameter_interval(&fit, x.data(), wp, x.size(), parameter,
+                                                         0.95, bits, &p);
+        if (s == KVT_FIT_OUT_OF_RANGE &&
+            (extreme || (weighted && profile) || largest > 0x1p1021)) {
+            require(std::isnan(p.estimate) && std::isnan(p.delta[0]), "NaN after a failure");
+            continue;
+        }
+        require(s == KVT_FIT_OK, "parameter interval status", s);
+        require(p.delta[0] <= p.estimate && p.estimate <= p.delta[1], "Wald interval", p.delta[0]);
+        if (p.intervals & KVT_FIT_INTERVAL_PROFILE) {
+            require(p.profile[0] <= p.estimate && p.estimate <= p.profile[1],
+                    "profile interval around the estimate", p.profile[0]);
         }
     }
 

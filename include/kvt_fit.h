@@ -17,6 +17,7 @@
  *   kvt_fit_gumbel1_return_level  the level exceeded with probability q per block,
  *                                 its standard error, the delta-method interval and
  *                                 (maximum likelihood) the profile-likelihood interval
+ *   kvt_fit_gumbel1_parameter_interval  the same intervals for mu and for beta
  *   kvt_fit_status_message        a message for each status code
  *
  * Weights: w == NULL gives every value weight 1.  Otherwise w[i] >= 0 is the
@@ -108,8 +109,9 @@ typedef enum kvt_fit_status {
     KVT_FIT_SMALL_WEIGHT = 12,    /* the weights sum to less than 2 (weights count
                                      observations; relative weights summing to 1 are
                                      refused rather than read as one observation) */
-    KVT_FIT_NO_CONVERGENCE = 13   /* an interval end's search failed: a guard, never
+    KVT_FIT_NO_CONVERGENCE = 13,  /* an interval end's search failed: a guard, never
                                      seen; no number is returned with it */
+    KVT_FIT_BAD_PARAMETER = 14    /* not KVT_FIT_PARAMETER_MU or KVT_FIT_PARAMETER_BETA */
 } kvt_fit_status;
 
 /* The message for a status code, a static string ("unknown status" for a
@@ -210,6 +212,38 @@ KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const doubl
                                          const double* w, size_t n, double q, double level,
                                          unsigned intervals,
                                          kvt_fit_return_level* out) KVT_NOEXCEPT;
+
+/* Which parameter kvt_fit_gumbel1_parameter_interval is about. */
+#define KVT_FIT_PARAMETER_MU 0
+#define KVT_FIT_PARAMETER_BETA 1
+
+/* A parameter's estimate and its uncertainty.  Numbers not computed are NaN. */
+typedef struct kvt_fit_parameter_interval {
+    int parameter;      /* KVT_FIT_PARAMETER_MU or KVT_FIT_PARAMETER_BETA */
+    double estimate;    /* fit->mu or fit->beta */
+    double se;          /* fit->se_mu or fit->se_beta */
+    double level;       /* the confidence level of the intervals */
+    double delta[2];    /* estimate -+ z se (Wald), z the normal quantile of (1 + level) / 2 */
+    double profile[2];  /* profile-likelihood interval (maximum likelihood only) */
+    unsigned intervals; /* the KVT_FIT_INTERVAL_ bits of the intervals computed */
+} kvt_fit_parameter_interval;
+
+/* Confidence intervals for mu or beta from a successful fit (since 1.3).
+ *   fit, x, w, n, level, intervals, out   as for kvt_fit_gumbel1_return_level
+ *   parameter  KVT_FIT_PARAMETER_MU or KVT_FIT_PARAMETER_BETA
+ * The profile interval of mu is the set of locations whose likelihood,
+ * maximised over beta, lies within z^2 / 2 of the maximum (the location is
+ * the level of y = 0, the return level of q = 1 - 1/e, and shares its
+ * search); that of beta maximises over mu, which has a closed form, so each
+ * end solves one convex equation in beta.  Bounds: the ends within 2e-13
+ * (|end| + beta), as for the return levels (docs/fit.md).
+ * Returns the statuses of kvt_fit_gumbel1_return_level, plus
+ * KVT_FIT_BAD_PARAMETER; on any status but KVT_FIT_OK every number of *out
+ * is NaN and out->intervals is 0. */
+KVT_API int kvt_fit_gumbel1_parameter_interval(const kvt_fit_gumbel1* fit, const double* x,
+                                               const double* w, size_t n, int parameter,
+                                               double level, unsigned intervals,
+                                               kvt_fit_parameter_interval* out) KVT_NOEXCEPT;
 
 #if defined(__cplusplus)
 }

@@ -356,6 +356,89 @@ double loglik_reference(const FitSample& s, double mu, double beta)
     return sums(d, R(mu), R(beta)).L.d();
 }
 
+namespace {
+
+// The ends of the profile-likelihood interval of the level x = mu + beta y
+// (delta standard error se) into ends[2].
+void profile_ends(const Data& d, const R& mu, const R& beta, const R& x, const R& se, const R& y,
+                  const R& z, double ends[2])
+{
+    LevelRef r;
+    const R top = sums(d, mu, beta).L;
+    const R target = top - z * z / R(2);
+    // Each end in t = +-(X - x) >= 0, where lp falls from its maximum:
+    // a bracket [inside, outside] grown from the reference's own delta
+    // end, then Newton steps that stay inside it (else bisection), so
+    // that the reference does not lean on the library's values.
+    for (int side = 0; side < 2; ++side) {
+        const R sign(side == 0 ? -1.0 : 1.0);
+        R inside(0.0), outside;
+        R t = z * se;
+        R b = R(1) / beta;
+        R X, dX, lp;
+        for (int grow = 0;; ++grow) {
+            X = x + sign * t;
+            lp = profile(d, X, y, &b, &dX);
+            if (mpfr_cmp(lp.v, target.v) < 0 || grow > 60) {
+                outside = t;
+                break;
+            }
+            inside = t;
+            t = t * R(2);
+        }
+        for (int iter = 0; iter < 200; ++iter) {
+            // F(t) = lp - target falls in t; dF/dt = sign dlp/dX.
+            const R slope = sign * dX;
+            R next = t - (lp - target) / slope;
+            if (mpfr_cmp(next.v, inside.v) <= 0 || mpfr_cmp(next.v, outside.v) >= 0) {
+                next = (inside + outside) / R(2);
+            }
+            const R moved = next - t;
+            t = next;
+            X = x + sign * t;
+            lp = profile(d, X, y, &b, &dX);
+            if (mpfr_cmp(lp.v, target.v) < 0) {
+                outside = t;
+            } else {
+                inside = t;
+            }
+            if (small(moved, beta)) {
+                break;
+            }
+        }
+        r.profile[side] = X.d();
+    }
+    ends[0] = r.profile[0];
+    ends[1] = r.profile[1];
+}
+
+// The likelihood of the scale beta maximised over mu (in closed form:
+// e^(mu / beta) = W / sum w e^(-x / beta)), from the smallest value.
+R scale_profile(const Data& d, const R& beta)
+{
+    R S, T;
+    mpfr_t e, t;
+    mpfr_inits2(kFitBits, e, t, (mpfr_ptr)0);
+    for (std::size_t i = 0; i < d.x.size(); ++i) {
+        if (d.w[i] == 0) {
+            continue;
+        }
+        mpfr_set_d(t, d.x[i], MPFR_RNDN);
+        mpfr_sub(t, t, d.origin.v, MPFR_RNDN); // x - x_min
+        mpfr_div(e, t, beta.v, MPFR_RNDN);
+        mpfr_mul_d(t, e, d.w[i], MPFR_RNDN);
+        mpfr_add(T.v, T.v, t, MPFR_RNDN); // sum w (x - x_min) / beta
+        mpfr_neg(e, e, MPFR_RNDN);
+        mpfr_exp(e, e, MPFR_RNDN);
+        mpfr_mul_d(e, e, d.w[i], MPFR_RNDN);
+        mpfr_add(S.v, S.v, e, MPFR_RNDN);
+    }
+    mpfr_clears(e, t, (mpfr_ptr)0);
+    return -d.weight * log(beta) - T - d.weight * log(S / d.weight) - d.weight;
+}
+
+} // namespace
+
 LevelRef level_reference(const FitSample& s, bool mle, const FitRef&, double beta_start, double q,
                          double level, const double profile_start[2])
 {
@@ -386,50 +469,53 @@ LevelRef level_reference(const FitSample& s, bool mle, const FitRef&, double bet
     r.delta[1] = (x + z * se).d();
     r.profile[0] = r.profile[1] = NAN;
     if (mle && !std::isnan(profile_start[0])) {
-        const R top = sums(d, mu, beta).L;
-        const R target = top - z * z / R(2);
-        // Each end in t = +-(X - x) >= 0, where lp falls from its maximum:
-        // a bracket [inside, outside] grown from the reference's own delta
-        // end, then Newton steps that stay inside it (else bisection), so
-        // that the reference does not lean on the library's values.
-        for (int side = 0; side < 2; ++side) {
-            const R sign(side == 0 ? -1.0 : 1.0);
-            R inside(0.0), outside;
-            R t = z * se;
-            R b = R(1) / beta;
-            R X, dX, lp;
-            for (int grow = 0;; ++grow) {
-                X = x + sign * t;
-                lp = profile(d, X, y, &b, &dX);
-                if (mpfr_cmp(lp.v, target.v) < 0 || grow > 60) {
-                    outside = t;
-                    break;
-                }
-                inside = t;
-                t = t * R(2);
-            }
-            for (int iter = 0; iter < 200; ++iter) {
-                // F(t) = lp - target falls in t; dF/dt = sign dlp/dX.
-                const R slope = sign * dX;
-                R next = t - (lp - target) / slope;
-                if (mpfr_cmp(next.v, inside.v) <= 0 || mpfr_cmp(next.v, outside.v) >= 0) {
-                    next = (inside + outside) / R(2);
-                }
-                const R moved = next - t;
-                t = next;
-                X = x + sign * t;
-                lp = profile(d, X, y, &b, &dX);
-                if (mpfr_cmp(lp.v, target.v) < 0) {
-                    outside = t;
-                } else {
-                    inside = t;
-                }
-                if (small(moved, beta)) {
-                    break;
-                }
-            }
-            r.profile[side] = X.d();
+        profile_ends(d, mu, beta, x, se, y, z, r.profile);
+    }
+    return r;
+}
+
+ParameterRef parameter_reference(const FitSample& s, bool beta_wanted, double beta_start,
+                                 double level)
+{
+    const Data d(s);
+    const Mle m = solve_mle(d, beta_start);
+    R cov[3];
+    mle_covariance(d, m, cov);
+    const R z = normal_quantile(level);
+    ParameterRef r;
+    const R est = beta_wanted ? m.beta : m.mu;
+    const R se = sqrt(beta_wanted ? cov[2] : cov[0]);
+    r.estimate = est.d();
+    r.se = se.d();
+    r.delta[0] = (est - z * se).d();
+    r.delta[1] = (est + z * se).d();
+    if (!beta_wanted) {
+        // The location is the level of y = 0.
+        profile_ends(d, m.mu, m.beta, m.mu, se, R(0.0), z, r.profile);
+        return r;
+    }
+    // Each end by bisection in ln beta between the estimate and a point
+    // outside, found by doubling the distance.
+    const R target = sums(d, m.mu, m.beta).L - z * z / R(2);
+    for (int side = 0; side < 2; ++side) {
+        const R factor(side == 0 ? 0.5 : 2.0);
+        R inside = m.beta, outside = m.beta * factor;
+        for (int grow = 0; grow < 60 && mpfr_cmp(scale_profile(d, outside).v, target.v) > 0; ++grow) {
+            inside = outside;
+            outside = outside * factor;
         }
+        for (int iter = 0; iter < 400; ++iter) {
+            const R mid = sqrt(inside * outside);
+            if (mpfr_cmp(scale_profile(d, mid).v, target.v) > 0) {
+                inside = mid;
+            } else {
+                outside = mid;
+            }
+            if (small(outside - inside, m.beta)) {
+                break;
+            }
+        }
+        r.profile[side] = ((inside + outside) / R(2)).d();
     }
     return r;
 }

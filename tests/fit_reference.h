@@ -50,6 +50,16 @@ double loglik_reference(const FitSample& s, double mu, double beta);
 LevelRef level_reference(const FitSample& s, bool mle, const FitRef& fit, double beta_start,
                          double q, double level, const double profile_start[2]);
 
+// mu (beta_wanted false) or beta of the maximum-likelihood fit: the
+// estimate, its standard error, the Wald interval and the profile interval
+// (for beta the likelihood maximised over mu, by bisection in ln beta).
+struct ParameterRef {
+    double estimate, se;
+    double delta[2], profile[2];
+};
+ParameterRef parameter_reference(const FitSample& s, bool beta_wanted, double beta_start,
+                                 double level);
+
 } // namespace kvt_oracle
 
 #endif

@@ -305,6 +305,116 @@ TEST(FitReference, FarTail)
     }
 }
 
+// Intervals for mu and beta: Wald and profile likelihood, against MPFR, on
+// the shipped series, generated, tiny, tied and weighted samples.
+TEST(FitReference, ParameterIntervals)
+{
+    FitSample tied;
+    tied.x.assign(39, 0.0);
+    tied.x.push_back(3.0);
+    const FitSample samples[] = {
+        ocmulgee(1),
+        ocmulgee(2),
+        generate({"", 40, 1e6, 0.5, 0, true}, 41),
+        generate({"", 300, 0.0, 2.0, 1, true}, 42),
+        {{1.0, 2.0, 3.0}, {}},
+        {{-1.0, 1.0}, {}},
+        tied,
+    };
+    double worst = 0.0;
+    for (const FitSample& s : samples) {
+        kvt_fit_gumbel1 fit, lmom;
+        ASSERT_EQ(kvt_fit_gumbel1_mle(s.x.data(), weights(s), s.x.size(), &fit), KVT_FIT_OK);
+        ASSERT_EQ(kvt_fit_gumbel1_lmom(s.x.data(), weights(s), s.x.size(), &lmom), KVT_FIT_OK);
+        for (int parameter : {KVT_FIT_PARAMETER_MU, KVT_FIT_PARAMETER_BETA}) {
+            for (double level : {0.95, 0.5, 0.999}) {
+                char trace[96];
+                std::snprintf(trace, sizeof trace, "n = %zu, parameter %d, level %g", s.x.size(),
+                              parameter, level);
+                SCOPED_TRACE(trace);
+                kvt_fit_parameter_interval r;
+                ASSERT_EQ(kvt_fit_gumbel1_parameter_interval(&fit, s.x.data(), weights(s),
+                                                             s.x.size(), parameter, level,
+                                                             KVT_FIT_INTERVAL_BOTH, &r),
+                          KVT_FIT_OK);
+                const bool beta = parameter == KVT_FIT_PARAMETER_BETA;
+                const kvt_oracle::ParameterRef want =
+                    kvt_oracle::parameter_reference(s, beta, fit.beta, level);
+                EXPECT_EQ(r.parameter, parameter);
+                EXPECT_EQ(r.estimate, beta ? fit.beta : fit.mu);
+                EXPECT_EQ(r.se, beta ? fit.se_beta : fit.se_mu);
+                EXPECT_EQ(r.level, level);
+                EXPECT_EQ(r.intervals, KVT_FIT_INTERVAL_BOTH);
+                const double scale = fit.beta;
+                for (int e = 0; e < 2; ++e) {
+                    near("delta", r.delta[e], want.delta[e], 2e-13,
+                         std::fabs(want.delta[e]) + scale);
+                    near("profile", r.profile[e], want.profile[e], 2e-13,
+                         std::fabs(want.profile[e]) + scale);
+                    worst = std::max(worst, std::fabs(r.profile[e] - want.profile[e]) /
+                                                (std::fabs(want.profile[e]) + scale));
+                }
+                EXPECT_LT(r.profile[0], r.estimate);
+                EXPECT_GT(r.profile[1], r.estimate);
+                // The L-moment fit: Wald only.
+                ASSERT_EQ(kvt_fit_gumbel1_parameter_interval(&lmom, nullptr, nullptr, 0,
+                                                             parameter, level,
+                                                             KVT_FIT_INTERVAL_BOTH, &r),
+                          KVT_FIT_OK);
+                EXPECT_EQ(r.intervals, KVT_FIT_INTERVAL_DELTA);
+                EXPECT_TRUE(std::isnan(r.profile[0]) && std::isnan(r.profile[1]));
+            }
+        }
+    }
+    std::printf("parameter intervals: worst profile end %.3g\n", worst);
+}
+
+TEST(FitErrors, ParameterInterval)
+{
+    const double x[] = {1.0, 2.0, 4.0, 3.5};
+    const double other[] = {1.0, 2.0, 4.0, 3.0};
+    kvt_fit_gumbel1 fit, failed;
+    ASSERT_EQ(kvt_fit_gumbel1_mle(x, nullptr, 4, &fit), KVT_FIT_OK);
+    const double equal[] = {2.0, 2.0};
+    ASSERT_EQ(kvt_fit_gumbel1_mle(equal, nullptr, 2, &failed), KVT_FIT_ALL_EQUAL);
+    struct Row {
+        const char* name;
+        const kvt_fit_gumbel1* fit;
+        const double* x;
+        int parameter;
+        double level;
+        int status;
+    };
+    const Row rows[] = {
+        {"parameter 2", &fit, x, 2, 0.95, KVT_FIT_BAD_PARAMETER},
+        {"parameter -1", &fit, x, -1, 0.95, KVT_FIT_BAD_PARAMETER},
+        {"level 1", &fit, x, KVT_FIT_PARAMETER_MU, 1.0, KVT_FIT_BAD_LEVEL},
+        {"level NaN", &fit, x, KVT_FIT_PARAMETER_BETA, NAN, KVT_FIT_BAD_LEVEL},
+        {"x null", &fit, nullptr, KVT_FIT_PARAMETER_BETA, 0.95, KVT_FIT_NULL_POINTER},
+        {"other sample", &fit, other, KVT_FIT_PARAMETER_BETA, 0.95, KVT_FIT_DATA_MISMATCH},
+        {"other sample, mu", &fit, other, KVT_FIT_PARAMETER_MU, 0.95, KVT_FIT_DATA_MISMATCH},
+        {"fit null", nullptr, x, KVT_FIT_PARAMETER_MU, 0.95, KVT_FIT_NULL_POINTER},
+        {"failed fit", &failed, x, KVT_FIT_PARAMETER_MU, 0.95, KVT_FIT_BAD_FIT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        kvt_fit_parameter_interval r;
+        r.estimate = r.se = r.level = 1.0;
+        r.delta[0] = r.delta[1] = r.profile[0] = r.profile[1] = 1.0;
+        r.intervals = 3;
+        EXPECT_EQ(kvt_fit_gumbel1_parameter_interval(row.fit, row.x, nullptr, 4, row.parameter,
+                                                     row.level, KVT_FIT_INTERVAL_BOTH, &r),
+                  row.status);
+        for (double v : {r.estimate, r.se, r.level, r.delta[0], r.delta[1], r.profile[0],
+                         r.profile[1]}) {
+            EXPECT_TRUE(std::isnan(v)) << v;
+        }
+        EXPECT_EQ(r.intervals, 0u);
+    }
+    EXPECT_EQ(kvt_fit_gumbel1_parameter_interval(&fit, x, nullptr, 4, 0, 0.95, 3, nullptr),
+              KVT_FIT_NULL_POINTER);
+}
+
 // All values but a few tied at the minimum: the scale's root then lies within
 // an ulp of the end of its bracket (the mean), which the iteration must be
 // able to reach.  Any number of ties, weighted or repeated, near 0 or far
