@@ -3,7 +3,8 @@
 // the estimates and the return levels with their intervals.
 //
 //   kvt-fit [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
-//           [--intervals both|delta|profile|none] [--column NAME|N] [--json] [FILE|-]
+//           [--intervals both|delta|profile|none] [--column NAME|N] [--json]
+//           [--] [FILE|-]
 //
 // Input: one value per line, or, with --column, CSV with a header line whose
 // column NAME (or the N-th, from 1) holds the values, from a file, a pipe or
@@ -36,7 +37,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: kvt-fit [OPTION]... [FILE|-]\n"
+    "Usage: kvt-fit [OPTION]... [--] [FILE|-]\n"
     "Fit the type-1 Gumbel law P(x) = exp(-exp(-(x - mu) / beta)) to a series of\n"
     "block maxima (one value per line, or a CSV column) read from FILE or standard\n"
     "input, and print the estimates and the return levels with confidence intervals.\n"
@@ -53,6 +54,8 @@ const char kUsage[] =
     "  --json                     one JSON object instead of the table\n"
     "  --help                     print this help and exit\n"
     "  --version                  print the version and exit\n"
+    "  --                         the end of the options: what follows is the\n"
+    "                             file, even one whose name starts with '-'\n"
     "\n"
     "Blank lines and lines starting with '#' are skipped; any other line (or CSV\n"
     "field) that is not a number is an error.  A number, in the input and in an\n"
@@ -210,8 +213,21 @@ Options parse_options(int argc, char** argv)
 {
     Options o;
     bool file_seen = false;
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (!options_ended && arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (file_seen) {
+                usage_error("more than one input file");
+            }
+            o.file = arg;
+            file_seen = true;
+            continue;
+        }
         std::string value;
         bool has_value = false;
         if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
@@ -293,14 +309,9 @@ Options parse_options(int argc, char** argv)
         } else if (arg == "--json") {
             no_value();
             o.json = true;
-        } else if (arg == "-" || arg.empty() || arg[0] != '-') {
-            if (file_seen) {
-                usage_error("more than one input file");
-            }
-            o.file = arg;
-            file_seen = true;
         } else {
-            usage_error("unknown option '" + arg + "'");
+            usage_error("unknown option '" + arg +
+                        "' (a file whose name starts with '-' goes after '--')");
         }
     }
     return o;

@@ -103,7 +103,27 @@ run(bad_period_text 2 "^$" "--return-periods: 'x'" "" --return-periods x)
 run(bad_intervals 2 "^$" "--intervals: 'all'" "" --intervals all)
 run(missing_value 2 "^$" "option '--level' needs a value" "" --level)
 run(unknown_option 2 "^$" "unknown option '--verbose'" "" --verbose)
+run(unknown_short_option 2 "^$" "unknown option '-x'" "" -x)
 run(flag_with_value 2 "^$" "option '--json' takes no value" "" --json=yes)
+
+# "--" ends the options: after it every argument is the file, even "-x" or
+# "--json"; before it a name that starts with '-' is an unknown option.
+file(WRITE ${WORK}/-data.csv "${csv}")
+foreach(dash_case
+    "0|to 4 values|^$|--column;stage;--;-data.csv"
+    "0|^{.*\"n\": 4,|^$|--json;--column;2;--;-data.csv"
+    "2|^$|^kvt-fit: unknown option '-data.csv' \\(a file whose name starts with '-' goes after '--'\\)\nTry|--column;stage;-data.csv"
+    "2|^$|^kvt-fit: --json: No such file or directory\n$|--;--json"
+    "2|^$|^kvt-fit: more than one input file\n|--;-data.csv;-data.csv")
+  string(REPLACE "|" ";" dash_case "${dash_case}")
+  list(POP_FRONT dash_case status out_re err_re)
+  execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${dash_case} WORKING_DIRECTORY ${WORK}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc STREQUAL status OR NOT out MATCHES "${out_re}" OR NOT err MATCHES "${err_re}")
+    string(APPEND failures "\nend_of_options ${dash_case}: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+  endif()
+endforeach()
+run(end_of_options_stdin 0 "^{" "^$" "1\n2\n3\n" --json -- -)
 
 # Every input that cannot be read stops the program with the reason: exit 2,
 # nothing on standard output.  A file that grants no reading and the sparse
