@@ -3,7 +3,7 @@
 // the estimates and the return levels with their intervals.
 //
 //   kvt-fit [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
-//           [--intervals both|delta|profile|none] [--column NAME|N] [--json]
+//           [--intervals both|delta|profile|none] [--column NAME|N] [--digits N] [--json]
 //           [--] [FILE|-]
 //
 // Input: one value per line, or, with --column, CSV with a header line whose
@@ -13,13 +13,15 @@
 // parse_number() reads it.  Results go to standard output, diagnostics
 // to standard error prefixed with "kvt-fit: " (and the line number); exit
 // status 0 on success, 2 on bad usage or bad input (nothing is then printed
-// on standard output).  Every number is printed in the shortest form that
+// on standard output).  The table rounds to --digits significant digits
+// (7 by default); the JSON prints every number in the shortest form that
 // reads back as the same double.
 
 #include <kvt_fit.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -51,7 +53,11 @@ const char kUsage[] =
     "                             L-moment fit has no profile interval)\n"
     "  --column NAME|N            read CSV with a header line, values from the\n"
     "                             column named NAME or the N-th column (from 1)\n"
-    "  --json                     one JSON object instead of the table\n"
+    "  --digits N                 significant digits of the table's numbers, 1 to\n"
+    "                             17 (default 7; the return periods in full)\n"
+    "  --json                     one JSON object instead of the table, every\n"
+    "                             number in the shortest text that reads back as\n"
+    "                             the same double\n"
     "  --help                     print this help and exit\n"
     "  --version                  print the version and exit\n"
     "  --                         the end of the options: what follows is the\n"
@@ -206,6 +212,7 @@ struct Options {
     bool csv = false;
     std::string column;
     bool json = false;
+    int digits = 7;
     std::string file = "-";
 };
 
@@ -309,6 +316,16 @@ Options parse_options(int argc, char** argv)
         } else if (arg == "--json") {
             no_value();
             o.json = true;
+        } else if (arg == "--digits") {
+            const std::string d = take();
+            double v = 0;
+            if (!parse_number(d, &v)) {
+                usage_error("--digits: '" + d + "' is not a finite number");
+            }
+            if (!(v >= 1 && v <= 17 && v == std::floor(v))) {
+                usage_error("--digits: '" + d + "' is not a whole number from 1 to 17");
+            }
+            o.digits = static_cast<int>(v);
         } else {
             usage_error("unknown option '" + arg +
                         "' (a file whose name starts with '-' goes after '--')");
@@ -480,44 +497,79 @@ void print_json(const Options& o, const kvt_fit_gumbel1& fit,
     std::fputs(s.c_str(), stdout);
 }
 
+// A number of the table: `digits` significant digits, as printf's %g
+// writes them; "inf"/"nan" where not finite.
+std::string rounded(double v, int digits)
+{
+    if (!std::isfinite(v)) {
+        return number(v, false);
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    return buf;
+}
+
 void print_table(const Options& o, const kvt_fit_gumbel1& fit,
                  const std::vector<kvt_fit_return_level>& levels)
 {
-    auto n = [](double v) { return number(v, false); };
+    auto n = [&](double v) { return rounded(v, o.digits); };
+    // Wide enough for a sign, the digits, the point and an exponent.
+    const int width = std::max(12, o.digits + 7);
     std::printf("Gumbel (type 1) fit by %s to %zu values\n",
                 o.method == KVT_FIT_METHOD_MLE ? "maximum likelihood" : "L-moments", fit.n);
     std::printf("  P(x) = exp(-exp(-(x - mu) / beta))\n\n");
-    std::printf("  %-8s %-24s %s\n", "", "estimate", "std. error");
-    std::printf("  %-8s %-24s %s\n", "mu", n(fit.mu).c_str(), n(fit.se_mu).c_str());
-    std::printf("  %-8s %-24s %s\n", "beta", n(fit.beta).c_str(), n(fit.se_beta).c_str());
-    std::printf("  %-8s %s\n", "a", n(fit.a).c_str());
-    std::printf("  %-8s %s\n", "ln b", n(fit.ln_b).c_str());
-    std::printf("  %-8s %s\n", "loglik", n(fit.loglik).c_str());
+    auto estimate = [&](const char* name, const std::string& v, const std::string& se) {
+        std::printf("  %-8s %-*s%s\n", name, se.empty() ? 0 : width + 1, v.c_str(), se.c_str());
+    };
+    estimate("", "estimate", "std. error");
+    estimate("mu", n(fit.mu), n(fit.se_mu));
+    estimate("beta", n(fit.beta), n(fit.se_beta));
+    estimate("a", n(fit.a), "");
+    estimate("ln b", n(fit.ln_b), "");
+    estimate("loglik", n(fit.loglik), "");
     std::printf("  cov(mu, beta) = %s; var mu = %s, var beta = %s\n\n", n(fit.cov[0][1]).c_str(),
                 n(fit.cov[0][0]).c_str(), n(fit.cov[1][1]).c_str());
-    const std::string pct = n(100.0 * o.level);
+    const std::string pct = number(100.0 * o.level, false);
     std::printf("Return levels (T blocks: exceeded with probability q = 1/T per block)");
     std::printf("%s\n", o.intervals ? (", " + pct + "% intervals").c_str() : "");
     const bool delta = (o.intervals & KVT_FIT_INTERVAL_DELTA) != 0;
     const bool profile = (o.intervals & KVT_FIT_INTERVAL_PROFILE) != 0 && o.method == KVT_FIT_METHOD_MLE;
-    std::printf("  %-10s %-24s %-24s", "T", "x", "std. error");
+    std::vector<std::string> head{"x", "std. error"};
     if (delta) {
-        std::printf(" %-24s %-24s", "delta low", "delta high");
+        head.insert(head.end(), {"delta low", "delta high"});
     }
     if (profile) {
-        std::printf(" %-24s %-24s", "profile low", "profile high");
+        head.insert(head.end(), {"profile low", "profile high"});
     }
-    std::printf("\n");
+    // The return periods as given, in full; the rest rounded.
+    std::size_t t_width = 1;
+    for (double t : o.periods) {
+        t_width = std::max(t_width, number(t, false).size());
+    }
+    auto row = [&](std::string t, const std::vector<std::string>& cells) {
+        t.append(t_width + 1 - std::min(t.size(), t_width), ' ');
+        std::string line = "  " + t;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            line += cells[i];
+            if (i + 1 < cells.size()) {
+                line.append(static_cast<std::size_t>(width) + 1 - std::min(cells[i].size(),
+                                                                          static_cast<std::size_t>(width)),
+                            ' ');
+            }
+        }
+        std::printf("%s\n", line.c_str());
+    };
+    row("T", head);
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const kvt_fit_return_level& r = levels[i];
-        std::printf("  %-10s %-24s %-24s", n(o.periods[i]).c_str(), n(r.x).c_str(), n(r.se).c_str());
+        std::vector<std::string> cells{n(r.x), n(r.se)};
         if (delta) {
-            std::printf(" %-24s %-24s", n(r.delta[0]).c_str(), n(r.delta[1]).c_str());
+            cells.insert(cells.end(), {n(r.delta[0]), n(r.delta[1])});
         }
         if (profile) {
-            std::printf(" %-24s %-24s", n(r.profile[0]).c_str(), n(r.profile[1]).c_str());
+            cells.insert(cells.end(), {n(r.profile[0]), n(r.profile[1])});
         }
-        std::printf("\n");
+        row(number(o.periods[i], false), cells);
     }
     if ((o.intervals & KVT_FIT_INTERVAL_PROFILE) != 0 && !profile) {
         std::printf("  (an L-moment fit has no profile-likelihood interval)\n");

@@ -298,6 +298,43 @@ run(refuse_empty_level 2 "^$" "^kvt-fit: --level: '' is not a finite number\n" "
 run(refuse_empty_period 2 "^$" "^kvt-fit: --return-periods: '' is not a finite number\n" ""
   --return-periods=10,,100)
 
+# The table's precision: --digits N significant digits (7 by default), the
+# JSON in full whatever N.  For the series, mu and its standard error are
+# the doubles 26.378346362281472892... and 2.841075820991935785... (exact
+# decimal expansions of the library's doubles, which the JSON prints as
+# 26.378346362281473 and 2.841075820991936), rounded here by hand.
+foreach(digits_case
+    "default|26.37835       2.841076" "7|26.37835       2.841076" "0x7|26.37835       2.841076"
+    "1|3e+01        3" "3|26.4         2.84" "4|26.38        2.841"
+    "17|26.378346362281473       2.8410758209919358")
+  string(REPLACE "|" ";" digits_case "${digits_case}")
+  list(GET digits_case 0 digits)
+  list(GET digits_case 1 mu_row)
+  set(digits_arg "")
+  if(NOT digits STREQUAL "default")
+    set(digits_arg --digits ${digits})
+  endif()
+  regex_quote(mu_re "${mu_row}")
+  run(digits_${digits} 0 "
+  mu       ${mu_re}
+  beta " "^$" "" ${digits_arg} --column 3 ${SERIES})
+  if(last_out MATCHES " 
+")
+    string(APPEND failures "
+digits_${digits}: a line of the table ends in a blank:
+${last_out}")
+  endif()
+endforeach()
+run(digits_json 0 "^{" "^$" "" --json --column 3 ${SERIES})
+run_like(digits_json_3 "${result}" "" --json --digits 3 --column 3 ${SERIES})
+run_like(digits_json_17 "${result}" "" --json --digits=17 --column 3 ${SERIES})
+foreach(digits 0 18 1.5 -3 1e9)
+  run(refuse_digits_${digits} 2 "^$"
+    "^kvt-fit: --digits: '${digits}' is not a whole number from 1 to 17\nTry" "" --digits ${digits})
+endforeach()
+run(refuse_digits_text 2 "^$" "^kvt-fit: --digits: 'seven' is not a finite number\nTry" "" --digits seven)
+run(refuse_digits_empty 2 "^$" "^kvt-fit: --digits: '' is not a finite number\nTry" "" --digits=)
+
 # JSON: valid, with the documented keys and nulls, every number the library's.
 foreach(json_case "mle;3;both" "mle;0;none" "mle;1;delta" "lmom;3;both" "lmom;2;profile")
   list(GET json_case 0 method)
