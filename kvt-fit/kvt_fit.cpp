@@ -3,7 +3,8 @@
 // the estimates and the return levels with their intervals.
 //
 //   kvt-fit [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
-//           [--intervals both|delta|profile|none] [--column NAME|N] [--digits N] [--json]
+//           [--intervals both|delta|profile|none] [--column NAME|N]
+//           [--delimiter comma|semicolon|tab|pipe] [--digits N] [--json]
 //           [--] [FILE|-]
 //
 // Input: one value per line, or, with --column, CSV with a header line whose
@@ -53,6 +54,10 @@ const char kUsage[] =
     "                             L-moment fit has no profile interval)\n"
     "  --column NAME|N            read CSV with a header line, values from the\n"
     "                             column named NAME or the N-th column (from 1)\n"
+    "  --delimiter D              the CSV delimiter: comma, semicolon, tab or pipe\n"
+    "                             (or the character itself); by default the one\n"
+    "                             of comma, semicolon and tab most frequent in the\n"
+    "                             header, outside quotes\n"
     "  --digits N                 significant digits of the table's numbers, 1 to\n"
     "                             17 (default 7; the return periods in full)\n"
     "  --json                     one JSON object instead of the table, every\n"
@@ -177,8 +182,9 @@ bool parse_number(std::string_view s, double* out)
     return true;
 }
 
-// Splits a CSV line into fields (double quotes group, "" is a quote).
-std::vector<std::string> split_csv(std::string_view line)
+// Splits a CSV line into fields at `delimiter` (double quotes group, "" is
+// a quote).
+std::vector<std::string> split_csv(std::string_view line, char delimiter = ',')
 {
     std::vector<std::string> fields(1);
     bool quoted = false;
@@ -195,7 +201,7 @@ std::vector<std::string> split_csv(std::string_view line)
             }
         } else if (c == '"') {
             quoted = true;
-        } else if (c == ',') {
+        } else if (c == delimiter) {
             fields.emplace_back();
         } else {
             fields.back() += c;
@@ -211,6 +217,7 @@ struct Options {
     unsigned intervals = KVT_FIT_INTERVAL_BOTH;
     bool csv = false;
     std::string column;
+    char delimiter = 0; // 0: found from the header
     bool json = false;
     int digits = 7;
     std::string file = "-";
@@ -313,6 +320,20 @@ Options parse_options(int argc, char** argv)
             if (o.column.empty()) {
                 usage_error("--column: empty name");
             }
+        } else if (arg == "--delimiter") {
+            const std::string d = take();
+            const char* const names[][2] = {{",", "comma"}, {";", "semicolon"}, {"\t", "tab"},
+                                            {"|", "pipe"}};
+            o.delimiter = 0;
+            for (const auto& name : names) {
+                if (d == name[0] || d == name[1]) {
+                    o.delimiter = name[0][0];
+                }
+            }
+            if (o.delimiter == 0) {
+                usage_error("--delimiter: '" + d +
+                            "' is not ',', ';', a tab, '|' or comma, semicolon, tab, pipe");
+            }
         } else if (arg == "--json") {
             no_value();
             o.json = true;
@@ -330,6 +351,9 @@ Options parse_options(int argc, char** argv)
             usage_error("unknown option '" + arg +
                         "' (a file whose name starts with '-' goes after '--')");
         }
+    }
+    if (o.delimiter != 0 && !o.csv) {
+        usage_error("--delimiter needs --column");
     }
     return o;
 }
@@ -369,6 +393,99 @@ std::string read_all(std::FILE* in, const std::string& name)
     return text;
 }
 
+// The delimiter of a header line: the one of ',', ';' and tab that stands
+// most often outside double quotes (comma, then semicolon, on a tie); a comma
+// where none does (a single column).
+char find_delimiter(std::string_view header)
+{
+    const char candidates[] = {',', ';', '\t'};
+    std::size_t counts[3] = {0, 0, 0};
+    bool quoted = false;
+    for (const char c : header) {
+        if (c == '"') {
+            quoted = !quoted;
+        }
+        for (int k = 0; k < 3 && !quoted; ++k) {
+            counts[k] += c == candidates[k];
+        }
+    }
+    int best = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (counts[k] > counts[best]) {
+            best = k;
+        }
+    }
+    return candidates[best];
+}
+
+std::string delimiter_name(char d)
+{
+    return d == '\t' ? std::string("tab") : "'" + std::string(1, d) + "'";
+}
+
+// The index of the column `spec` (a name in the header, or else a number
+// from 1) among the header's fields, or -1.
+long find_column(const std::vector<std::string>& fields, const std::string& spec)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (trim(fields[i]) == spec) {
+            return static_cast<long>(i);
+        }
+    }
+    if (spec.find_first_not_of("0123456789") == std::string::npos) {
+        char* endp = nullptr;
+        errno = 0;
+        const long n = std::strtol(spec.c_str(), &endp, 10);
+        if (errno == 0 && *endp == '\0' && n >= 1 && static_cast<std::size_t>(n) <= fields.size()) {
+            return n - 1;
+        }
+    }
+    return -1;
+}
+
+// The message for a column not in the header: the columns as read, so that
+// a wrong delimiter or a name spelt otherwise shows.
+std::string no_column(const std::string& spec, const std::vector<std::string>& fields, char d)
+{
+    std::string m = "no column '" + spec + "' in the header, which has " +
+                    std::to_string(fields.size()) +
+                    (fields.size() == 1 ? " column" : " columns") + " split at " +
+                    delimiter_name(d) + ":";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        m += (i ? ", '" : " '") + std::string(trim(fields[i])) + "'";
+    }
+    return m;
+}
+
+// Field `index` of a CSV line: by counting delimiters on a line without
+// quotes, else by splitting it (the field then kept in *storage).  False
+// where the line has fewer fields.
+bool field_at(std::string_view line, char delimiter, long index, std::string_view* field,
+              std::string* storage)
+{
+    if (line.find('"') == std::string_view::npos) {
+        std::size_t start = 0;
+        for (long k = 0; k < index; ++k) {
+            const std::size_t at = line.find(delimiter, start);
+            if (at == std::string_view::npos) {
+                return false;
+            }
+            start = at + 1;
+        }
+        const std::size_t at = line.find(delimiter, start);
+        *field = line.substr(start, at == std::string_view::npos ? std::string_view::npos
+                                                                 : at - start);
+        return true;
+    }
+    std::vector<std::string> fields = split_csv(line, delimiter);
+    if (static_cast<std::size_t>(index) >= fields.size()) {
+        return false;
+    }
+    *storage = std::move(fields[index]);
+    *field = *storage;
+    return true;
+}
+
 std::vector<double> read_values(const Options& o)
 {
     const std::string name = o.file == "-" ? "(standard input)" : o.file;
@@ -380,12 +497,18 @@ std::vector<double> read_values(const Options& o)
     if (in != stdin) {
         std::fclose(in);
     }
+    std::size_t pos = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        pos = 3; // the byte-order mark some programs put before UTF-8
+    } else if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
+        fail(name + ": UTF-16 text (a byte-order mark FF FE or FE FF); save it as UTF-8");
+    }
     std::vector<double> values;
     values.reserve(text.size() / 8);
     long column = -1; // index into the fields, once the header is read
     bool header_seen = false;
+    char delimiter = o.delimiter;
     std::string quoted_field;
-    std::size_t pos = 0;
     for (unsigned long line_no = 1; pos < text.size(); ++line_no) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos) {
@@ -410,55 +533,19 @@ std::vector<double> read_values(const Options& o)
             continue;
         }
         if (!header_seen) {
-            const std::vector<std::string> fields = split_csv(line);
             header_seen = true;
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (trim(fields[i]) == o.column) {
-                    column = static_cast<long>(i);
-                    break;
-                }
+            if (delimiter == 0) {
+                delimiter = find_delimiter(raw);
             }
+            const std::vector<std::string> fields = split_csv(raw, delimiter);
+            column = find_column(fields, o.column);
             if (column < 0) {
-                char* endp = nullptr;
-                const long n = std::strtol(o.column.c_str(), &endp, 10);
-                if (*endp == '\0' && n >= 1 && static_cast<std::size_t>(n) <= fields.size() &&
-                    o.column.find_first_not_of("0123456789") == std::string::npos) {
-                    column = n - 1;
-                } else {
-                    fail(where() + "no column '" + o.column + "' in the header");
-                }
+                fail(where() + no_column(o.column, fields, delimiter));
             }
             continue;
         }
-        // The field: by counting commas on a line without quotes, else split.
         std::string_view field;
-        bool found = false;
-        if (line.find('"') == std::string_view::npos) {
-            std::size_t start = 0;
-            long index = 0;
-            while (index < column) {
-                const std::size_t comma = line.find(',', start);
-                if (comma == std::string_view::npos) {
-                    break;
-                }
-                start = comma + 1;
-                ++index;
-            }
-            if (index == column) {
-                const std::size_t comma = line.find(',', start);
-                field = line.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                           : comma - start);
-                found = true;
-            }
-        } else {
-            const std::vector<std::string> fields = split_csv(line);
-            if (static_cast<std::size_t>(column) < fields.size()) {
-                quoted_field = fields[column];
-                field = quoted_field;
-                found = true;
-            }
-        }
-        if (!found) {
+        if (!field_at(raw, delimiter, column, &field, &quoted_field)) {
             fail(where() + "no field " + std::to_string(column + 1));
         }
         double v = 0;

@@ -64,6 +64,28 @@ function(regex_quote out text)
   set(${out} "${quoted}" PARENT_SCOPE)
 endfunction()
 
+# cut_case(CASE VAR...): CASE cut at '|' into the VARs (the last takes the
+# rest), with no list semantics, so that fields may hold ';'; '@' in a field
+# stands for '|'.
+function(cut_case text)
+  set(vars ${ARGN})
+  list(LENGTH vars count)
+  math(EXPR last "${count} - 1")
+  foreach(k RANGE ${last})
+    list(GET vars ${k} var)
+    if(k EQUAL last)
+      set(piece "${text}")
+    else()
+      string(FIND "${text}" "|" bar)
+      string(SUBSTRING "${text}" 0 ${bar} piece)
+      math(EXPR bar "${bar} + 1")
+      string(SUBSTRING "${text}" ${bar} -1 text)
+    endif()
+    string(REPLACE "@" "|" piece "${piece}")
+    set(${var} "${piece}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
 set(values "# annual maxima\n\n12.5\n 14 \n9.75\n\n# gap\n21\n0x1p4\n11\n")
 set(csv "year,\"flow, m3/s\",stage\n2001,120,3.1\n2002,95.5,2.9\n# note\n\n2003,210,4.0\n2004,130,3.3\n")
 
@@ -105,6 +127,74 @@ run(missing_value 2 "^$" "option '--level' needs a value" "" --level)
 run(unknown_option 2 "^$" "unknown option '--verbose'" "" --verbose)
 run(unknown_short_option 2 "^$" "unknown option '-x'" "" -x)
 run(flag_with_value 2 "^$" "option '--json' takes no value" "" --json=yes)
+
+# Delimiters: comma, semicolon and tab found from the header (the most
+# frequent outside quotes), any of them and '|' by --delimiter; each file
+# below holds the stage column of ${csv} and must give what it gives.  A
+# tab-separated row may start with an empty field.  The fixture is as a
+# spreadsheet saves "CSV UTF-8" with ';' as list separator: a byte-order
+# mark before the first column's name, CR LF line ends.
+string(ASCII 9 tab)
+run(delimiter_comma 0 "\"n\": 4," "^$" "${csv}" --json --column stage)
+set(want "${result}")
+foreach(d_case
+    "semicolon|year;\"flow, m3/s\";stage\n2001;120;3.1\n2002;95.5;2.9\n2003;210;4.0\n2004;130;3.3\n|"
+    "semicolon_given|year;flow;stage\n2001;120;3.1\n2002;95.5;2.9\n2003;210;4.0\n2004;130;3.3\n|semicolon"
+    "tab|year${tab}flow${tab}stage\n${tab}120${tab}3.1\n2002${tab}${tab}2.9\n${tab}${tab}4.0\n2004${tab}130${tab}3.3\n|"
+    "tab_given|year${tab}flow${tab}stage\n2001${tab}120${tab}3.1\n2002${tab}95.5${tab}2.9\n2003${tab}210${tab}4.0\n2004${tab}130${tab}3.3\n|tab"
+    "pipe_given|year@flow@stage\n2001@120@3.1\n2002@95.5@2.9\n2003@210@4.0\n2004@130@3.3\n|pipe"
+    "pipe_char_given|year@flow@stage\n2001@120@3.1\n2002@95.5@2.9\n2003@210@4.0\n2004@130@3.3\n|@"
+    "tab_char_given|year${tab}flow${tab}stage\n2001${tab}120${tab}3.1\n2002${tab}95.5${tab}2.9\n2003${tab}210${tab}4.0\n2004${tab}130${tab}3.3\n|${tab}"
+    "comma_given|year,flow,stage\n2001,120,3.1\n2002,95.5,2.9\n2003,210,4.0\n2004,130,3.3\n|,"
+    "comma_in_quotes|\"year;flow\",stage\n2001,3.1\n2002,2.9\n2003,4.0\n2004,3.3\n|")
+  cut_case("${d_case}" d_name d_text d_given)
+  if(d_given STREQUAL "")
+    run_like(delimiter_${d_name} "${want}" "${d_text}" --json --column stage)
+  else()
+    run_like(delimiter_${d_name} "${want}" "${d_text}" --json --column stage "--delimiter=${d_given}")
+  endif()
+endforeach()
+run(bom 0 "\"n\": 4," "^$" "" --json --column level ${CMAKE_CURRENT_LIST_DIR}/kvt_fit_bom.csv)
+run_like(bom_by_number "${result}" "" --json --column 1 ${CMAKE_CURRENT_LIST_DIR}/kvt_fit_bom.csv)
+run_like(bom_same_as_plain "${result}" "level\n3.1\n2.9\n4.0\n3.3\n" --json --column level)
+run_like(bom_values "${result}" "3.1\n2.9\n4.0\n3.3\n" --json)
+
+# A column not in the header: the message lists the columns as read and the
+# delimiter they were split at, which shows a wrong delimiter.
+foreach(col_case
+    "depth|${csv}||3 columns split at ',': 'year', 'flow, m3/s', 'stage'"
+    "level|year;level\n1;2\n2;3\n|comma|1 column split at ',': 'year;level'"
+    "Level|year;level\n1;2\n2;3\n||2 columns split at ';': 'year', 'level'"
+    "4|a${tab}b\n1${tab}2\n||2 columns split at tab: 'a', 'b'")
+  cut_case("${col_case}" col_name col_text col_given col_msg)
+  regex_quote(col_re "no column '${col_name}' in the header, which has ${col_msg}")
+  set(col_args --column ${col_name})
+  if(NOT col_given STREQUAL "")
+    list(APPEND col_args --delimiter ${col_given})
+  endif()
+  run(no_column_${col_name} 2 "^$" "^kvt-fit: \\(standard input\\):1: ${col_re}\n$" "${col_text}" ${col_args})
+endforeach()
+run(utf16 2 "^$" "^kvt-fit: .*/kvt_fit_utf16.csv: UTF-16 text .*save it as UTF-8\n$" ""
+  --column level ${CMAKE_CURRENT_LIST_DIR}/kvt_fit_utf16.csv)
+set(i 0)
+foreach(d "x" ",," "" "\"" " " "Tab" "space")
+  math(EXPR i "${i} + 1")
+  regex_quote(d_re "${d}")
+  run(refuse_delimiter_${i} 2 "^$"
+    "^kvt-fit: --delimiter: '${d_re}' is not ',', ';', a tab, '\\|' or comma, semicolon, tab, pipe\nTry" ""
+    --column a "--delimiter=${d}")
+endforeach()
+run(delimiter_without_column 2 "^$" "^kvt-fit: --delimiter needs --column\nTry" "" --delimiter tab)
+# ';' itself, given past the lists of this script, on a header where ',' is
+# as frequent.
+file(WRITE ${WORK}/semicolon.csv "year;flow,m3/s,x;stage\n2001;120;3.1\n2002;95.5;2.9\n2003;210;4.0\n2004;130;3.3\n")
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --json --column stage [[--delimiter=;]]
+  ${WORK}/semicolon.csv OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT "exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}" STREQUAL want)
+  string(APPEND failures "\ndelimiter_semicolon_char: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+endif()
+run(delimiter_tie 2 "^$" "no column 'stage' in the header, which has 3 columns split at ',': 'year;flow', 'm3/s', 'x;stage'\n$"
+  "" --json --column stage ${WORK}/semicolon.csv)
 
 # "--" ends the options: after it every argument is the file, even "-x" or
 # "--json"; before it a name that starts with '-' is an unknown option.
