@@ -4,14 +4,15 @@
 //
 //   kvt-fit [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
 //           [--intervals both|delta|profile|none] [--column NAME|N]
-//           [--delimiter comma|semicolon|tab|pipe] [--digits N] [--json]
+//           [--delimiter comma|semicolon|tab|pipe] [--na skip|error] [--digits N] [--json]
 //           [--] [FILE|-]
 //
 // Input: one value per line, or, with --column, CSV with a header line whose
 // column NAME (or the N-th, from 1) holds the values, from a file, a pipe or
 // a named pipe.  Blank lines and lines starting with '#' are skipped; every
-// other line or field, and every number in an option, must be a number as
-// parse_number() reads it.  Results go to standard output, diagnostics
+// other line or field must be a number as parse_number() reads it or a
+// missing value as is_missing() does (skipped and counted, or refused with
+// --na error), and every number in an option a number.  Results go to standard output, diagnostics
 // to standard error prefixed with "kvt-fit: " (and the line number); exit
 // status 0 on success, 2 on bad usage or bad input (nothing is then printed
 // on standard output).  The table rounds to --digits significant digits
@@ -60,6 +61,8 @@ const char kUsage[] =
     "                             header, outside quotes\n"
     "  --digits N                 significant digits of the table's numbers, 1 to\n"
     "                             17 (default 7; the return periods in full)\n"
+    "  --na skip|error            a missing value (an empty CSV field, NA, NaN or\n"
+    "                             nan) is skipped and counted (default) or an error\n"
     "  --json                     one JSON object instead of the table, every\n"
     "                             number in the shortest text that reads back as\n"
     "                             the same double\n"
@@ -69,7 +72,7 @@ const char kUsage[] =
     "                             file, even one whose name starts with '-'\n"
     "\n"
     "Blank lines and lines starting with '#' are skipped; any other line (or CSV\n"
-    "field) that is not a number is an error.  A number, in the input and in an\n"
+    "field) that is neither a number nor a missing value is an error.  A number, in the input and in an\n"
     "option alike, is one optional sign, then decimal digits with an optional point\n"
     "and exponent, or 0x and hexadecimal ones with an optional binary exponent;\n"
     "spaces and tabs may surround it (the manual page has the whole rule).\n"
@@ -218,6 +221,7 @@ struct Options {
     bool csv = false;
     std::string column;
     char delimiter = 0; // 0: found from the header
+    bool na_skip = true;
     bool json = false;
     int digits = 7;
     std::string file = "-";
@@ -333,6 +337,15 @@ Options parse_options(int argc, char** argv)
             if (o.delimiter == 0) {
                 usage_error("--delimiter: '" + d +
                             "' is not ',', ';', a tab, '|' or comma, semicolon, tab, pipe");
+            }
+        } else if (arg == "--na") {
+            const std::string v = take();
+            if (v == "skip") {
+                o.na_skip = true;
+            } else if (v == "error") {
+                o.na_skip = false;
+            } else {
+                usage_error("--na: '" + v + "' is neither skip nor error");
             }
         } else if (arg == "--json") {
             no_value();
@@ -486,7 +499,22 @@ bool field_at(std::string_view line, char delimiter, long index, std::string_vie
     return true;
 }
 
-std::vector<double> read_values(const Options& o)
+// The spellings of a missing value, beside the numbers of parse_number():
+// an empty field (a blank line is no value at all), NA (as R writes it),
+// NaN and nan (as spreadsheets and pandas or NumPy do), with spaces and tabs
+// around them.  Nothing else: "na", "N/A", "-nan" and the like are errors.
+bool is_missing(std::string_view s)
+{
+    s = trim(s);
+    return s.empty() || s == "NA" || s == "NaN" || s == "nan";
+}
+
+struct Sample {
+    std::vector<double> x;
+    std::size_t missing = 0; // values skipped as missing
+};
+
+Sample read_values(const Options& o)
 {
     const std::string name = o.file == "-" ? "(standard input)" : o.file;
     std::FILE* in = o.file == "-" ? stdin : std::fopen(o.file.c_str(), "rb");
@@ -503,7 +531,8 @@ std::vector<double> read_values(const Options& o)
     } else if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
         fail(name + ": UTF-16 text (a byte-order mark FF FE or FE FF); save it as UTF-8");
     }
-    std::vector<double> values;
+    Sample sample;
+    std::vector<double>& values = sample.x;
     values.reserve(text.size() / 8);
     long column = -1; // index into the fields, once the header is read
     bool header_seen = false;
@@ -524,12 +553,28 @@ std::vector<double> read_values(const Options& o)
             continue;
         }
         auto where = [&]() { return name + ":" + std::to_string(line_no) + ": "; };
+        // A missing value is skipped or refused; any other text that is not
+        // a number is refused.
+        auto read = [&](std::string_view text, const std::string& field, double* v) {
+            if (parse_number(text, v)) {
+                return true;
+            }
+            const std::string t(trim(text));
+            if (!is_missing(t)) {
+                fail(where() + field + "not a finite number: '" + t + "'");
+            }
+            if (!o.na_skip) {
+                fail(where() + field + "missing value '" + t + "' (--na error)");
+            }
+            return false;
+        };
         if (!o.csv) {
             double v = 0;
-            if (!parse_number(line, &v)) {
-                fail(where() + "not a finite number: '" + std::string(line) + "'");
+            if (read(line, "", &v)) {
+                values.push_back(v);
+            } else {
+                ++sample.missing;
             }
-            values.push_back(v);
             continue;
         }
         if (!header_seen) {
@@ -549,22 +594,22 @@ std::vector<double> read_values(const Options& o)
             fail(where() + "no field " + std::to_string(column + 1));
         }
         double v = 0;
-        if (!parse_number(field, &v)) {
-            fail(where() + "field " + std::to_string(column + 1) + ": not a finite number: '" +
-                 std::string(trim(field)) + "'");
+        if (read(field, "field " + std::to_string(column + 1) + ": ", &v)) {
+            values.push_back(v);
+        } else {
+            ++sample.missing;
         }
-        values.push_back(v);
     }
-    return values;
+    return sample;
 }
 
-void print_json(const Options& o, const kvt_fit_gumbel1& fit,
+void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
                 const std::vector<kvt_fit_return_level>& levels)
 {
     auto n = [](double v) { return number(v, true); };
     std::string s = "{\"method\": \"";
     s += o.method == KVT_FIT_METHOD_MLE ? "mle" : "lmom";
-    s += "\", \"n\": " + std::to_string(fit.n);
+    s += "\", \"n\": " + std::to_string(fit.n) + ", \"missing\": " + std::to_string(sample.missing);
     s += ", \"mu\": " + n(fit.mu) + ", \"beta\": " + n(fit.beta) + ", \"a\": " + n(fit.a) +
          ", \"ln_b\": " + n(fit.ln_b) + ", \"loglik\": " + n(fit.loglik);
     s += ", \"cov\": [[" + n(fit.cov[0][0]) + ", " + n(fit.cov[0][1]) + "], [" +
@@ -596,14 +641,18 @@ std::string rounded(double v, int digits)
     return buf;
 }
 
-void print_table(const Options& o, const kvt_fit_gumbel1& fit,
+void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
                  const std::vector<kvt_fit_return_level>& levels)
 {
     auto n = [&](double v) { return rounded(v, o.digits); };
     // Wide enough for a sign, the digits, the point and an exponent.
     const int width = std::max(12, o.digits + 7);
-    std::printf("Gumbel (type 1) fit by %s to %zu values\n",
+    std::printf("Gumbel (type 1) fit by %s to %zu values",
                 o.method == KVT_FIT_METHOD_MLE ? "maximum likelihood" : "L-moments", fit.n);
+    if (sample.missing > 0) {
+        std::printf(" (%zu missing, skipped)", sample.missing);
+    }
+    std::printf("\n");
     std::printf("  P(x) = exp(-exp(-(x - mu) / beta))\n\n");
     auto estimate = [&](const char* name, const std::string& v, const std::string& se) {
         std::printf("  %-8s %-*s%s\n", name, se.empty() ? 0 : width + 1, v.c_str(), se.c_str());
@@ -666,7 +715,8 @@ void print_table(const Options& o, const kvt_fit_gumbel1& fit,
 int run(int argc, char** argv)
 {
     const Options o = parse_options(argc, argv);
-    const std::vector<double> x = read_values(o);
+    const Sample sample = read_values(o);
+    const std::vector<double>& x = sample.x;
     kvt_fit_gumbel1 fit;
     const int status = o.method == KVT_FIT_METHOD_MLE
                            ? kvt_fit_gumbel1_mle(x.data(), nullptr, x.size(), &fit)
@@ -686,9 +736,9 @@ int run(int argc, char** argv)
         }
     }
     if (o.json) {
-        print_json(o, fit, levels);
+        print_json(o, sample, fit, levels);
     } else {
-        print_table(o, fit, levels);
+        print_table(o, sample, fit, levels);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kvt-fit: write error\n");

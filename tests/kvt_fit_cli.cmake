@@ -103,11 +103,11 @@ run(no_intervals 0 "std. error *\n" "^$" "${values}" --intervals none)
 # Errors: exit 2, nothing on standard output, the line named.
 run(bad_line 2 "^$" "^kvt-fit: \\(standard input\\):4: not a finite number: '1,5'\n$" "1\n2\n\n1,5\n3\n")
 run(bad_line_file 2 "^$" "^kvt-fit: .*/bad_line_file.in:2: not a finite number: 'abc'" "1\nabc\n3\n" ${WORK}/bad_line_file.in)
-run(nan_value 2 "^$" ":3: not a finite number: 'nan'" "1\n2\nnan\n")
+run(nan_value 2 "^$" ":3: missing value 'nan' \\(--na error\\)\n$" "1\n2\nnan\n" --na error)
 run(inf_value 2 "^$" ":1: not a finite number: '-inf'" "-inf\n2\n3\n")
 run(overflow_value 2 "^$" ":2: not a finite number: '1e999'" "1\n1e999\n3\n")
 run(trailing_text 2 "^$" ":1: not a finite number: '4 m'" "4 m\n2\n")
-run(csv_bad_field 2 "^$" ":3: field 2: not a finite number: ''" "a,b\n1,2\n3,\n4,5\n" --column b)
+run(csv_bad_field 2 "^$" ":3: field 2: missing value '' \\(--na error\\)\n$" "a,b\n1,2\n3,\n4,5\n" --column b --na error)
 run(csv_short_row 2 "^$" ":3: no field 3" "a,b,c\n1,2,3\n4,5\n" --column c)
 run(csv_no_column 2 "^$" ":1: no column 'depth' in the header" "${csv}" --column depth)
 run(csv_column_zero 2 "^$" "no column '0'" "${csv}" --column 0)
@@ -365,7 +365,7 @@ set(refused
   "0x0x1" "x10" "0x1g"
   "1e" "1e+" "1e-" "e5" "1 e5" "1e 5" "." "+" "-" ".e1" "1.2.3" "5 5" "1e5.5" "1d5"
   "0b101" "1_000" "5x"
-  "inf" "-inf" "nan" "+nan" "infinity" "0xinf"
+  "inf" "-inf" "+nan" "infinity" "0xinf"
   "1e999" "-1e999" "1.7976931348623159e308" "0x1p1024" "0x1.fffffffffffff8p1023")
 set(i 0)
 foreach(spelling IN LISTS refused)
@@ -424,6 +424,58 @@ foreach(digits 0 18 1.5 -3 1e9)
 endforeach()
 run(refuse_digits_text 2 "^$" "^kvt-fit: --digits: 'seven' is not a finite number\nTry" "" --digits seven)
 run(refuse_digits_empty 2 "^$" "^kvt-fit: --digits: '' is not a finite number\nTry" "" --digits=)
+
+# Missing values (kvt-fit(1), "Missing values"), beside the numbers: each
+# spelling as a data line, a CSV field (plain and quoted), skipped by
+# default with the sample's fit and the count, refused by --na error with its
+# message, and never a number for an option.
+run(missing_none 0 "\"n\": 3, \"missing\": 0," "^$" "1\n2\n4\n" ${fit_args})
+string(REPLACE "\"missing\": 0," "\"missing\": 1," want_one "${result}")
+string(REPLACE "\"missing\": 0," "\"missing\": 2," want_two "${result}")
+set(i 0)
+foreach(spelling "NA" "NaN" "nan" " NA\t" "\tnan " "")
+  math(EXPR i "${i} + 1")
+  string(STRIP "${spelling}" shown)
+  regex_quote(s_re "${shown}")
+  set(na_re "missing value '${s_re}' \\(--na error\\)\n")
+  if(NOT spelling STREQUAL "")
+    run_like(missing_${i}_line "${want_one}" "1\n${spelling}\n2\n4\n" ${fit_args})
+    run_like(missing_${i}_line_skip "${want_one}" "1\n${spelling}\n2\n4\n" ${fit_args} --na=skip)
+    run(missing_${i}_line_error 2 "^$" "^kvt-fit: \\(standard input\\):2: ${na_re}$"
+      "1\n${spelling}\n2\n4\n" --na error)
+  endif()
+  run_like(missing_${i}_csv "${want_two}" "a,b\n1,${spelling}\n3,1\n5,2\n7,${spelling}\n9,4\n"
+    ${fit_args} --column b)
+  run_like(missing_${i}_quoted "${want_one}" "a,b\n1,\"${spelling}\"\n3,1\n5,2\n9,4\n"
+    ${fit_args} --column b)
+  run(missing_${i}_csv_error 2 "^$" "^kvt-fit: \\(standard input\\):3: field 2: ${na_re}$"
+    "a,b\n3,1\n1,${spelling}\n5,2\n" --column b --na error)
+  regex_quote(raw_re "${spelling}")
+  run(missing_${i}_level 2 "^$" "^kvt-fit: --level: '${raw_re}' is not a finite number\nTry" ""
+    "--level=${spelling}")
+endforeach()
+run(missing_table 0 "^Gumbel \\(type 1\\) fit by maximum likelihood to 3 values \\(2 missing, skipped\\)\n"
+  "^$" "NA\n1\n2\nNaN\n4\n")
+run(missing_table_none 0 "^Gumbel \\(type 1\\) fit by maximum likelihood to 3 values\n" "^$" "1\n2\n4\n")
+run(missing_all 2 "^$" "^kvt-fit: cannot fit 1 values: " "NA\n5\nNA\n")
+run(refuse_na_policy 2 "^$" "^kvt-fit: --na: 'drop' is neither skip nor error\nTry" "" --na drop)
+
+# Near the missing spellings but not one of them: refused as before, in
+# either policy, as a line and as a field.
+set(i 0)
+foreach(spelling "na" "Na" "nA" "N A" "N/A" "NA NA" "NAN" "nAn" "-nan" "-NaN" "nan(1)" "NaN1" "NA5"
+    "NULL" "None" "#N/A" "?")
+  math(EXPR i "${i} + 1")
+  regex_quote(s_re "${spelling}")
+  set(nan_re "not a finite number: '${s_re}'\n")
+  if(NOT spelling MATCHES "^#")
+    run(near_missing_${i}_line 2 "^$" "^kvt-fit: \\(standard input\\):2: ${nan_re}$" "1\n${spelling}\n2\n")
+  endif()
+  run(near_missing_${i}_csv 2 "^$" "^kvt-fit: \\(standard input\\):3: field 2: ${nan_re}$"
+    "a,b\n1,2\n3,${spelling}\n" --column b)
+  run(near_missing_${i}_csv_error 2 "^$" "^kvt-fit: \\(standard input\\):3: field 2: ${nan_re}$"
+    "a,b\n1,2\n3,${spelling}\n" --column b --na error)
+endforeach()
 
 # JSON: valid, with the documented keys and nulls, every number the library's.
 foreach(json_case "mle;3;both" "mle;0;none" "mle;1;delta" "lmom;3;both" "lmom;2;profile")
