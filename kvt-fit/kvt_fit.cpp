@@ -4,7 +4,8 @@
 //
 //   kvt-fit [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
 //           [--intervals both|delta|profile|none] [--column NAME|N]
-//           [--delimiter comma|semicolon|tab|pipe] [--na skip|error] [--digits N] [--json]
+//           [--weights NAME|N] [--delimiter comma|semicolon|tab|pipe] [--na skip|error]
+//           [--digits N] [--json]
 //           [--] [FILE|-]
 //
 // Input: one value per line, or, with --column, CSV with a header line whose
@@ -61,8 +62,11 @@ const char kUsage[] =
     "                             header, outside quotes\n"
     "  --digits N                 significant digits of the table's numbers, 1 to\n"
     "                             17 (default 7; the return periods in full)\n"
+    "  --weights NAME|N           frequency weights (>= 0, summing to at least 2)\n"
+    "                             from the column named NAME or the N-th column\n"
     "  --na skip|error            a missing value (an empty CSV field, NA, NaN or\n"
-    "                             nan) is skipped and counted (default) or an error\n"
+    "                             nan; of the value or the weight) drops its row,\n"
+    "                             counted (default), or is an error\n"
     "  --json                     one JSON object instead of the table, every\n"
     "                             number in the shortest text that reads back as\n"
     "                             the same double\n"
@@ -220,6 +224,7 @@ struct Options {
     unsigned intervals = KVT_FIT_INTERVAL_BOTH;
     bool csv = false;
     std::string column;
+    std::string weights; // the weight column, or empty
     char delimiter = 0; // 0: found from the header
     bool na_skip = true;
     bool json = false;
@@ -338,6 +343,11 @@ Options parse_options(int argc, char** argv)
                 usage_error("--delimiter: '" + d +
                             "' is not ',', ';', a tab, '|' or comma, semicolon, tab, pipe");
             }
+        } else if (arg == "--weights") {
+            o.weights = take();
+            if (o.weights.empty()) {
+                usage_error("--weights: empty name");
+            }
         } else if (arg == "--na") {
             const std::string v = take();
             if (v == "skip") {
@@ -367,6 +377,9 @@ Options parse_options(int argc, char** argv)
     }
     if (o.delimiter != 0 && !o.csv) {
         usage_error("--delimiter needs --column");
+    }
+    if (!o.weights.empty() && !o.csv) {
+        usage_error("--weights needs --column");
     }
     return o;
 }
@@ -458,9 +471,10 @@ long find_column(const std::vector<std::string>& fields, const std::string& spec
 
 // The message for a column not in the header: the columns as read, so that
 // a wrong delimiter or a name spelt otherwise shows.
-std::string no_column(const std::string& spec, const std::vector<std::string>& fields, char d)
+std::string no_column(const std::string& spec, const std::vector<std::string>& fields, char d,
+                      const char* what)
 {
-    std::string m = "no column '" + spec + "' in the header, which has " +
+    std::string m = "no " + std::string(what) + "column '" + spec + "' in the header, which has " +
                     std::to_string(fields.size()) +
                     (fields.size() == 1 ? " column" : " columns") + " split at " +
                     delimiter_name(d) + ":";
@@ -510,8 +524,12 @@ bool is_missing(std::string_view s)
 }
 
 struct Sample {
+    std::string name;                 // of the input, for diagnostics
     std::vector<double> x;
-    std::size_t missing = 0; // values skipped as missing
+    std::vector<double> w;            // with --weights, else empty
+    std::vector<unsigned long> lines; // with --weights, the line of each value
+    long weight_field = -1;           // with --weights, its index
+    std::size_t missing = 0;          // rows skipped for a missing value or weight
 };
 
 Sample read_values(const Options& o)
@@ -532,7 +550,9 @@ Sample read_values(const Options& o)
         fail(name + ": UTF-16 text (a byte-order mark FF FE or FE FF); save it as UTF-8");
     }
     Sample sample;
+    sample.name = name;
     std::vector<double>& values = sample.x;
+    long& weight_column = sample.weight_field;
     values.reserve(text.size() / 8);
     long column = -1; // index into the fields, once the header is read
     bool header_seen = false;
@@ -585,7 +605,13 @@ Sample read_values(const Options& o)
             const std::vector<std::string> fields = split_csv(raw, delimiter);
             column = find_column(fields, o.column);
             if (column < 0) {
-                fail(where() + no_column(o.column, fields, delimiter));
+                fail(where() + no_column(o.column, fields, delimiter, ""));
+            }
+            if (!o.weights.empty()) {
+                weight_column = find_column(fields, o.weights);
+                if (weight_column < 0) {
+                    fail(where() + no_column(o.weights, fields, delimiter, "weight "));
+                }
             }
             continue;
         }
@@ -594,7 +620,20 @@ Sample read_values(const Options& o)
             fail(where() + "no field " + std::to_string(column + 1));
         }
         double v = 0;
-        if (read(field, "field " + std::to_string(column + 1) + ": ", &v)) {
+        bool present = read(field, "field " + std::to_string(column + 1) + ": ", &v);
+        if (weight_column >= 0) {
+            if (!field_at(raw, delimiter, weight_column, &field, &quoted_field)) {
+                fail(where() + "no field " + std::to_string(weight_column + 1));
+            }
+            double w = 0;
+            if (read(field, "field " + std::to_string(weight_column + 1) + ": ", &w) && present) {
+                sample.w.push_back(w);
+                sample.lines.push_back(line_no);
+            } else {
+                present = false;
+            }
+        }
+        if (present) {
             values.push_back(v);
         } else {
             ++sample.missing;
@@ -609,7 +648,8 @@ void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& f
     auto n = [](double v) { return number(v, true); };
     std::string s = "{\"method\": \"";
     s += o.method == KVT_FIT_METHOD_MLE ? "mle" : "lmom";
-    s += "\", \"n\": " + std::to_string(fit.n) + ", \"missing\": " + std::to_string(sample.missing);
+    s += "\", \"n\": " + std::to_string(fit.n) + ", \"missing\": " + std::to_string(sample.missing) +
+         ", \"weight\": " + n(fit.weight);
     s += ", \"mu\": " + n(fit.mu) + ", \"beta\": " + n(fit.beta) + ", \"a\": " + n(fit.a) +
          ", \"ln_b\": " + n(fit.ln_b) + ", \"loglik\": " + n(fit.loglik);
     s += ", \"cov\": [[" + n(fit.cov[0][0]) + ", " + n(fit.cov[0][1]) + "], [" +
@@ -649,6 +689,9 @@ void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& 
     const int width = std::max(12, o.digits + 7);
     std::printf("Gumbel (type 1) fit by %s to %zu values",
                 o.method == KVT_FIT_METHOD_MLE ? "maximum likelihood" : "L-moments", fit.n);
+    if (!sample.w.empty()) {
+        std::printf(" of total weight %s", n(fit.weight).c_str());
+    }
     if (sample.missing > 0) {
         std::printf(" (%zu missing, skipped)", sample.missing);
     }
@@ -717,17 +760,22 @@ int run(int argc, char** argv)
     const Options o = parse_options(argc, argv);
     const Sample sample = read_values(o);
     const std::vector<double>& x = sample.x;
+    const double* const w = o.weights.empty() ? nullptr : sample.w.data();
     kvt_fit_gumbel1 fit;
     const int status = o.method == KVT_FIT_METHOD_MLE
-                           ? kvt_fit_gumbel1_mle(x.data(), nullptr, x.size(), &fit)
-                           : kvt_fit_gumbel1_lmom(x.data(), nullptr, x.size(), &fit);
+                           ? kvt_fit_gumbel1_mle(x.data(), w, x.size(), &fit)
+                           : kvt_fit_gumbel1_lmom(x.data(), w, x.size(), &fit);
+    if (status == KVT_FIT_BAD_WEIGHT && w != nullptr && fit.index < sample.lines.size()) {
+        fail(sample.name + ":" + std::to_string(sample.lines[fit.index]) + ": field " +
+             std::to_string(sample.weight_field + 1) + ": " + kvt_fit_status_message(status));
+    }
     if (status != KVT_FIT_OK) {
         fail(std::string("cannot fit ") + std::to_string(x.size()) + " values: " +
              kvt_fit_status_message(status));
     }
     std::vector<kvt_fit_return_level> levels(o.periods.size());
     for (std::size_t i = 0; i < o.periods.size(); ++i) {
-        const int s = kvt_fit_gumbel1_return_level(&fit, x.data(), nullptr, x.size(),
+        const int s = kvt_fit_gumbel1_return_level(&fit, x.data(), w, x.size(),
                                                    1.0 / o.periods[i], o.level, o.intervals,
                                                    &levels[i]);
         if (s != KVT_FIT_OK) {

@@ -477,6 +477,62 @@ foreach(spelling "na" "Na" "nA" "N A" "N/A" "NA NA" "NAN" "nAn" "-nan" "-NaN" "n
     "a,b\n1,2\n3,${spelling}\n" --column b --na error)
 endforeach()
 
+# Weights from a column: frequency weights, so that a weighted sample is the
+# repeated one (the library's fits agree with it to rounding, so the tables
+# are compared at 6 digits, less their first lines, which must say what was
+# fitted).  Weight 0 drops a value; a missing value or weight drops the row
+# under --na skip and counts it once; the library's refusals come with its
+# message, a bad weight with its line and field.
+set(weighted "x,w\n12.5,2\n14,1\n9.75,3\n21,1\n16,1\n11,2\n")
+set(repeated "12.5\n12.5\n14\n9.75\n9.75\n9.75\n21\n16\n11\n11\n")
+foreach(w_case
+    "weighted|${weighted}|--column;x;--weights;w|to 6 values of total weight 10\n"
+    "by_number|${weighted}|--column;1;--weights;2|to 6 values of total weight 10\n"
+    "zero|x,w\n12.5,2\n14,1\n9.75,3\n21,1\n16,1\n11,2\n40,0\n|--column;x;--weights;w|to 7 values of total weight 10\n"
+    "missing|x,w\n12.5,2\n14,1\nNA,4\n9.75,3\n21,1\n16,NA\n,\n16,1\n11,2\n|--column;x;--weights;w|to 6 values of total weight 10 \\(3 missing, skipped\\)\n"
+    "lmom|${weighted}|--method;lmom;--column;x;--weights;w|L-moments to 6 values of total weight 10\n")
+  cut_case("${w_case}" w_name w_text w_args w_head)
+  invoke(weights_${w_name} "${w_text}" --digits 6 ${w_args})
+  set(w_result "${result}")
+  set(r_args --digits 6)
+  if(w_name STREQUAL "lmom")
+    list(APPEND r_args --method lmom)
+  endif()
+  invoke(weights_${w_name}_repeated "${repeated}" ${r_args})
+  string(REGEX REPLACE "^exit status 0\n  stdout: Gumbel [^\n]*\n" "" r_rest "${result}")
+  string(REGEX REPLACE "^exit status 0\n  stdout: Gumbel [^\n]*${w_head}" "" w_rest "${w_result}")
+  if(NOT w_rest STREQUAL r_rest OR w_rest STREQUAL w_result)
+    string(APPEND failures "\nweights_${w_name}: got\n  ${w_result}\nwant, but for the first line,\n  ${result}")
+  endif()
+endforeach()
+run(weights_json 0 "\"n\": 6, \"missing\": 0, \"weight\": 10," "^$" "${weighted}" --json --column x --weights w)
+run(weights_json_plain 0 "\"n\": 10, \"missing\": 0, \"weight\": 10," "^$" "${repeated}" --json)
+run(weights_missing_json 0 "\"n\": 3, \"missing\": 1, \"weight\": 4," "^$" "x,w\n1,1\n2,NA\n3,1\n4,2\n" ${fit_args} --column x --weights w)
+string(REPLACE "\"missing\": 1," "\"missing\": 0," want "${last_out}")
+run(weights_missing_same 0 "^" "^$" "x,w\n1,1\n3,1\n4,2\n" ${fit_args} --column x --weights w)
+if(NOT last_out STREQUAL want)
+  string(APPEND failures "\nweights_missing_same: ${last_out}\nwant\n  ${want}")
+endif()
+foreach(w_case
+    "small|x,w\n1,0.5\n2,0.5\n3,0.5\n||^kvt-fit: cannot fit 3 values: the weights sum to less than 2"
+    "negative|x,w\n1,1\n2,-1\n3,1\n||^kvt-fit: \\(standard input\\):3: field 2: a weight is negative, NaN or infinite\n$"
+    "negative_after_missing|x,w\n1,1\nNA,1\n2,-1\n3,1\n||^kvt-fit: \\(standard input\\):4: field 2: a weight is negative"
+    "text|x,w\n1,1\n2,two\n3,1\n||^kvt-fit: \\(standard input\\):3: field 2: not a finite number: 'two'\n$"
+    "text_value_missing|x,w\n1,1\nNA,two\n3,1\n||^kvt-fit: \\(standard input\\):3: field 2: not a finite number: 'two'\n$"
+    "inf|x,w\n1,1\n2,inf\n3,1\n||^kvt-fit: \\(standard input\\):3: field 2: not a finite number: 'inf'\n$"
+    "missing_error|x,w\n1,1\n2,NA\n3,1\n|--na;error|^kvt-fit: \\(standard input\\):3: field 2: missing value 'NA' \\(--na error\\)\n$"
+    "short_row|x,w\n1,1\n2\n3,1\n||^kvt-fit: \\(standard input\\):3: no field 2\n$"
+    "no_column|x,w\n1,1\n||^kvt-fit: \\(standard input\\):1: no weight column 'weight' in the header, which has 2 columns split at ',': 'x', 'w'\n$")
+  cut_case("${w_case}" w_name w_text w_args w_err)
+  set(w_col w)
+  if(w_name STREQUAL "no_column")
+    set(w_col weight)
+  endif()
+  run(weights_${w_name} 2 "^$" "${w_err}" "${w_text}" --column x --weights ${w_col} ${w_args})
+endforeach()
+run(weights_without_column 2 "^$" "^kvt-fit: --weights needs --column\nTry" "1\n2\n" --weights w)
+run(weights_empty 2 "^$" "^kvt-fit: --weights: empty name\nTry" "" --column x --weights=)
+
 # JSON: valid, with the documented keys and nulls, every number the library's.
 foreach(json_case "mle;3;both" "mle;0;none" "mle;1;delta" "lmom;3;both" "lmom;2;profile")
   list(GET json_case 0 method)
