@@ -575,10 +575,13 @@ Sample read_values(const Options& o)
         auto where = [&]() { return name + ":" + std::to_string(line_no) + ": "; };
         // A missing value is skipped or refused; any other text that is not
         // a number is refused.
-        auto read = [&](std::string_view text, const std::string& field, double* v) {
+        // `index`: the field's, -1 on a line of one value.
+        auto read = [&](std::string_view text, long index, double* v) {
             if (parse_number(text, v)) {
                 return true;
             }
+            const std::string field =
+                index < 0 ? std::string() : "field " + std::to_string(index + 1) + ": ";
             const std::string t(trim(text));
             if (!is_missing(t)) {
                 fail(where() + field + "not a finite number: '" + t + "'");
@@ -590,7 +593,7 @@ Sample read_values(const Options& o)
         };
         if (!o.csv) {
             double v = 0;
-            if (read(line, "", &v)) {
+            if (read(line, -1, &v)) {
                 values.push_back(v);
             } else {
                 ++sample.missing;
@@ -620,13 +623,13 @@ Sample read_values(const Options& o)
             fail(where() + "no field " + std::to_string(column + 1));
         }
         double v = 0;
-        bool present = read(field, "field " + std::to_string(column + 1) + ": ", &v);
+        bool present = read(field, column, &v);
         if (weight_column >= 0) {
             if (!field_at(raw, delimiter, weight_column, &field, &quoted_field)) {
                 fail(where() + "no field " + std::to_string(weight_column + 1));
             }
             double w = 0;
-            if (read(field, "field " + std::to_string(weight_column + 1) + ": ", &w) && present) {
+            if (read(field, weight_column, &w) && present) {
                 sample.w.push_back(w);
                 sample.lines.push_back(line_no);
             } else {
