@@ -5,18 +5,17 @@
 //   kvt-fit [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
 //           [--intervals both|delta|profile|none] [--column NAME|N]
 //           [--weights NAME|N] [--delimiter comma|semicolon|tab|pipe] [--na skip|error]
-//           [--digits N] [--json]
-//           [--] [FILE|-]
+//           [--digits N] [--json] [--] [FILE|-]
 //
 // Input: one value per line, or, with --column, CSV with a header line whose
 // column NAME (or the N-th, from 1) holds the values, from a file, a pipe or
 // a named pipe.  Blank lines and lines starting with '#' are skipped; every
 // other line or field must be a number as parse_number() reads it or a
 // missing value as is_missing() does (skipped and counted, or refused with
-// --na error), and every number in an option a number.  Results go to standard output, diagnostics
-// to standard error prefixed with "kvt-fit: " (and the line number); exit
-// status 0 on success, 2 on bad usage or bad input (nothing is then printed
-// on standard output).  The table rounds to --digits significant digits
+// --na error), and every number in an option a number.  Results go to
+// standard output, diagnostics to standard error prefixed with "kvt-fit: "
+// (and the line number); exit status 0 on success, 2 on bad usage or bad
+// input (nothing is then printed on standard output).  The table rounds to --digits significant digits
 // (7 by default); the JSON prints every number in the shortest form that
 // reads back as the same double.
 
@@ -516,8 +515,7 @@ bool field_at(std::string_view line, char delimiter, long index, std::string_vie
 
 // The spellings of a missing value, beside the numbers of parse_number():
 // an empty field (a blank line is no value at all), NA (as R writes it),
-// NaN and nan (as spreadsheets and pandas or NumPy do), with spaces and tabs
-// around them.  Nothing else: "na", "N/A", "-nan" and the like are errors.
+// NaN and nan, with spaces and tabs around them.  Nothing else: "na", "N/A", "-nan" and the like are errors.
 bool is_missing(std::string_view s)
 {
     s = trim(s);
@@ -574,9 +572,10 @@ Sample read_values(const Options& o)
             continue;
         }
         auto where = [&]() { return name + ":" + std::to_string(line_no) + ": "; };
-        // A missing value is skipped or refused; any other text that is not
-        // a number is refused.
-        // `index`: the field's, -1 on a line of one value.
+        // The number in `text`, true; false for a missing value under --na
+        // skip.  A missing value under --na error, and any other text that
+        // is not a number, stop the program.  `index`: the field's, -1 on a
+        // line of one value.
         auto read = [&](std::string_view text, long index, double* v) {
             if (parse_number(text, v)) {
                 return true;
