@@ -3,22 +3,27 @@
 // the estimates and the return levels with their intervals.
 //
 //   kvt-fit [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
-//           [--intervals both|delta|profile|none] [--column NAME|N] [--json] [FILE|-]
+//           [--intervals both|delta|profile|none] [--column NAME|N]
+//           [--weights NAME|N] [--delimiter comma|semicolon|tab|pipe] [--na skip|error]
+//           [--digits N] [--json] [--] [FILE|-]
 //
 // Input: one value per line, or, with --column, CSV with a header line whose
 // column NAME (or the N-th, from 1) holds the values, from a file, a pipe or
 // a named pipe.  Blank lines and lines starting with '#' are skipped; every
-// other line or field, and every number in an option, must be a number as
-// parse_number() reads it.  Results go to standard output, diagnostics
-// to standard error prefixed with "kvt-fit: " (and the line number); exit
-// status 0 on success, 2 on bad usage or bad input (nothing is then printed
-// on standard output).  Every number is printed in the shortest form that
+// other line or field must be a number as parse_number() reads it or a
+// missing value as is_missing() does (skipped and counted, or refused with
+// --na error), and every number in an option a number.  Results go to
+// standard output, diagnostics to standard error prefixed with "kvt-fit: "
+// (and the line number); exit status 0 on success, 2 on bad usage or bad
+// input (nothing is then printed on standard output).  The table rounds to --digits significant digits
+// (7 by default); the JSON prints every number in the shortest form that
 // reads back as the same double.
 
 #include <kvt_fit.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -36,7 +41,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: kvt-fit [OPTION]... [FILE|-]\n"
+    "Usage: kvt-fit [OPTION]... [--] [FILE|-]\n"
     "Fit the type-1 Gumbel law P(x) = exp(-exp(-(x - mu) / beta)) to a series of\n"
     "block maxima (one value per line, or a CSV column) read from FILE or standard\n"
     "input, and print the estimates and the return levels with confidence intervals.\n"
@@ -50,15 +55,31 @@ const char kUsage[] =
     "                             L-moment fit has no profile interval)\n"
     "  --column NAME|N            read CSV with a header line, values from the\n"
     "                             column named NAME or the N-th column (from 1)\n"
-    "  --json                     one JSON object instead of the table\n"
+    "  --weights NAME|N           frequency weights (>= 0, summing to at least 2)\n"
+    "                             from the column named NAME or the N-th column\n"
+    "  --delimiter D              the CSV delimiter: comma, semicolon, tab or pipe\n"
+    "                             (or the character itself); by default the one\n"
+    "                             of comma, semicolon and tab most frequent in the\n"
+    "                             header, outside quotes\n"
+    "  --digits N                 significant digits of the table's numbers, 1 to\n"
+    "                             17 (default 7; the return periods in full)\n"
+    "  --na skip|error            a missing value (an empty CSV field, NA, NaN or\n"
+    "                             nan; of the value or the weight) drops its row,\n"
+    "                             counted (default), or is an error\n"
+    "  --json                     one JSON object instead of the table, every\n"
+    "                             number in the shortest text that reads back as\n"
+    "                             the same double\n"
     "  --help                     print this help and exit\n"
     "  --version                  print the version and exit\n"
+    "  --                         the end of the options: what follows is the\n"
+    "                             file, even one whose name starts with '-'\n"
     "\n"
     "Blank lines and lines starting with '#' are skipped; any other line (or CSV\n"
-    "field) that is not a number is an error.  A number, in the input and in an\n"
-    "option alike, is one optional sign, then decimal digits with an optional point\n"
-    "and exponent, or 0x and hexadecimal ones with an optional binary exponent;\n"
-    "spaces and tabs may surround it (the manual page has the whole rule).\n"
+    "field) that is neither a number nor a missing value is an error.  A number,\n"
+    "in the input and in an option alike, is one optional sign, then decimal\n"
+    "digits with an optional point and exponent, or 0x and hexadecimal ones with\n"
+    "an optional binary exponent; spaces and tabs may surround it (the manual\n"
+    "page has the whole rule).\n"
     "Exit status: 0 on success, 2 on bad usage or input.\n";
 
 [[noreturn]] void fail(const std::string& message)
@@ -168,8 +189,9 @@ bool parse_number(std::string_view s, double* out)
     return true;
 }
 
-// Splits a CSV line into fields (double quotes group, "" is a quote).
-std::vector<std::string> split_csv(std::string_view line)
+// Splits a CSV line into fields at `delimiter` (double quotes group, "" is
+// a quote).
+std::vector<std::string> split_csv(std::string_view line, char delimiter = ',')
 {
     std::vector<std::string> fields(1);
     bool quoted = false;
@@ -186,7 +208,7 @@ std::vector<std::string> split_csv(std::string_view line)
             }
         } else if (c == '"') {
             quoted = true;
-        } else if (c == ',') {
+        } else if (c == delimiter) {
             fields.emplace_back();
         } else {
             fields.back() += c;
@@ -202,7 +224,11 @@ struct Options {
     unsigned intervals = KVT_FIT_INTERVAL_BOTH;
     bool csv = false;
     std::string column;
+    std::string weights; // the weight column, or empty
+    char delimiter = 0; // 0: found from the header
+    bool na_skip = true;
     bool json = false;
+    int digits = 7;
     std::string file = "-";
 };
 
@@ -210,8 +236,21 @@ Options parse_options(int argc, char** argv)
 {
     Options o;
     bool file_seen = false;
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (!options_ended && arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (file_seen) {
+                usage_error("more than one input file");
+            }
+            o.file = arg;
+            file_seen = true;
+            continue;
+        }
         std::string value;
         bool has_value = false;
         if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
@@ -290,18 +329,57 @@ Options parse_options(int argc, char** argv)
             if (o.column.empty()) {
                 usage_error("--column: empty name");
             }
+        } else if (arg == "--delimiter") {
+            const std::string d = take();
+            const char* const names[][2] = {{",", "comma"}, {";", "semicolon"}, {"\t", "tab"},
+                                            {"|", "pipe"}};
+            o.delimiter = 0;
+            for (const auto& name : names) {
+                if (d == name[0] || d == name[1]) {
+                    o.delimiter = name[0][0];
+                }
+            }
+            if (o.delimiter == 0) {
+                usage_error("--delimiter: '" + d +
+                            "' is not ',', ';', a tab, '|' or comma, semicolon, tab, pipe");
+            }
+        } else if (arg == "--weights") {
+            o.weights = take();
+            if (o.weights.empty()) {
+                usage_error("--weights: empty name");
+            }
+        } else if (arg == "--na") {
+            const std::string v = take();
+            if (v == "skip") {
+                o.na_skip = true;
+            } else if (v == "error") {
+                o.na_skip = false;
+            } else {
+                usage_error("--na: '" + v + "' is neither skip nor error");
+            }
         } else if (arg == "--json") {
             no_value();
             o.json = true;
-        } else if (arg == "-" || arg.empty() || arg[0] != '-') {
-            if (file_seen) {
-                usage_error("more than one input file");
+        } else if (arg == "--digits") {
+            const std::string d = take();
+            double v = 0;
+            if (!parse_number(d, &v)) {
+                usage_error("--digits: '" + d + "' is not a finite number");
             }
-            o.file = arg;
-            file_seen = true;
+            if (!(v >= 1 && v <= 17 && v == std::floor(v))) {
+                usage_error("--digits: '" + d + "' is not a whole number from 1 to 17");
+            }
+            o.digits = static_cast<int>(v);
         } else {
-            usage_error("unknown option '" + arg + "'");
+            usage_error("unknown option '" + arg +
+                        "' (a file whose name starts with '-' goes after '--')");
         }
+    }
+    if (o.delimiter != 0 && !o.csv) {
+        usage_error("--delimiter needs --column");
+    }
+    if (!o.weights.empty() && !o.csv) {
+        usage_error("--weights needs --column");
     }
     return o;
 }
@@ -341,7 +419,119 @@ std::string read_all(std::FILE* in, const std::string& name)
     return text;
 }
 
-std::vector<double> read_values(const Options& o)
+// The delimiter of a header line: the one of ',', ';' and tab that stands
+// most often outside double quotes (comma, then semicolon, on a tie); a comma
+// where none does (a single column).
+char find_delimiter(std::string_view header)
+{
+    const char candidates[] = {',', ';', '\t'};
+    std::size_t counts[3] = {0, 0, 0};
+    bool quoted = false;
+    for (const char c : header) {
+        if (c == '"') {
+            quoted = !quoted;
+        }
+        for (int k = 0; k < 3 && !quoted; ++k) {
+            counts[k] += c == candidates[k];
+        }
+    }
+    int best = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (counts[k] > counts[best]) {
+            best = k;
+        }
+    }
+    return candidates[best];
+}
+
+std::string delimiter_name(char d)
+{
+    return d == '\t' ? std::string("tab") : "'" + std::string(1, d) + "'";
+}
+
+// The index of the column `spec` (a name in the header, or else a number
+// from 1) among the header's fields, or -1.
+long find_column(const std::vector<std::string>& fields, const std::string& spec)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (trim(fields[i]) == spec) {
+            return static_cast<long>(i);
+        }
+    }
+    if (spec.find_first_not_of("0123456789") == std::string::npos) {
+        char* endp = nullptr;
+        errno = 0;
+        const long n = std::strtol(spec.c_str(), &endp, 10);
+        if (errno == 0 && *endp == '\0' && n >= 1 && static_cast<std::size_t>(n) <= fields.size()) {
+            return n - 1;
+        }
+    }
+    return -1;
+}
+
+// The message for a column not in the header: the columns as read, so that
+// a wrong delimiter or a name spelt otherwise shows.
+std::string no_column(const std::string& spec, const std::vector<std::string>& fields, char d,
+                      const char* what)
+{
+    std::string m = "no " + std::string(what) + "column '" + spec + "' in the header, which has " +
+                    std::to_string(fields.size()) +
+                    (fields.size() == 1 ? " column" : " columns") + " split at " +
+                    delimiter_name(d) + ":";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        m += (i ? ", '" : " '") + std::string(trim(fields[i])) + "'";
+    }
+    return m;
+}
+
+// Field `index` of a CSV line: by counting delimiters on a line without
+// quotes, else by splitting it (the field then kept in *storage).  False
+// where the line has fewer fields.
+bool field_at(std::string_view line, char delimiter, long index, std::string_view* field,
+              std::string* storage)
+{
+    if (line.find('"') == std::string_view::npos) {
+        std::size_t start = 0;
+        for (long k = 0; k < index; ++k) {
+            const std::size_t at = line.find(delimiter, start);
+            if (at == std::string_view::npos) {
+                return false;
+            }
+            start = at + 1;
+        }
+        const std::size_t at = line.find(delimiter, start);
+        *field = line.substr(start, at == std::string_view::npos ? std::string_view::npos
+                                                                 : at - start);
+        return true;
+    }
+    std::vector<std::string> fields = split_csv(line, delimiter);
+    if (static_cast<std::size_t>(index) >= fields.size()) {
+        return false;
+    }
+    *storage = std::move(fields[index]);
+    *field = *storage;
+    return true;
+}
+
+// The spellings of a missing value, beside the numbers of parse_number():
+// an empty field (a blank line is no value at all), NA (as R writes it),
+// NaN and nan, with spaces and tabs around them.  Nothing else: "na", "N/A", "-nan" and the like are errors.
+bool is_missing(std::string_view s)
+{
+    s = trim(s);
+    return s.empty() || s == "NA" || s == "NaN" || s == "nan";
+}
+
+struct Sample {
+    std::string name;                 // of the input, for diagnostics
+    std::vector<double> x;
+    std::vector<double> w;            // with --weights, else empty
+    std::vector<unsigned long> lines; // with --weights, the line of each value
+    long weight_field = -1;           // with --weights, its index
+    std::size_t missing = 0;          // rows skipped for a missing value or weight
+};
+
+Sample read_values(const Options& o)
 {
     const std::string name = o.file == "-" ? "(standard input)" : o.file;
     std::FILE* in = o.file == "-" ? stdin : std::fopen(o.file.c_str(), "rb");
@@ -352,12 +542,21 @@ std::vector<double> read_values(const Options& o)
     if (in != stdin) {
         std::fclose(in);
     }
-    std::vector<double> values;
+    std::size_t pos = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        pos = 3; // the byte-order mark some programs put before UTF-8
+    } else if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
+        fail(name + ": UTF-16 text (a byte-order mark FF FE or FE FF); save it as UTF-8");
+    }
+    Sample sample;
+    sample.name = name;
+    std::vector<double>& values = sample.x;
+    long& weight_column = sample.weight_field;
     values.reserve(text.size() / 8);
     long column = -1; // index into the fields, once the header is read
     bool header_seen = false;
+    char delimiter = o.delimiter;
     std::string quoted_field;
-    std::size_t pos = 0;
     for (unsigned long line_no = 1; pos < text.size(); ++line_no) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos) {
@@ -373,83 +572,87 @@ std::vector<double> read_values(const Options& o)
             continue;
         }
         auto where = [&]() { return name + ":" + std::to_string(line_no) + ": "; };
+        // The number in `text`, true; false for a missing value under --na
+        // skip.  A missing value under --na error, and any other text that
+        // is not a number, stop the program.  `index`: the field's, -1 on a
+        // line of one value.
+        auto read = [&](std::string_view text, long index, double* v) {
+            if (parse_number(text, v)) {
+                return true;
+            }
+            const std::string field =
+                index < 0 ? std::string() : "field " + std::to_string(index + 1) + ": ";
+            const std::string t(trim(text));
+            if (!is_missing(t)) {
+                fail(where() + field + "not a finite number: '" + t + "'");
+            }
+            if (!o.na_skip) {
+                fail(where() + field + "missing value '" + t + "' (--na error)");
+            }
+            return false;
+        };
         if (!o.csv) {
             double v = 0;
-            if (!parse_number(line, &v)) {
-                fail(where() + "not a finite number: '" + std::string(line) + "'");
+            if (read(line, -1, &v)) {
+                values.push_back(v);
+            } else {
+                ++sample.missing;
             }
-            values.push_back(v);
             continue;
         }
         if (!header_seen) {
-            const std::vector<std::string> fields = split_csv(line);
             header_seen = true;
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (trim(fields[i]) == o.column) {
-                    column = static_cast<long>(i);
-                    break;
-                }
+            if (delimiter == 0) {
+                delimiter = find_delimiter(raw);
             }
+            const std::vector<std::string> fields = split_csv(raw, delimiter);
+            column = find_column(fields, o.column);
             if (column < 0) {
-                char* endp = nullptr;
-                const long n = std::strtol(o.column.c_str(), &endp, 10);
-                if (*endp == '\0' && n >= 1 && static_cast<std::size_t>(n) <= fields.size() &&
-                    o.column.find_first_not_of("0123456789") == std::string::npos) {
-                    column = n - 1;
-                } else {
-                    fail(where() + "no column '" + o.column + "' in the header");
+                fail(where() + no_column(o.column, fields, delimiter, ""));
+            }
+            if (!o.weights.empty()) {
+                weight_column = find_column(fields, o.weights);
+                if (weight_column < 0) {
+                    fail(where() + no_column(o.weights, fields, delimiter, "weight "));
                 }
             }
             continue;
         }
-        // The field: by counting commas on a line without quotes, else split.
         std::string_view field;
-        bool found = false;
-        if (line.find('"') == std::string_view::npos) {
-            std::size_t start = 0;
-            long index = 0;
-            while (index < column) {
-                const std::size_t comma = line.find(',', start);
-                if (comma == std::string_view::npos) {
-                    break;
-                }
-                start = comma + 1;
-                ++index;
-            }
-            if (index == column) {
-                const std::size_t comma = line.find(',', start);
-                field = line.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                           : comma - start);
-                found = true;
-            }
-        } else {
-            const std::vector<std::string> fields = split_csv(line);
-            if (static_cast<std::size_t>(column) < fields.size()) {
-                quoted_field = fields[column];
-                field = quoted_field;
-                found = true;
-            }
-        }
-        if (!found) {
+        if (!field_at(raw, delimiter, column, &field, &quoted_field)) {
             fail(where() + "no field " + std::to_string(column + 1));
         }
         double v = 0;
-        if (!parse_number(field, &v)) {
-            fail(where() + "field " + std::to_string(column + 1) + ": not a finite number: '" +
-                 std::string(trim(field)) + "'");
+        bool present = read(field, column, &v);
+        if (weight_column >= 0) {
+            if (!field_at(raw, delimiter, weight_column, &field, &quoted_field)) {
+                fail(where() + "no field " + std::to_string(weight_column + 1));
+            }
+            double w = 0;
+            if (read(field, weight_column, &w) && present) {
+                sample.w.push_back(w);
+                sample.lines.push_back(line_no);
+            } else {
+                present = false;
+            }
         }
-        values.push_back(v);
+        if (present) {
+            values.push_back(v);
+        } else {
+            ++sample.missing;
+        }
     }
-    return values;
+    return sample;
 }
 
-void print_json(const Options& o, const kvt_fit_gumbel1& fit,
+void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
                 const std::vector<kvt_fit_return_level>& levels)
 {
     auto n = [](double v) { return number(v, true); };
     std::string s = "{\"method\": \"";
     s += o.method == KVT_FIT_METHOD_MLE ? "mle" : "lmom";
-    s += "\", \"n\": " + std::to_string(fit.n);
+    s += "\", \"n\": " + std::to_string(fit.n) + ", \"missing\": " + std::to_string(sample.missing) +
+         ", \"weight\": " + n(fit.weight);
     s += ", \"mu\": " + n(fit.mu) + ", \"beta\": " + n(fit.beta) + ", \"a\": " + n(fit.a) +
          ", \"ln_b\": " + n(fit.ln_b) + ", \"loglik\": " + n(fit.loglik);
     s += ", \"cov\": [[" + n(fit.cov[0][0]) + ", " + n(fit.cov[0][1]) + "], [" +
@@ -469,44 +672,86 @@ void print_json(const Options& o, const kvt_fit_gumbel1& fit,
     std::fputs(s.c_str(), stdout);
 }
 
-void print_table(const Options& o, const kvt_fit_gumbel1& fit,
+// A number of the table: `digits` significant digits, as printf's %g
+// writes them; "inf"/"nan" where not finite.
+std::string rounded(double v, int digits)
+{
+    if (!std::isfinite(v)) {
+        return number(v, false);
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    return buf;
+}
+
+void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
                  const std::vector<kvt_fit_return_level>& levels)
 {
-    auto n = [](double v) { return number(v, false); };
-    std::printf("Gumbel (type 1) fit by %s to %zu values\n",
+    auto n = [&](double v) { return rounded(v, o.digits); };
+    // Wide enough for a sign, the digits, the point and an exponent.
+    const int width = std::max(12, o.digits + 7);
+    std::printf("Gumbel (type 1) fit by %s to %zu values",
                 o.method == KVT_FIT_METHOD_MLE ? "maximum likelihood" : "L-moments", fit.n);
+    if (!sample.w.empty()) {
+        std::printf(" of total weight %s", n(fit.weight).c_str());
+    }
+    if (sample.missing > 0) {
+        std::printf(" (%zu missing, skipped)", sample.missing);
+    }
+    std::printf("\n");
     std::printf("  P(x) = exp(-exp(-(x - mu) / beta))\n\n");
-    std::printf("  %-8s %-24s %s\n", "", "estimate", "std. error");
-    std::printf("  %-8s %-24s %s\n", "mu", n(fit.mu).c_str(), n(fit.se_mu).c_str());
-    std::printf("  %-8s %-24s %s\n", "beta", n(fit.beta).c_str(), n(fit.se_beta).c_str());
-    std::printf("  %-8s %s\n", "a", n(fit.a).c_str());
-    std::printf("  %-8s %s\n", "ln b", n(fit.ln_b).c_str());
-    std::printf("  %-8s %s\n", "loglik", n(fit.loglik).c_str());
+    auto estimate = [&](const char* name, const std::string& v, const std::string& se) {
+        std::printf("  %-8s %-*s%s\n", name, se.empty() ? 0 : width + 1, v.c_str(), se.c_str());
+    };
+    estimate("", "estimate", "std. error");
+    estimate("mu", n(fit.mu), n(fit.se_mu));
+    estimate("beta", n(fit.beta), n(fit.se_beta));
+    estimate("a", n(fit.a), "");
+    estimate("ln b", n(fit.ln_b), "");
+    estimate("loglik", n(fit.loglik), "");
     std::printf("  cov(mu, beta) = %s; var mu = %s, var beta = %s\n\n", n(fit.cov[0][1]).c_str(),
                 n(fit.cov[0][0]).c_str(), n(fit.cov[1][1]).c_str());
-    const std::string pct = n(100.0 * o.level);
+    const std::string pct = number(100.0 * o.level, false);
     std::printf("Return levels (T blocks: exceeded with probability q = 1/T per block)");
     std::printf("%s\n", o.intervals ? (", " + pct + "% intervals").c_str() : "");
     const bool delta = (o.intervals & KVT_FIT_INTERVAL_DELTA) != 0;
     const bool profile = (o.intervals & KVT_FIT_INTERVAL_PROFILE) != 0 && o.method == KVT_FIT_METHOD_MLE;
-    std::printf("  %-10s %-24s %-24s", "T", "x", "std. error");
+    std::vector<std::string> head{"x", "std. error"};
     if (delta) {
-        std::printf(" %-24s %-24s", "delta low", "delta high");
+        head.insert(head.end(), {"delta low", "delta high"});
     }
     if (profile) {
-        std::printf(" %-24s %-24s", "profile low", "profile high");
+        head.insert(head.end(), {"profile low", "profile high"});
     }
-    std::printf("\n");
+    // The return periods as given, in full; the rest rounded.
+    std::size_t t_width = 1;
+    for (double t : o.periods) {
+        t_width = std::max(t_width, number(t, false).size());
+    }
+    auto row = [&](std::string t, const std::vector<std::string>& cells) {
+        t.append(t_width + 1 - std::min(t.size(), t_width), ' ');
+        std::string line = "  " + t;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            line += cells[i];
+            if (i + 1 < cells.size()) {
+                line.append(static_cast<std::size_t>(width) + 1 - std::min(cells[i].size(),
+                                                                          static_cast<std::size_t>(width)),
+                            ' ');
+            }
+        }
+        std::printf("%s\n", line.c_str());
+    };
+    row("T", head);
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const kvt_fit_return_level& r = levels[i];
-        std::printf("  %-10s %-24s %-24s", n(o.periods[i]).c_str(), n(r.x).c_str(), n(r.se).c_str());
+        std::vector<std::string> cells{n(r.x), n(r.se)};
         if (delta) {
-            std::printf(" %-24s %-24s", n(r.delta[0]).c_str(), n(r.delta[1]).c_str());
+            cells.insert(cells.end(), {n(r.delta[0]), n(r.delta[1])});
         }
         if (profile) {
-            std::printf(" %-24s %-24s", n(r.profile[0]).c_str(), n(r.profile[1]).c_str());
+            cells.insert(cells.end(), {n(r.profile[0]), n(r.profile[1])});
         }
-        std::printf("\n");
+        row(number(o.periods[i], false), cells);
     }
     if ((o.intervals & KVT_FIT_INTERVAL_PROFILE) != 0 && !profile) {
         std::printf("  (an L-moment fit has no profile-likelihood interval)\n");
@@ -516,18 +761,24 @@ void print_table(const Options& o, const kvt_fit_gumbel1& fit,
 int run(int argc, char** argv)
 {
     const Options o = parse_options(argc, argv);
-    const std::vector<double> x = read_values(o);
+    const Sample sample = read_values(o);
+    const std::vector<double>& x = sample.x;
+    const double* const w = o.weights.empty() ? nullptr : sample.w.data();
     kvt_fit_gumbel1 fit;
     const int status = o.method == KVT_FIT_METHOD_MLE
-                           ? kvt_fit_gumbel1_mle(x.data(), nullptr, x.size(), &fit)
-                           : kvt_fit_gumbel1_lmom(x.data(), nullptr, x.size(), &fit);
+                           ? kvt_fit_gumbel1_mle(x.data(), w, x.size(), &fit)
+                           : kvt_fit_gumbel1_lmom(x.data(), w, x.size(), &fit);
+    if (status == KVT_FIT_BAD_WEIGHT && w != nullptr && fit.index < sample.lines.size()) {
+        fail(sample.name + ":" + std::to_string(sample.lines[fit.index]) + ": field " +
+             std::to_string(sample.weight_field + 1) + ": " + kvt_fit_status_message(status));
+    }
     if (status != KVT_FIT_OK) {
         fail(std::string("cannot fit ") + std::to_string(x.size()) + " values: " +
              kvt_fit_status_message(status));
     }
     std::vector<kvt_fit_return_level> levels(o.periods.size());
     for (std::size_t i = 0; i < o.periods.size(); ++i) {
-        const int s = kvt_fit_gumbel1_return_level(&fit, x.data(), nullptr, x.size(),
+        const int s = kvt_fit_gumbel1_return_level(&fit, x.data(), w, x.size(),
                                                    1.0 / o.periods[i], o.level, o.intervals,
                                                    &levels[i]);
         if (s != KVT_FIT_OK) {
@@ -536,9 +787,9 @@ int run(int argc, char** argv)
         }
     }
     if (o.json) {
-        print_json(o, fit, levels);
+        print_json(o, sample, fit, levels);
     } else {
-        print_table(o, fit, levels);
+        print_table(o, sample, fit, levels);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kvt-fit: write error\n");

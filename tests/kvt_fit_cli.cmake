@@ -64,6 +64,28 @@ function(regex_quote out text)
   set(${out} "${quoted}" PARENT_SCOPE)
 endfunction()
 
+# cut_case(CASE VAR...): CASE cut at '|' into the VARs (the last takes the
+# rest), with no list semantics, so that fields may hold ';'; '@' in a field
+# stands for '|'.
+function(cut_case text)
+  set(vars ${ARGN})
+  list(LENGTH vars count)
+  math(EXPR last "${count} - 1")
+  foreach(k RANGE ${last})
+    list(GET vars ${k} var)
+    if(k EQUAL last)
+      set(piece "${text}")
+    else()
+      string(FIND "${text}" "|" bar)
+      string(SUBSTRING "${text}" 0 ${bar} piece)
+      math(EXPR bar "${bar} + 1")
+      string(SUBSTRING "${text}" ${bar} -1 text)
+    endif()
+    string(REPLACE "@" "|" piece "${piece}")
+    set(${var} "${piece}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
 set(values "# annual maxima\n\n12.5\n 14 \n9.75\n\n# gap\n21\n0x1p4\n11\n")
 set(csv "year,\"flow, m3/s\",stage\n2001,120,3.1\n2002,95.5,2.9\n# note\n\n2003,210,4.0\n2004,130,3.3\n")
 
@@ -81,11 +103,11 @@ run(no_intervals 0 "std. error *\n" "^$" "${values}" --intervals none)
 # Errors: exit 2, nothing on standard output, the line named.
 run(bad_line 2 "^$" "^kvt-fit: \\(standard input\\):4: not a finite number: '1,5'\n$" "1\n2\n\n1,5\n3\n")
 run(bad_line_file 2 "^$" "^kvt-fit: .*/bad_line_file.in:2: not a finite number: 'abc'" "1\nabc\n3\n" ${WORK}/bad_line_file.in)
-run(nan_value 2 "^$" ":3: not a finite number: 'nan'" "1\n2\nnan\n")
+run(nan_value 2 "^$" ":3: missing value 'nan' \\(--na error\\)\n$" "1\n2\nnan\n" --na error)
 run(inf_value 2 "^$" ":1: not a finite number: '-inf'" "-inf\n2\n3\n")
 run(overflow_value 2 "^$" ":2: not a finite number: '1e999'" "1\n1e999\n3\n")
 run(trailing_text 2 "^$" ":1: not a finite number: '4 m'" "4 m\n2\n")
-run(csv_bad_field 2 "^$" ":3: field 2: not a finite number: ''" "a,b\n1,2\n3,\n4,5\n" --column b)
+run(csv_bad_field 2 "^$" ":3: field 2: missing value '' \\(--na error\\)\n$" "a,b\n1,2\n3,\n4,5\n" --column b --na error)
 run(csv_short_row 2 "^$" ":3: no field 3" "a,b,c\n1,2,3\n4,5\n" --column c)
 run(csv_no_column 2 "^$" ":1: no column 'depth' in the header" "${csv}" --column depth)
 run(csv_column_zero 2 "^$" "no column '0'" "${csv}" --column 0)
@@ -103,7 +125,95 @@ run(bad_period_text 2 "^$" "--return-periods: 'x'" "" --return-periods x)
 run(bad_intervals 2 "^$" "--intervals: 'all'" "" --intervals all)
 run(missing_value 2 "^$" "option '--level' needs a value" "" --level)
 run(unknown_option 2 "^$" "unknown option '--verbose'" "" --verbose)
+run(unknown_short_option 2 "^$" "unknown option '-x'" "" -x)
 run(flag_with_value 2 "^$" "option '--json' takes no value" "" --json=yes)
+
+# Delimiters: comma, semicolon and tab found from the header (the most
+# frequent outside quotes), any of them and '|' by --delimiter; each file
+# below holds the stage column of ${csv} and must give what it gives.  A
+# tab-separated row may start with an empty field.  The fixture is as a
+# spreadsheet saves "CSV UTF-8" with ';' as list separator: a byte-order
+# mark before the first column's name, CR LF line ends.
+string(ASCII 9 tab)
+run(delimiter_comma 0 "\"n\": 4," "^$" "${csv}" --json --column stage)
+set(want "${result}")
+foreach(d_case
+    "semicolon|year;\"flow, m3/s\";stage\n2001;120;3.1\n2002;95.5;2.9\n2003;210;4.0\n2004;130;3.3\n|"
+    "semicolon_given|year;flow;stage\n2001;120;3.1\n2002;95.5;2.9\n2003;210;4.0\n2004;130;3.3\n|semicolon"
+    "tab|year${tab}flow${tab}stage\n${tab}120${tab}3.1\n2002${tab}${tab}2.9\n${tab}${tab}4.0\n2004${tab}130${tab}3.3\n|"
+    "tab_given|year${tab}flow${tab}stage\n2001${tab}120${tab}3.1\n2002${tab}95.5${tab}2.9\n2003${tab}210${tab}4.0\n2004${tab}130${tab}3.3\n|tab"
+    "pipe_given|year@flow@stage\n2001@120@3.1\n2002@95.5@2.9\n2003@210@4.0\n2004@130@3.3\n|pipe"
+    "pipe_char_given|year@flow@stage\n2001@120@3.1\n2002@95.5@2.9\n2003@210@4.0\n2004@130@3.3\n|@"
+    "tab_char_given|year${tab}flow${tab}stage\n2001${tab}120${tab}3.1\n2002${tab}95.5${tab}2.9\n2003${tab}210${tab}4.0\n2004${tab}130${tab}3.3\n|${tab}"
+    "comma_given|year,flow,stage\n2001,120,3.1\n2002,95.5,2.9\n2003,210,4.0\n2004,130,3.3\n|,"
+    "comma_in_quotes|\"year;flow\",stage\n2001,3.1\n2002,2.9\n2003,4.0\n2004,3.3\n|")
+  cut_case("${d_case}" d_name d_text d_given)
+  if(d_given STREQUAL "")
+    run_like(delimiter_${d_name} "${want}" "${d_text}" --json --column stage)
+  else()
+    run_like(delimiter_${d_name} "${want}" "${d_text}" --json --column stage "--delimiter=${d_given}")
+  endif()
+endforeach()
+run(bom 0 "\"n\": 4," "^$" "" --json --column level ${CMAKE_CURRENT_LIST_DIR}/kvt_fit_bom.csv)
+run_like(bom_by_number "${result}" "" --json --column 1 ${CMAKE_CURRENT_LIST_DIR}/kvt_fit_bom.csv)
+run_like(bom_same_as_plain "${result}" "level\n3.1\n2.9\n4.0\n3.3\n" --json --column level)
+run_like(bom_values "${result}" "3.1\n2.9\n4.0\n3.3\n" --json)
+
+# A column not in the header: the message lists the columns as read and the
+# delimiter they were split at, which shows a wrong delimiter.
+foreach(col_case
+    "depth|${csv}||3 columns split at ',': 'year', 'flow, m3/s', 'stage'"
+    "level|year;level\n1;2\n2;3\n|comma|1 column split at ',': 'year;level'"
+    "Level|year;level\n1;2\n2;3\n||2 columns split at ';': 'year', 'level'"
+    "4|a${tab}b\n1${tab}2\n||2 columns split at tab: 'a', 'b'")
+  cut_case("${col_case}" col_name col_text col_given col_msg)
+  regex_quote(col_re "no column '${col_name}' in the header, which has ${col_msg}")
+  set(col_args --column ${col_name})
+  if(NOT col_given STREQUAL "")
+    list(APPEND col_args --delimiter ${col_given})
+  endif()
+  run(no_column_${col_name} 2 "^$" "^kvt-fit: \\(standard input\\):1: ${col_re}\n$" "${col_text}" ${col_args})
+endforeach()
+run(utf16 2 "^$" "^kvt-fit: .*/kvt_fit_utf16.csv: UTF-16 text .*save it as UTF-8\n$" ""
+  --column level ${CMAKE_CURRENT_LIST_DIR}/kvt_fit_utf16.csv)
+set(i 0)
+foreach(d "x" ",," "" "\"" " " "Tab" "space")
+  math(EXPR i "${i} + 1")
+  regex_quote(d_re "${d}")
+  run(refuse_delimiter_${i} 2 "^$"
+    "^kvt-fit: --delimiter: '${d_re}' is not ',', ';', a tab, '\\|' or comma, semicolon, tab, pipe\nTry" ""
+    --column a "--delimiter=${d}")
+endforeach()
+run(delimiter_without_column 2 "^$" "^kvt-fit: --delimiter needs --column\nTry" "" --delimiter tab)
+# ';' itself, given past the lists of this script, on a header where ',' is
+# as frequent.
+file(WRITE ${WORK}/semicolon.csv "year;flow,m3/s,x;stage\n2001;120;3.1\n2002;95.5;2.9\n2003;210;4.0\n2004;130;3.3\n")
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --json --column stage [[--delimiter=;]]
+  ${WORK}/semicolon.csv OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT "exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}" STREQUAL want)
+  string(APPEND failures "\ndelimiter_semicolon_char: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+endif()
+run(delimiter_tie 2 "^$" "no column 'stage' in the header, which has 3 columns split at ',': 'year;flow', 'm3/s', 'x;stage'\n$"
+  "" --json --column stage ${WORK}/semicolon.csv)
+
+# "--" ends the options: after it every argument is the file, even "-x" or
+# "--json"; before it a name that starts with '-' is an unknown option.
+file(WRITE ${WORK}/-data.csv "${csv}")
+foreach(dash_case
+    "0|to 4 values|^$|--column;stage;--;-data.csv"
+    "0|^{.*\"n\": 4,|^$|--json;--column;2;--;-data.csv"
+    "2|^$|^kvt-fit: unknown option '-data.csv' \\(a file whose name starts with '-' goes after '--'\\)\nTry|--column;stage;-data.csv"
+    "2|^$|^kvt-fit: --json: No such file or directory\n$|--;--json"
+    "2|^$|^kvt-fit: more than one input file\n|--;-data.csv;-data.csv")
+  string(REPLACE "|" ";" dash_case "${dash_case}")
+  list(POP_FRONT dash_case status out_re err_re)
+  execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${dash_case} WORKING_DIRECTORY ${WORK}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc STREQUAL status OR NOT out MATCHES "${out_re}" OR NOT err MATCHES "${err_re}")
+    string(APPEND failures "\nend_of_options ${dash_case}: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+  endif()
+endforeach()
+run(end_of_options_stdin 0 "^{" "^$" "1\n2\n3\n" --json -- -)
 
 # Every input that cannot be read stops the program with the reason: exit 2,
 # nothing on standard output.  A file that grants no reading and the sparse
@@ -255,7 +365,7 @@ set(refused
   "0x0x1" "x10" "0x1g"
   "1e" "1e+" "1e-" "e5" "1 e5" "1e 5" "." "+" "-" ".e1" "1.2.3" "5 5" "1e5.5" "1d5"
   "0b101" "1_000" "5x"
-  "inf" "-inf" "nan" "+nan" "infinity" "0xinf"
+  "inf" "-inf" "+nan" "infinity" "0xinf"
   "1e999" "-1e999" "1.7976931348623159e308" "0x1p1024" "0x1.fffffffffffff8p1023")
 set(i 0)
 foreach(spelling IN LISTS refused)
@@ -277,6 +387,151 @@ run_like(level_blanks "${result}" "1\n2\n" --json "--level= \t0.9\t ")
 run(refuse_empty_level 2 "^$" "^kvt-fit: --level: '' is not a finite number\n" "" --level=)
 run(refuse_empty_period 2 "^$" "^kvt-fit: --return-periods: '' is not a finite number\n" ""
   --return-periods=10,,100)
+
+# The table's precision: --digits N significant digits (7 by default), the
+# JSON in full whatever N.  For the series, mu and its standard error are
+# the doubles 26.378346362281472892... and 2.841075820991935785... (exact
+# decimal expansions of the library's doubles, which the JSON prints as
+# 26.378346362281473 and 2.841075820991936), rounded here by hand.
+foreach(digits_case
+    "default|26.37835       2.841076" "7|26.37835       2.841076" "0x7|26.37835       2.841076"
+    "1|3e+01        3" "3|26.4         2.84" "4|26.38        2.841"
+    "17|26.378346362281473       2.8410758209919358")
+  string(REPLACE "|" ";" digits_case "${digits_case}")
+  list(GET digits_case 0 digits)
+  list(GET digits_case 1 mu_row)
+  set(digits_arg "")
+  if(NOT digits STREQUAL "default")
+    set(digits_arg --digits ${digits})
+  endif()
+  regex_quote(mu_re "${mu_row}")
+  run(digits_${digits} 0 "
+  mu       ${mu_re}
+  beta " "^$" "" ${digits_arg} --column 3 ${SERIES})
+  if(last_out MATCHES " 
+")
+    string(APPEND failures "
+digits_${digits}: a line of the table ends in a blank:
+${last_out}")
+  endif()
+endforeach()
+run(digits_json 0 "^{" "^$" "" --json --column 3 ${SERIES})
+run_like(digits_json_3 "${result}" "" --json --digits 3 --column 3 ${SERIES})
+run_like(digits_json_17 "${result}" "" --json --digits=17 --column 3 ${SERIES})
+foreach(digits 0 18 1.5 -3 1e9)
+  run(refuse_digits_${digits} 2 "^$"
+    "^kvt-fit: --digits: '${digits}' is not a whole number from 1 to 17\nTry" "" --digits ${digits})
+endforeach()
+run(refuse_digits_text 2 "^$" "^kvt-fit: --digits: 'seven' is not a finite number\nTry" "" --digits seven)
+run(refuse_digits_empty 2 "^$" "^kvt-fit: --digits: '' is not a finite number\nTry" "" --digits=)
+
+# Missing values (kvt-fit(1), "Missing values"), beside the numbers: each
+# spelling as a data line, a CSV field (plain and quoted), skipped by
+# default with the sample's fit and the count, refused by --na error with its
+# message, and never a number for an option.
+run(missing_none 0 "\"n\": 3, \"missing\": 0," "^$" "1\n2\n4\n" ${fit_args})
+string(REPLACE "\"missing\": 0," "\"missing\": 1," want_one "${result}")
+string(REPLACE "\"missing\": 0," "\"missing\": 2," want_two "${result}")
+set(i 0)
+foreach(spelling "NA" "NaN" "nan" " NA\t" "\tnan " "")
+  math(EXPR i "${i} + 1")
+  string(STRIP "${spelling}" shown)
+  regex_quote(s_re "${shown}")
+  set(na_re "missing value '${s_re}' \\(--na error\\)\n")
+  if(NOT spelling STREQUAL "")
+    run_like(missing_${i}_line "${want_one}" "1\n${spelling}\n2\n4\n" ${fit_args})
+    run_like(missing_${i}_line_skip "${want_one}" "1\n${spelling}\n2\n4\n" ${fit_args} --na=skip)
+    run(missing_${i}_line_error 2 "^$" "^kvt-fit: \\(standard input\\):2: ${na_re}$"
+      "1\n${spelling}\n2\n4\n" --na error)
+  endif()
+  run_like(missing_${i}_csv "${want_two}" "a,b\n1,${spelling}\n3,1\n5,2\n7,${spelling}\n9,4\n"
+    ${fit_args} --column b)
+  run_like(missing_${i}_quoted "${want_one}" "a,b\n1,\"${spelling}\"\n3,1\n5,2\n9,4\n"
+    ${fit_args} --column b)
+  run(missing_${i}_csv_error 2 "^$" "^kvt-fit: \\(standard input\\):3: field 2: ${na_re}$"
+    "a,b\n3,1\n1,${spelling}\n5,2\n" --column b --na error)
+  regex_quote(raw_re "${spelling}")
+  run(missing_${i}_level 2 "^$" "^kvt-fit: --level: '${raw_re}' is not a finite number\nTry" ""
+    "--level=${spelling}")
+endforeach()
+run(missing_table 0 "^Gumbel \\(type 1\\) fit by maximum likelihood to 3 values \\(2 missing, skipped\\)\n"
+  "^$" "NA\n1\n2\nNaN\n4\n")
+run(missing_table_none 0 "^Gumbel \\(type 1\\) fit by maximum likelihood to 3 values\n" "^$" "1\n2\n4\n")
+run(missing_all 2 "^$" "^kvt-fit: cannot fit 1 values: " "NA\n5\nNA\n")
+run(refuse_na_policy 2 "^$" "^kvt-fit: --na: 'drop' is neither skip nor error\nTry" "" --na drop)
+
+# Near the missing spellings but not one of them: refused as before, in
+# either policy, as a line and as a field.
+set(i 0)
+foreach(spelling "na" "Na" "nA" "N A" "N/A" "NA NA" "NAN" "nAn" "-nan" "-NaN" "nan(1)" "NaN1" "NA5"
+    "NULL" "None" "#N/A" "?")
+  math(EXPR i "${i} + 1")
+  regex_quote(s_re "${spelling}")
+  set(nan_re "not a finite number: '${s_re}'\n")
+  if(NOT spelling MATCHES "^#")
+    run(near_missing_${i}_line 2 "^$" "^kvt-fit: \\(standard input\\):2: ${nan_re}$" "1\n${spelling}\n2\n")
+  endif()
+  run(near_missing_${i}_csv 2 "^$" "^kvt-fit: \\(standard input\\):3: field 2: ${nan_re}$"
+    "a,b\n1,2\n3,${spelling}\n" --column b)
+  run(near_missing_${i}_csv_error 2 "^$" "^kvt-fit: \\(standard input\\):3: field 2: ${nan_re}$"
+    "a,b\n1,2\n3,${spelling}\n" --column b --na error)
+endforeach()
+
+# Weights from a column: frequency weights, so that a weighted sample is the
+# repeated one (the library's fits agree with it to rounding, so the tables
+# are compared at 6 digits, less their first lines, which must say what was
+# fitted).  Weight 0 drops a value; a missing value or weight drops the row
+# under --na skip and counts it once; the library's refusals come with its
+# message, a bad weight with its line and field.
+set(weighted "x,w\n12.5,2\n14,1\n9.75,3\n21,1\n16,1\n11,2\n")
+set(repeated "12.5\n12.5\n14\n9.75\n9.75\n9.75\n21\n16\n11\n11\n")
+foreach(w_case
+    "weighted|${weighted}|--column;x;--weights;w|to 6 values of total weight 10\n"
+    "by_number|${weighted}|--column;1;--weights;2|to 6 values of total weight 10\n"
+    "zero|x,w\n12.5,2\n14,1\n9.75,3\n21,1\n16,1\n11,2\n40,0\n|--column;x;--weights;w|to 7 values of total weight 10\n"
+    "missing|x,w\n12.5,2\n14,1\nNA,4\n9.75,3\n21,1\n16,NA\n,\n16,1\n11,2\n|--column;x;--weights;w|to 6 values of total weight 10 \\(3 missing, skipped\\)\n"
+    "lmom|${weighted}|--method;lmom;--column;x;--weights;w|L-moments to 6 values of total weight 10\n")
+  cut_case("${w_case}" w_name w_text w_args w_head)
+  invoke(weights_${w_name} "${w_text}" --digits 6 ${w_args})
+  set(w_result "${result}")
+  set(r_args --digits 6)
+  if(w_name STREQUAL "lmom")
+    list(APPEND r_args --method lmom)
+  endif()
+  invoke(weights_${w_name}_repeated "${repeated}" ${r_args})
+  string(REGEX REPLACE "^exit status 0\n  stdout: Gumbel [^\n]*\n" "" r_rest "${result}")
+  string(REGEX REPLACE "^exit status 0\n  stdout: Gumbel [^\n]*${w_head}" "" w_rest "${w_result}")
+  if(NOT w_rest STREQUAL r_rest OR w_rest STREQUAL w_result)
+    string(APPEND failures "\nweights_${w_name}: got\n  ${w_result}\nwant, but for the first line,\n  ${result}")
+  endif()
+endforeach()
+run(weights_json 0 "\"n\": 6, \"missing\": 0, \"weight\": 10," "^$" "${weighted}" --json --column x --weights w)
+run(weights_json_plain 0 "\"n\": 10, \"missing\": 0, \"weight\": 10," "^$" "${repeated}" --json)
+run(weights_missing_json 0 "\"n\": 3, \"missing\": 1, \"weight\": 4," "^$" "x,w\n1,1\n2,NA\n3,1\n4,2\n" ${fit_args} --column x --weights w)
+string(REPLACE "\"missing\": 1," "\"missing\": 0," want "${last_out}")
+run(weights_missing_same 0 "^" "^$" "x,w\n1,1\n3,1\n4,2\n" ${fit_args} --column x --weights w)
+if(NOT last_out STREQUAL want)
+  string(APPEND failures "\nweights_missing_same: ${last_out}\nwant\n  ${want}")
+endif()
+foreach(w_case
+    "small|x,w\n1,0.5\n2,0.5\n3,0.5\n||^kvt-fit: cannot fit 3 values: the weights sum to less than 2"
+    "negative|x,w\n1,1\n2,-1\n3,1\n||^kvt-fit: \\(standard input\\):3: field 2: a weight is negative, NaN or infinite\n$"
+    "negative_after_missing|x,w\n1,1\nNA,1\n2,-1\n3,1\n||^kvt-fit: \\(standard input\\):4: field 2: a weight is negative"
+    "text|x,w\n1,1\n2,two\n3,1\n||^kvt-fit: \\(standard input\\):3: field 2: not a finite number: 'two'\n$"
+    "text_value_missing|x,w\n1,1\nNA,two\n3,1\n||^kvt-fit: \\(standard input\\):3: field 2: not a finite number: 'two'\n$"
+    "inf|x,w\n1,1\n2,inf\n3,1\n||^kvt-fit: \\(standard input\\):3: field 2: not a finite number: 'inf'\n$"
+    "missing_error|x,w\n1,1\n2,NA\n3,1\n|--na;error|^kvt-fit: \\(standard input\\):3: field 2: missing value 'NA' \\(--na error\\)\n$"
+    "short_row|x,w\n1,1\n2\n3,1\n||^kvt-fit: \\(standard input\\):3: no field 2\n$"
+    "no_column|x,w\n1,1\n||^kvt-fit: \\(standard input\\):1: no weight column 'weight' in the header, which has 2 columns split at ',': 'x', 'w'\n$")
+  cut_case("${w_case}" w_name w_text w_args w_err)
+  set(w_col w)
+  if(w_name STREQUAL "no_column")
+    set(w_col weight)
+  endif()
+  run(weights_${w_name} 2 "^$" "${w_err}" "${w_text}" --column x --weights ${w_col} ${w_args})
+endforeach()
+run(weights_without_column 2 "^$" "^kvt-fit: --weights needs --column\nTry" "1\n2\n" --weights w)
+run(weights_empty 2 "^$" "^kvt-fit: --weights: empty name\nTry" "" --column x --weights=)
 
 # JSON: valid, with the documented keys and nulls, every number the library's.
 foreach(json_case "mle;3;both" "mle;0;none" "mle;1;delta" "lmom;3;both" "lmom;2;profile")
