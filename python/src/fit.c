@@ -128,12 +128,13 @@ static PyObject *py_message(PyObject *self, PyObject *args)
 }
 
 /*
- * fit_axis: (n),(k),(),(),(),() -> (),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k)
+ * fit_axis: (n),(k),(),(),(),() -> (),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k),(),()
  *
  *   inputs   x[n], q[k], level, method, intervals, omit_nan
  *   outputs  mu, beta, loglik, var mu, cov (mu, beta), var beta, n (values
  *            fitted), status, x_q[k], se[k], delta low[k], delta high[k],
- *            profile low[k], profile high[k]
+ *            profile low[k], profile high[k], se mu, se beta (the library's,
+ *            finite also where the variance overflows)
  *
  * One fit per series, the return levels of its k probabilities from it.
  * With omit_nan the NaN values of a series are left out (missing years);
@@ -147,7 +148,8 @@ static PyObject *py_message(PyObject *self, PyObject *args)
  */
 enum { FA_X, FA_Q, FA_LEVEL, FA_METHOD, FA_INTERVALS, FA_OMIT,
        FA_MU, FA_BETA, FA_LOGLIK, FA_VAR_MU, FA_COV, FA_VAR_BETA, FA_USED, FA_STATUS,
-       FA_XQ, FA_SE, FA_DELTA_LO, FA_DELTA_HI, FA_PROFILE_LO, FA_PROFILE_HI, FA_NARGS };
+       FA_XQ, FA_SE, FA_DELTA_LO, FA_DELTA_HI, FA_PROFILE_LO, FA_PROFILE_HI, FA_SE_MU, FA_SE_BETA,
+       FA_NARGS };
 
 #define AT(p, stride, i) (*(double *)((p) + (stride) * (i)))
 
@@ -191,6 +193,7 @@ static void fit_axis_loop(char **args, const npy_intp *dimensions, const npy_int
         if (status != KVT_FIT_OK) {
             fit.mu = fit.beta = fit.loglik = nan;
             fit.cov[0][0] = fit.cov[0][1] = fit.cov[1][1] = nan;
+            fit.se_mu = fit.se_beta = nan;
         }
         *(double *)p[FA_MU] = fit.mu;
         *(double *)p[FA_BETA] = fit.beta;
@@ -199,6 +202,8 @@ static void fit_axis_loop(char **args, const npy_intp *dimensions, const npy_int
         *(double *)p[FA_COV] = fit.cov[0][1];
         *(double *)p[FA_VAR_BETA] = fit.cov[1][1];
         *(double *)p[FA_USED] = (double)used;
+        *(double *)p[FA_SE_MU] = fit.se_mu;
+        *(double *)p[FA_SE_BETA] = fit.se_beta;
         for (npy_intp j = 0; j < k; j++) {
             kvt_fit_return_level rl;
             int rl_status = KVT_FIT_BAD_FIT;
@@ -233,12 +238,13 @@ static PyUFuncGenericFunction fit_axis_loops[] = {fit_axis_loop};
 static const char fit_axis_types[FA_NARGS] = {
     NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_INT,    NPY_INT,    NPY_INT,    NPY_DOUBLE,
     NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_INT,
-    NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
+    NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
 };
 static const char fit_axis_masked_types[FA_NARGS + 1] = {
     NPY_DOUBLE, NPY_BOOL,   NPY_DOUBLE, NPY_DOUBLE, NPY_INT,    NPY_INT,    NPY_INT,
     NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
-    NPY_INT,    NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
+    NPY_INT,    NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
+    NPY_DOUBLE,
 };
 static void *fit_axis_data[] = {NULL};
 static int masked_marker;
@@ -268,10 +274,10 @@ PyMODINIT_FUNC PyInit__fit(void)
         fit_axis_loops, fit_axis_data, (char *)fit_axis_types, 1, 6, FA_NARGS - 6, PyUFunc_None,
         "fit_axis",
         "fit_axis(x, q, level, method, intervals, omit_nan) -> mu, beta, loglik, var_mu, cov_mu_beta,"
-        " var_beta, n, status, x_q, se, delta_lo, delta_hi, profile_lo, profile_hi\n\n"
+        " var_beta, n, status, x_q, se, delta_lo, delta_hi, profile_lo, profile_hi, se_mu, se_beta\n\n"
         "One fit of the library per series x (the last axis), and the return levels of the"
         " exceedance probabilities q from it; see kvt.fit_axis.",
-        0, "(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k)");
+        0, "(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k),(),()");
     if (fit_axis == NULL || PyModule_AddObject(module, "fit_axis", fit_axis) < 0) {
         Py_XDECREF(fit_axis);
         Py_DECREF(module);
@@ -282,7 +288,7 @@ PyMODINIT_FUNC PyInit__fit(void)
         "fit_axis_masked",
         "fit_axis_masked(x, mask, q, level, method, intervals, omit_nan) -> the outputs of fit_axis\n\n"
         "fit_axis with the values where mask is true left out of their series.",
-        0, "(n),(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k)");
+        0, "(n),(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k),(),()");
     if (fit_axis_masked == NULL || PyModule_AddObject(module, "fit_axis_masked", fit_axis_masked) < 0) {
         Py_XDECREF(fit_axis_masked);
         Py_DECREF(module);
