@@ -14,9 +14,9 @@ return-level and Q-Q plots.
 """
 from ._ufuncs import P, Q, Pinv, Qinv, lnP, lnQ, pdf, lnpdf, hazard, lnPinv, lnQinv
 from ._ufuncs import library_version as __version__
-from ._distribution import Gumbel
+from ._distribution import Gumbel, GumbelFamily, gumbel
 from ._fitting import Fit, ReturnLevel, AxisFit, fit, fit_axis, fit_axis_ufunc, fit_status_message
 
 __all__ = ["P", "Q", "Pinv", "Qinv", "lnP", "lnQ", "pdf", "lnpdf", "hazard", "lnPinv", "lnQinv",
-           "Gumbel", "Fit", "ReturnLevel", "AxisFit", "fit", "fit_axis", "fit_axis_ufunc",
+           "Gumbel", "GumbelFamily", "gumbel", "Fit", "ReturnLevel", "AxisFit", "fit", "fit_axis", "fit_axis_ufunc",
            "fit_status_message"]
