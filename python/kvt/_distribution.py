@@ -268,5 +268,22 @@ def _rvs(self, loc=0.0, scale=1.0, size=None, random_state=None):
     return Gumbel(loc, scale).rvs(size, random_state)
 
 
-GumbelFamily.stats, GumbelFamily.expect, GumbelFamily.rvs = _stats, _expect, _rvs
+def _fit(self, data, *guesses, floc=None, fscale=None, method="mle", **guess):
+    """(loc, scale) fitted to data as scipy's gumbel_r.fit gives them.
+
+    method "mle" (maximum likelihood; "MLE" too) or "lmom" (L-moments).
+    floc or fscale hold that parameter fixed and fit the other by maximum
+    likelihood: with floc, the scale's likelihood equation solved by a
+    bracketed search that always converges; with fscale, loc in closed
+    form (both C in the extension, fixed_fit.c).  Starting guesses (loc,
+    scale, positional or by name) are taken and not needed.  The entries of
+    a masked array that are masked take no part.  Raises ValueError with
+    the library's message for bad data, and for both parameters fixed."""
+    from ._fitting import fit_parameters
+    if len(guesses) > 2 or set(guess) - {"loc", "scale"}:
+        raise TypeError("fit takes data, at most the guesses loc and scale, floc, fscale and method")
+    return fit_parameters(data, floc, fscale, method)
+
+
+GumbelFamily.stats, GumbelFamily.expect, GumbelFamily.rvs, GumbelFamily.fit = _stats, _expect, _rvs, _fit
 gumbel = GumbelFamily()

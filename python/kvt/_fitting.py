@@ -177,6 +177,34 @@ def fit(data, method="mle", weights=None):
     return Fit(fields, x, w)
 
 
+def fit_parameters(data, floc=None, fscale=None, method="mle"):
+    """(loc, scale) of kvt.gumbel.fit: kvt.fit's estimates, or with floc or
+    fscale the maximum-likelihood estimate of the other parameter."""
+    method = method.lower() if isinstance(method, str) else method
+    code = _choice(method, _METHODS, "method")
+    x, _, where = _sample(data, None)
+    if floc is None and fscale is None:
+        f = fit(data, method)
+        return f.loc, f.scale
+    if floc is not None and fscale is not None:
+        raise ValueError("All parameters fixed. There is nothing to optimize.")
+    if code != _fit.METHOD_MLE:
+        raise ValueError("a parameter can be fixed in a maximum-likelihood fit only (method='mle')")
+    if floc is not None:
+        value = float(_unmasked(floc, "floc"))
+        if not np.isfinite(value):
+            raise ValueError(f"floc must be finite, not {value}")
+        status, scale, index = _fit.fit_fixed(x, value, 0)
+        _check(status, index, where)
+        return value, scale
+    value = float(_unmasked(fscale, "fscale"))
+    if not 0 < value < np.inf:
+        raise ValueError(f"fscale must be finite and > 0, not {value}")
+    status, loc, index = _fit.fit_fixed(x, value, 1)
+    _check(status, index, where)
+    return loc, value
+
+
 AxisFit = collections.namedtuple(
     "AxisFit", "loc scale loglik var_loc cov_loc_scale var_scale n status return_level se "
                "delta_lo delta_hi profile_lo profile_hi se_loc se_scale")

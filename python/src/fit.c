@@ -5,10 +5,12 @@
  * fit(x, w, method)                          one sample: the fit's fields and its state
  * return_level(state, x, w, q, level, bits)  a return level of that fit
  * message(status)                            the library's message for a status code
+ * fit_fixed(x, value, which)                 a fit with loc or scale fixed (fixed_fit.c)
  * fit_axis, fit_axis_masked                  generalised ufuncs, one fit per series
  *
- * Everything numeric is the library's: this module moves arguments and
- * results between Python and kvt_fit.h and computes nothing itself.
+ * Everything numeric is the library's, or for the fits with a parameter
+ * fixed fixed_fit.c's: this module moves arguments and results between
+ * Python and them and computes nothing itself.
  */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -20,6 +22,8 @@
 #include <numpy/ufuncobject.h>
 
 #include <kvt_fit.h>
+
+#include "fixed_fit.h"
 
 /* A contiguous float64 array of x (and of w, or NULL), as for the library. */
 static int sample_arrays(PyObject *x_obj, PyObject *w_obj, PyArrayObject **x, PyArrayObject **w)
@@ -115,6 +119,34 @@ static PyObject *py_return_level(PyObject *self, PyObject *args)
     return Py_BuildValue("{s:i,s:d,s:d,s:d,s:d,s:(dd),s:(dd),s:I}", "status", status, "q", out.q, "x",
                          out.x, "se", out.se, "level", out.level, "delta", out.delta[0], out.delta[1],
                          "profile", out.profile[0], out.profile[1], "intervals", out.intervals);
+}
+
+/* fit_fixed(x, value, which): which 0 fits the scale with loc = value
+ * fixed, 1 the location with scale = value fixed (fixed_fit.c). */
+static PyObject *py_fit_fixed(PyObject *self, PyObject *args)
+{
+    (void)self;
+    PyObject *x_obj;
+    double value;
+    int which;
+    if (!PyArg_ParseTuple(args, "Odi", &x_obj, &value, &which)) {
+        return NULL;
+    }
+    PyArrayObject *x, *w;
+    if (sample_arrays(x_obj, Py_None, &x, &w) < 0) {
+        return NULL;
+    }
+    const double *xs = (const double *)PyArray_DATA(x);
+    const size_t n = (size_t)PyArray_SIZE(x);
+    double estimate;
+    size_t index = 0;
+    int status;
+    Py_BEGIN_ALLOW_THREADS
+    status = which == 0 ? kvt_fixed_loc_scale(xs, n, value, &estimate, &index)
+                        : kvt_fixed_scale_loc(xs, n, value, &estimate, &index);
+    Py_END_ALLOW_THREADS
+    Py_DECREF(x);
+    return Py_BuildValue("(idn)", status, estimate, (Py_ssize_t)index);
 }
 
 static PyObject *py_message(PyObject *self, PyObject *args)
@@ -255,6 +287,9 @@ static PyMethodDef fit_methods[] = {
     {"return_level", py_return_level, METH_VARARGS,
      "return_level(state, x, w, q, level, intervals) -> dict: a return level of a fit."},
     {"message", py_message, METH_VARARGS, "message(status) -> str: the library's message."},
+    {"fit_fixed", py_fit_fixed, METH_VARARGS,
+     "fit_fixed(x, value, which) -> (status, estimate, index): the scale with loc = value (which 0),"
+     " or the location with scale = value (which 1), by maximum likelihood."},
     {NULL, NULL, 0, NULL},
 };
 

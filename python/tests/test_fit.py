@@ -6,6 +6,7 @@ dask.distributed cluster of worker processes."""
 import ctypes
 import warnings
 
+import mpmath
 import numpy as np
 import pytest
 
@@ -556,3 +557,92 @@ def test_gridded_example():
     for index in [(0, 0), (4, 7), (11, 11)]:
         series = data[index][~np.isnan(data[index])]
         assert got[index] == kvt.fit(series).return_level(100).x
+
+
+# -- kvt.gumbel.fit, scipy's form, with a parameter held fixed -------------------
+
+FIXED_SAMPLES = {
+    "ordinary": kvt.Gumbel(1200.0, 350.0).rvs(40, random_state=5),
+    "two values": np.array([3.0, 7.5]),
+    "all equal": np.full(5, 2.0),
+    "huge": kvt.Gumbel(1e300, 1e299).rvs(25, random_state=2),
+    "tiny": kvt.Gumbel(0.0, 1e-300).rvs(25, random_state=3),
+}
+
+
+def exact_scale_with_loc(x, loc, near):
+    """The root of the scale's likelihood equation at mu = loc, in mpmath:
+    n beta = sum z (1 - exp(-z / beta)), z = x - loc."""
+    with mpmath.workdps(50):
+        z = [mpmath.mpf(v) - mpmath.mpf(loc) for v in x]
+
+        unit = mpmath.mpf(near)
+
+        def g(r):  # in units of near, so that findroot's tolerance is relative
+            beta = r * unit
+            return r - mpmath.fsum(v * (1 - mpmath.exp(-v / beta)) for v in z) / (len(z) * unit)
+        return unit * mpmath.findroot(g, (mpmath.mpf(0.999), mpmath.mpf(1.001)), solver="anderson")
+
+
+def exact_loc_with_scale(x, scale):
+    with mpmath.workdps(50):
+        s = mpmath.mpf(scale)
+        return -s * mpmath.log(mpmath.fsum(mpmath.exp(-mpmath.mpf(v) / s) for v in x) / len(x))
+
+
+@pytest.mark.parametrize("name", sorted(FIXED_SAMPLES))
+def test_fit_with_a_parameter_fixed_against_mpmath(name):
+    x = FIXED_SAMPLES[name]
+    f = kvt.fit(x) if name != "all equal" else None
+    center, spread = (f.loc, f.scale) if f else (2.0, 1.0)
+    # floc to the left of the data, inside and to the right of it
+    for loc in (center - 10 * spread, center - spread, center + 0.5 * spread, center + 3 * spread):
+        got_loc, scale = kvt.gumbel.fit(x, floc=loc)
+        assert got_loc == loc
+        want = exact_scale_with_loc(x, loc, scale)
+        assert abs(scale - want) <= 1e-13 * want, (loc, scale, float(want))
+    for scale in (spread / 4, spread, 5 * spread):
+        loc, got_scale = kvt.gumbel.fit(x, fscale=scale)
+        assert got_scale == scale
+        want = exact_loc_with_scale(x, scale)
+        assert abs(loc - want) <= 1e-14 * (abs(want) + scale), (scale, loc, float(want))
+
+
+# scipy's own fit with floc overflows in exp on the way
+@pytest.mark.filterwarnings("ignore:overflow encountered in exp:RuntimeWarning")
+def test_fit_as_scipy():
+    stats = pytest.importorskip("scipy.stats")
+    x = FIXED_SAMPLES["ordinary"]
+    np.testing.assert_allclose(kvt.gumbel.fit(x), stats.gumbel_r.fit(x), rtol=1e-9)
+    for fixed in ({"floc": 1000.0}, {"floc": 2500.0}, {"fscale": 300.0}, {"fscale": 1000.0}):
+        np.testing.assert_allclose(kvt.gumbel.fit(x, **fixed), stats.gumbel_r.fit(x, **fixed), rtol=1e-12)
+    # the guesses of scipy's signature are taken, and the results are kvt.fit's
+    f = kvt.fit(x, "lmom")
+    assert kvt.gumbel.fit(x, 1000.0, 300.0, method="lmom") == (f.loc, f.scale)
+    assert kvt.gumbel.fit(x, loc=1.0, method="MLE") == (kvt.fit(x).loc, kvt.fit(x).scale)
+    # masked entries take no part
+    masked = np.ma.masked_array(np.r_[x, 1e9], mask=np.r_[np.zeros(x.size, bool), True])
+    assert kvt.gumbel.fit(masked, floc=1000.0) == kvt.gumbel.fit(x, floc=1000.0)
+
+
+def test_fit_with_a_parameter_fixed_refuses():
+    x = FIXED_SAMPLES["ordinary"]
+    with pytest.raises(ValueError, match="All parameters fixed"):
+        kvt.gumbel.fit(x, floc=1.0, fscale=2.0)
+    with pytest.raises(ValueError, match="maximum-likelihood fit only"):
+        kvt.gumbel.fit(x, floc=1.0, method="lmom")
+    for fixed in ({"floc": np.nan}, {"floc": np.inf}, {"fscale": 0.0}, {"fscale": -1.0}, {"fscale": np.inf}):
+        with pytest.raises(ValueError, match="must be finite"):
+            kvt.gumbel.fit(x, **fixed)
+    bad = np.r_[x[:5], np.nan, x[5:]]
+    for fixed in ({"floc": 1000.0}, {"fscale": 300.0}):
+        with pytest.raises(ValueError) as error:
+            kvt.gumbel.fit(bad, **fixed)
+        assert str(error.value) == kvt.fit_status_message(3) + " (index 5)"
+        with pytest.raises(ValueError, match=kvt.fit_status_message(2)):
+            kvt.gumbel.fit([1.0], **fixed)
+    # every value at the fixed loc: the likelihood has no maximum
+    with pytest.raises(ValueError, match=kvt.fit_status_message(5)):
+        kvt.gumbel.fit(np.full(4, 3.0), floc=3.0)
+    with pytest.raises(TypeError, match="guesses"):
+        kvt.gumbel.fit(x, 1.0, 2.0, 3.0)
