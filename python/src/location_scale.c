@@ -522,6 +522,7 @@ double kvt_ls_raw_moment(double order, double loc, double scale)
     if (n == 0) {
         return 1.0;
     }
+    const int invalid_before = fetestexcept(FE_INVALID);
     struct dd w[MAX_ORDER + 1], u[MAX_ORDER + 1];
     /* w_1 = loc + gamma beta */
     struct dd gb = dd_mul((struct dd){EULER_GAMMA, EULER_GAMMA_LO}, (struct dd){scale, 0.0});
@@ -544,7 +545,15 @@ double kvt_ls_raw_moment(double order, double loc, double scale)
         m = dd_mul(m, (struct dd){(double)j, 0.0});
     }
     const double r = m.hi + m.lo;
-    return isfinite(r) ? r : raw_moment_in_doubles(n, loc, scale);
+    if (isfinite(r)) {
+        return r;
+    }
+    /* an infinite term's hi - hi was NaN in the double-double sums: that
+     * invalid is not the result's */
+    if (!invalid_before) {
+        feclearexcept(FE_INVALID);
+    }
+    return raw_moment_in_doubles(n, loc, scale);
 }
 
 void kvt_ls_raw_moment_array(const double *order, const double *loc, const double *scale, double *out, size_t n)

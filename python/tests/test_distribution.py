@@ -273,7 +273,9 @@ def test_higher_moments_and_entropy_against_mpmath():
         standard = [standard_raw_moment(n) for n in range(13)]
     for loc, scale in MOMENT_PARAMETERS:
         g = kvt.Gumbel(loc, scale)
-        with np.errstate(over="ignore"):  # E[X^n] beyond DBL_MAX at scale 1e100
+        # an ordinary moment warns of nothing, one beyond DBL_MAX (at scale
+        # 1e100) of its overflow alone
+        with np.errstate(all="raise", over="ignore"):
             got = g.moment(np.arange(13.0))
         for n in range(13):
             L, s = mpmath.mpf(loc), mpmath.mpf(scale)
