@@ -177,29 +177,86 @@ def fit(data, method="mle", weights=None):
     return Fit(fields, x, w)
 
 
+def fit_parameters(data, floc=None, fscale=None, method="mle"):
+    """(loc, scale) of kvt.gumbel.fit: kvt.fit's estimates, or with floc or
+    fscale the maximum-likelihood estimate of the other parameter."""
+    method = method.lower() if isinstance(method, str) else method
+    code = _choice(method, _METHODS, "method")
+    x, _, where = _sample(data, None)
+    if floc is None and fscale is None:
+        f = fit(data, method)
+        return f.loc, f.scale
+    if floc is not None and fscale is not None:
+        raise ValueError("All parameters fixed. There is nothing to optimize.")
+    if code != _fit.METHOD_MLE:
+        raise ValueError("a parameter can be fixed in a maximum-likelihood fit only (method='mle')")
+    if floc is not None:
+        value = float(_unmasked(floc, "floc"))
+        if not np.isfinite(value):
+            raise ValueError(f"floc must be finite, not {value}")
+        status, scale, index = _fit.fit_fixed(x, value, 0)
+        _check(status, index, where)
+        return value, scale
+    value = float(_unmasked(fscale, "fscale"))
+    if not 0 < value < np.inf:
+        raise ValueError(f"fscale must be finite and > 0, not {value}")
+    status, loc, index = _fit.fit_fixed(x, value, 1)
+    _check(status, index, where)
+    return loc, value
+
+
 AxisFit = collections.namedtuple(
     "AxisFit", "loc scale loglik var_loc cov_loc_scale var_scale n status return_level se "
-               "delta_lo delta_hi profile_lo profile_hi")
+               "delta_lo delta_hi profile_lo profile_hi se_loc se_scale")
 AxisFit.__doc__ = """The fits of kvt.fit_axis, one per series: the outputs of
 kvt.fit_axis_ufunc in order.
 
 loc, scale, loglik, the covariance entries var_loc, cov_loc_scale and
-var_scale, n (values fitted) and status have the shape of the series grid;
-return_level, se and the interval ends delta_lo, delta_hi, profile_lo and
-profile_hi add a last axis of the k return periods asked for.  A series
-that the library refuses has NaN in every number and its status code
-(kvt.fit_status_message gives the message); status 0 is success."""
+var_scale, n (values fitted), status and the standard errors se_loc and
+se_scale (the library's, finite also where a variance overflows) have the
+shape of the series grid; return_level, se and the interval ends delta_lo,
+delta_hi, profile_lo and profile_hi add a last axis of the k return periods
+asked for.  A series that the library refuses has NaN in every number and
+its status code (kvt.fit_status_message gives the message); status 0 is
+success."""
+
+# The fields of AxisFit that are numbers of a fit (NaN where a series has too
+# few valid values), and the names of the Dataset's variables for them.
+_AXIS_NUMBERS = ("loc", "scale", "loglik", "var_loc", "cov_loc_scale", "var_scale", "return_level", "se",
+                 "delta_lo", "delta_hi", "profile_lo", "profile_hi", "se_loc", "se_scale")
+_DATASET_NAMES = {"loc": "mu", "scale": "beta", "se_loc": "se_mu", "se_scale": "se_beta",
+                  "var_loc": "var_mu", "cov_loc_scale": "cov_mu_beta", "var_scale": "var_beta",
+                  "loglik": "loglik", "n": "n", "status": "status", "return_level": "return_level",
+                  "se": "return_level_se", "delta_lo": "delta_lower", "delta_hi": "delta_upper",
+                  "profile_lo": "profile_lower", "profile_hi": "profile_upper"}
+_PER_PERIOD = ("return_level", "se", "delta_lo", "delta_hi", "profile_lo", "profile_hi")
+
+
+def _is_data_array(data):
+    return type(data).__name__ == "DataArray" and type(data).__module__.startswith("xarray")
+
+
+def _min_valid(value):
+    if value is None:
+        return None
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"min_valid must be an integer, not {value!r}")
+    if value < 0:
+        raise ValueError(f"min_valid must be >= 0, not {value}")
+    return int(value)
 
 
 def fit_axis(data, axis=-1, method="mle", nan_policy="propagate", T=(), level=_fit.DEFAULT_LEVEL,
-             intervals="delta"):
+             intervals="delta", *, dim=None, min_valid=None):
     """One fit per series along an axis of an n-dimensional array.
 
     data        array of real numbers whose axis `axis` holds the series
                 (years); a numpy array or anything numpy's protocols take (a
                 dask array stays lazy, its core axis in one chunk); the
                 masked cells of a numpy masked array take no part in their
-                series' fit, whatever nan_policy says
+                series' fit, whatever nan_policy says; or an
+                xarray.DataArray, whose dimension `dim` holds the series
+                (see below)
     method      "mle" or "lmom"
     nan_policy  what a NaN (a missing year) does: "propagate" (that series'
                 fit is NaN, its status says why), "omit" (the other values
@@ -208,14 +265,36 @@ def fit_axis(data, axis=-1, method="mle", nan_policy="propagate", T=(), level=_f
     T           return periods of the levels to give for every series
     level, intervals  as for Fit.return_level; "delta" by default, since a
                 profile interval costs some tens of passes over each series
+    min_valid   None, or the number of valid values (neither NaN nor
+                masked) below which a series gets NaN in every number and
+                status kvt.fit_status_message names as too few values (2),
+                whatever nan_policy says
+    dim         for an xarray.DataArray: the name of the series' dimension
+                (axis may name it too, or give its position)
 
     The work is the generalised ufunc kvt.fit_axis_ufunc, one library fit
     per series, with the GIL released.  It works unchanged under
-    xarray.apply_ufunc(..., dask="parallelized").  Returns an AxisFit.
+    xarray.apply_ufunc(..., dask="parallelized").  Returns an AxisFit, or
+    for a DataArray an xarray.Dataset: mu, beta, se_mu, se_beta, var_mu,
+    cov_mu_beta, var_beta, loglik, n and status over the other dimensions,
+    their coordinates kept, and where T is given return_level,
+    return_level_se and the ends of the intervals asked for (delta_lower,
+    delta_upper, profile_lower, profile_upper) along a dimension
+    return_period whose coordinate is T.  A DataArray backed by dask stays
+    lazy: its series' dimension is put in one chunk, and nothing is
+    computed until the Dataset is.
     """
+    if _is_data_array(data):
+        return _fit_data_array(data, axis, dim, method, nan_policy, T, level, intervals, min_valid)
+    if dim is not None:
+        raise TypeError("dim names a dimension of an xarray.DataArray; for an array give axis")
+    if not isinstance(axis, (int, np.integer)) or isinstance(axis, (bool, np.bool_)):
+        raise TypeError(f"axis must be an integer for an array (a name needs an xarray.DataArray), "
+                        f"not {axis!r}")
     code = _choice(method, _METHODS, "method")
     _choice(nan_policy, _NAN_POLICIES, "nan_policy")
     bits = _choice(intervals, _INTERVALS, "intervals")
+    min_valid = _min_valid(min_valid)
     if not hasattr(data, "__array_ufunc__") or isinstance(data, np.ndarray):
         data = real_array(data, "data")
     mask = np.ma.getmaskarray(data) if np.ma.isMaskedArray(data) else None
@@ -242,7 +321,58 @@ def fit_axis(data, axis=-1, method="mle", nan_policy="propagate", T=(), level=_f
         raise ValueError(_fit.message(_fit.BAD_LEVEL))
     rest = (q, level, np.intc(code), np.intc(bits), np.intc(nan_policy == "omit"))
     out = _fit.fit_axis(data, *rest) if mask is None else _fit.fit_axis_masked(data, mask, *rest)
-    return AxisFit(*out)
+    out = AxisFit(*out)
+    if min_valid is None:
+        return out
+    valid = ~np.isnan(data) if mask is None else ~np.isnan(data) & ~mask
+    few = np.sum(valid, axis=-1) < min_valid
+    changed = {name: np.where(few[..., None] if name in _PER_PERIOD else few, np.nan, getattr(out, name))
+               for name in _AXIS_NUMBERS}
+    changed["status"] = np.where(few, np.intc(_fit.TOO_FEW), out.status)
+    return out._replace(**changed)
+
+
+def _fit_data_array(data, axis, dim, method, nan_policy, T, level, intervals, min_valid):
+    """fit_axis of an xarray.DataArray along its dimension dim: the same
+    fits, through xarray.apply_ufunc, as a labelled Dataset."""
+    import xarray
+    if dim is None:
+        if isinstance(axis, str):
+            dim = axis
+        elif isinstance(axis, (int, np.integer)) and not isinstance(axis, (bool, np.bool_)):
+            if not -data.ndim <= axis < data.ndim:
+                raise ValueError(f"axis {axis} is out of range for a DataArray of dimensions {data.dims}")
+            dim = data.dims[axis]
+        else:
+            raise TypeError(f"axis must be a dimension's name or position, not {axis!r}")
+    elif axis not in (-1, dim):
+        raise TypeError("give the series' dimension as dim or as axis, not both")
+    if dim not in data.dims:
+        raise ValueError(f"dim {dim!r} is not a dimension of the DataArray (its dimensions: {data.dims})")
+    periods = np.asarray(_unmasked(T, "T")).reshape(-1)
+    bits = _choice(intervals, _INTERVALS, "intervals")
+    names = [n for n in _DATASET_NAMES if periods.size or n not in _PER_PERIOD]
+    names = [n for n in names
+             if not (n.startswith("delta") and not bits & _fit.INTERVAL_DELTA)
+             and not (n.startswith("profile") and not bits & _fit.INTERVAL_PROFILE)]
+    if data.chunks is not None:
+        data = data.chunk({dim: -1})
+
+    def fits(values):
+        out = fit_axis(values, -1, method, nan_policy, periods, level, intervals, min_valid=min_valid)
+        return tuple(getattr(out, n) for n in names)
+
+    results = xarray.apply_ufunc(
+        fits, data, input_core_dims=[[dim]],
+        output_core_dims=[["return_period"] if n in _PER_PERIOD else [] for n in names],
+        dask="allowed")
+    dataset = xarray.Dataset({_DATASET_NAMES[n]: r for n, r in zip(names, results)})
+    if periods.size:
+        dataset = dataset.assign_coords(return_period=periods)
+    dataset.attrs.update(method=method, nan_policy=nan_policy, level=_level(level), intervals=intervals)
+    if min_valid is not None:
+        dataset.attrs["min_valid"] = min_valid
+    return dataset
 
 
 fit_axis_ufunc = _fit.fit_axis

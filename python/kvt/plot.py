@@ -49,21 +49,56 @@ def _sample(fit, data):
     return np.sort(data[np.isfinite(data)])[::-1]
 
 
-def return_level_plot(fit, data=None, ax=None, level=0.95, interval="profile", periods=None,
+def _period_ticks(ax, lo, hi):
+    """The return periods of _PERIOD_TICKS in [lo, hi] whose labels fit side
+    by side on the axes' width as it is now: the powers of ten first, then
+    5, 50, ..., then 2, 20, ..., then 1.1, each kept where its label clears
+    those of its kept neighbours."""
+    ticks = [t for t in _PERIOD_TICKS if lo <= t <= hi]
+    if len(ticks) < 2:
+        return ticks
+    import matplotlib.font_manager
+    size = matplotlib.font_manager.FontProperties(
+        size=matplotlib.rcParams["xtick.labelsize"]).get_size_in_points()
+    pixels = size * ax.figure.dpi / 72.0
+    lo_y, hi_y = gumbel_scale([lo, hi])
+    per_pixel = (hi_y - lo_y) / max(ax.get_window_extent().width, 1.0)
+
+    def clear(s, t):
+        # half of each label's width (a digit is about 0.6 em wide), and an em between them
+        room = (0.3 * (len(f"{s:g}") + len(f"{t:g}")) + 1.0) * pixels * per_pixel
+        return abs(gumbel_scale(t) - gumbel_scale(s)) >= room
+
+    def rank(t):
+        digit = f"{t:g}"[0]
+        return (0 if digit == "1" and t != 1.1 else 1 if digit == "5" else 2 if digit == "2" else 3, t)
+    kept = []
+    for t in sorted(ticks, key=rank):
+        if all(clear(s, t) for s in kept):
+            kept.append(t)
+    return sorted(kept)
+
+
+def return_level_plot(fit, data=None, ax=None, level=0.95, interval="auto", periods=None,
                       plotting_position="gringorten"):
     """Return levels against return period on the Gumbel scale.
 
     fit                a kvt.Fit
     data               the values to draw as points (default: the fitted sample)
     ax                 matplotlib axes to draw on (default: new ones)
-    level, interval    the band: "profile" (maximum likelihood only) or
-                       "delta", at the confidence level; None for no band
+    level, interval    the band: "profile" (maximum likelihood only),
+                       "delta", or "auto" (profile for a maximum-likelihood
+                       fit, delta for an L-moment one), at the confidence
+                       level; None for no band
     periods            return periods of the curve (default 1.01 to 10^4,
                        and past the largest plotted point)
     plotting_position  "gringorten", "weibull", "hazen", "cunnane" or "blom"
 
     Draws the fitted curve (label "fit"), the band (a filled polygon) and
-    the points, and labels the x axis in years.  Returns the axes.
+    the points, and labels the x axis in years, with as many of the
+    periods 1.1, 2, 5, ..., 10000 as fit on the axes' width without their
+    labels overlapping.  Raises ValueError for a profile band of an
+    L-moment fit, which has no profile interval.  Returns the axes.
     """
     ax = _axes(ax)
     values = _sample(fit, data)
@@ -72,7 +107,13 @@ def return_level_plot(fit, data=None, ax=None, level=0.95, interval="profile", p
         longest = max(1e4, 2.0 / q_points.min()) if values.size else 1e4
         periods = np.geomspace(1.01, longest, 200)
     periods = unmasked_real_array(periods, "periods")
-    intervals = {"profile": "profile", "delta": "delta", None: "none"}[interval]
+    if interval == "auto":
+        interval = "profile" if fit.method == "mle" else "delta"
+    if interval not in ("profile", "delta", None):
+        raise ValueError(f"interval must be 'auto', 'profile', 'delta' or None, not {interval!r}")
+    if interval == "profile" and fit.method != "mle":
+        raise ValueError("an L-moment fit has no profile interval: give interval='delta' (or 'auto')")
+    intervals = "none" if interval is None else interval
     r = fit.return_level(periods, level=level, intervals=intervals)
     y = gumbel_scale(periods)
     ax.plot(y, r.x, color="C0", label="fit")
@@ -82,7 +123,7 @@ def return_level_plot(fit, data=None, ax=None, level=0.95, interval="profile", p
                         label=f"{level:.0%} {interval} interval")
     ax.scatter(_ufuncs.Qinv(q_points, 1.0, 1.0), values, color="k", s=12, zorder=3,
                label=f"data ({plotting_position.capitalize()})")
-    ticks = [t for t in _PERIOD_TICKS if periods.min() <= t <= periods.max()]
+    ticks = _period_ticks(ax, periods.min(), periods.max())
     ax.set_xticks(gumbel_scale(ticks))
     ax.set_xticklabels([f"{t:g}" for t in ticks])
     ax.set_xlabel("return period (Gumbel scale)")

@@ -5,10 +5,12 @@
  * fit(x, w, method)                          one sample: the fit's fields and its state
  * return_level(state, x, w, q, level, bits)  a return level of that fit
  * message(status)                            the library's message for a status code
+ * fit_fixed(x, value, which)                 a fit with loc or scale fixed (fixed_fit.c)
  * fit_axis, fit_axis_masked                  generalised ufuncs, one fit per series
  *
- * Everything numeric is the library's: this module moves arguments and
- * results between Python and kvt_fit.h and computes nothing itself.
+ * Everything numeric is the library's, or for the fits with a parameter
+ * fixed fixed_fit.c's: this module moves arguments and results between
+ * Python and them and computes nothing itself.
  */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -20,6 +22,8 @@
 #include <numpy/ufuncobject.h>
 
 #include <kvt_fit.h>
+
+#include "fixed_fit.h"
 
 /* A contiguous float64 array of x (and of w, or NULL), as for the library. */
 static int sample_arrays(PyObject *x_obj, PyObject *w_obj, PyArrayObject **x, PyArrayObject **w)
@@ -117,6 +121,34 @@ static PyObject *py_return_level(PyObject *self, PyObject *args)
                          "profile", out.profile[0], out.profile[1], "intervals", out.intervals);
 }
 
+/* fit_fixed(x, value, which): which 0 fits the scale with loc = value
+ * fixed, 1 the location with scale = value fixed (fixed_fit.c). */
+static PyObject *py_fit_fixed(PyObject *self, PyObject *args)
+{
+    (void)self;
+    PyObject *x_obj;
+    double value;
+    int which;
+    if (!PyArg_ParseTuple(args, "Odi", &x_obj, &value, &which)) {
+        return NULL;
+    }
+    PyArrayObject *x, *w;
+    if (sample_arrays(x_obj, Py_None, &x, &w) < 0) {
+        return NULL;
+    }
+    const double *xs = (const double *)PyArray_DATA(x);
+    const size_t n = (size_t)PyArray_SIZE(x);
+    double estimate;
+    size_t index = 0;
+    int status;
+    Py_BEGIN_ALLOW_THREADS
+    status = which == 0 ? kvt_fixed_loc_scale(xs, n, value, &estimate, &index)
+                        : kvt_fixed_scale_loc(xs, n, value, &estimate, &index);
+    Py_END_ALLOW_THREADS
+    Py_DECREF(x);
+    return Py_BuildValue("(idn)", status, estimate, (Py_ssize_t)index);
+}
+
 static PyObject *py_message(PyObject *self, PyObject *args)
 {
     (void)self;
@@ -128,12 +160,13 @@ static PyObject *py_message(PyObject *self, PyObject *args)
 }
 
 /*
- * fit_axis: (n),(k),(),(),(),() -> (),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k)
+ * fit_axis: (n),(k),(),(),(),() -> (),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k),(),()
  *
  *   inputs   x[n], q[k], level, method, intervals, omit_nan
  *   outputs  mu, beta, loglik, var mu, cov (mu, beta), var beta, n (values
  *            fitted), status, x_q[k], se[k], delta low[k], delta high[k],
- *            profile low[k], profile high[k]
+ *            profile low[k], profile high[k], se mu, se beta (the library's,
+ *            finite also where the variance overflows)
  *
  * One fit per series, the return levels of its k probabilities from it.
  * With omit_nan the NaN values of a series are left out (missing years);
@@ -147,7 +180,8 @@ static PyObject *py_message(PyObject *self, PyObject *args)
  */
 enum { FA_X, FA_Q, FA_LEVEL, FA_METHOD, FA_INTERVALS, FA_OMIT,
        FA_MU, FA_BETA, FA_LOGLIK, FA_VAR_MU, FA_COV, FA_VAR_BETA, FA_USED, FA_STATUS,
-       FA_XQ, FA_SE, FA_DELTA_LO, FA_DELTA_HI, FA_PROFILE_LO, FA_PROFILE_HI, FA_NARGS };
+       FA_XQ, FA_SE, FA_DELTA_LO, FA_DELTA_HI, FA_PROFILE_LO, FA_PROFILE_HI, FA_SE_MU, FA_SE_BETA,
+       FA_NARGS };
 
 #define AT(p, stride, i) (*(double *)((p) + (stride) * (i)))
 
@@ -191,6 +225,7 @@ static void fit_axis_loop(char **args, const npy_intp *dimensions, const npy_int
         if (status != KVT_FIT_OK) {
             fit.mu = fit.beta = fit.loglik = nan;
             fit.cov[0][0] = fit.cov[0][1] = fit.cov[1][1] = nan;
+            fit.se_mu = fit.se_beta = nan;
         }
         *(double *)p[FA_MU] = fit.mu;
         *(double *)p[FA_BETA] = fit.beta;
@@ -199,6 +234,8 @@ static void fit_axis_loop(char **args, const npy_intp *dimensions, const npy_int
         *(double *)p[FA_COV] = fit.cov[0][1];
         *(double *)p[FA_VAR_BETA] = fit.cov[1][1];
         *(double *)p[FA_USED] = (double)used;
+        *(double *)p[FA_SE_MU] = fit.se_mu;
+        *(double *)p[FA_SE_BETA] = fit.se_beta;
         for (npy_intp j = 0; j < k; j++) {
             kvt_fit_return_level rl;
             int rl_status = KVT_FIT_BAD_FIT;
@@ -233,12 +270,13 @@ static PyUFuncGenericFunction fit_axis_loops[] = {fit_axis_loop};
 static const char fit_axis_types[FA_NARGS] = {
     NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_INT,    NPY_INT,    NPY_INT,    NPY_DOUBLE,
     NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_INT,
-    NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
+    NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
 };
 static const char fit_axis_masked_types[FA_NARGS + 1] = {
     NPY_DOUBLE, NPY_BOOL,   NPY_DOUBLE, NPY_DOUBLE, NPY_INT,    NPY_INT,    NPY_INT,
     NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
-    NPY_INT,    NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
+    NPY_INT,    NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE,
+    NPY_DOUBLE,
 };
 static void *fit_axis_data[] = {NULL};
 static int masked_marker;
@@ -249,6 +287,9 @@ static PyMethodDef fit_methods[] = {
     {"return_level", py_return_level, METH_VARARGS,
      "return_level(state, x, w, q, level, intervals) -> dict: a return level of a fit."},
     {"message", py_message, METH_VARARGS, "message(status) -> str: the library's message."},
+    {"fit_fixed", py_fit_fixed, METH_VARARGS,
+     "fit_fixed(x, value, which) -> (status, estimate, index): the scale with loc = value (which 0),"
+     " or the location with scale = value (which 1), by maximum likelihood."},
     {NULL, NULL, 0, NULL},
 };
 
@@ -268,10 +309,10 @@ PyMODINIT_FUNC PyInit__fit(void)
         fit_axis_loops, fit_axis_data, (char *)fit_axis_types, 1, 6, FA_NARGS - 6, PyUFunc_None,
         "fit_axis",
         "fit_axis(x, q, level, method, intervals, omit_nan) -> mu, beta, loglik, var_mu, cov_mu_beta,"
-        " var_beta, n, status, x_q, se, delta_lo, delta_hi, profile_lo, profile_hi\n\n"
+        " var_beta, n, status, x_q, se, delta_lo, delta_hi, profile_lo, profile_hi, se_mu, se_beta\n\n"
         "One fit of the library per series x (the last axis), and the return levels of the"
         " exceedance probabilities q from it; see kvt.fit_axis.",
-        0, "(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k)");
+        0, "(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k),(),()");
     if (fit_axis == NULL || PyModule_AddObject(module, "fit_axis", fit_axis) < 0) {
         Py_XDECREF(fit_axis);
         Py_DECREF(module);
@@ -282,7 +323,7 @@ PyMODINIT_FUNC PyInit__fit(void)
         "fit_axis_masked",
         "fit_axis_masked(x, mask, q, level, method, intervals, omit_nan) -> the outputs of fit_axis\n\n"
         "fit_axis with the values where mask is true left out of their series.",
-        0, "(n),(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k)");
+        0, "(n),(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k),(),()");
     if (fit_axis_masked == NULL || PyModule_AddObject(module, "fit_axis_masked", fit_axis_masked) < 0) {
         Py_XDECREF(fit_axis_masked);
         Py_DECREF(module);

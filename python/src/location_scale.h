@@ -7,6 +7,7 @@
  * kvt_ls_array(f, x, out, n, loc, scale)          out[i] = f(x[i], loc, scale)
  * kvt_ls_array_ls(f, x, loc, scale, out, n)       out[i] = f(x[i], loc[i], scale[i])
  * kvt_ls_moment_array(m, loc, scale, out, n)      out[i] = a moment at (loc[i], scale[i])
+ * kvt_ls_raw_moment_array(o, loc, scale, out, n)  out[i] = E[X^o[i]] at (loc[i], scale[i])
  * kvt_ls_valid(loc, scale)                        whether (loc, scale) is a distribution
  *
  * Contiguous arrays of n doubles; out may be the same array as x (or as loc
@@ -39,7 +40,7 @@ struct kvt_ls_function {
     double pad;
 };
 
-enum kvt_ls_moment { KVT_LS_MEAN, KVT_LS_VARIANCE, KVT_LS_STD };
+enum kvt_ls_moment { KVT_LS_MEAN, KVT_LS_VARIANCE, KVT_LS_STD, KVT_LS_SKEWNESS, KVT_LS_KURTOSIS, KVT_LS_ENTROPY };
 
 int kvt_ls_valid(double loc, double scale);
 void kvt_ls_array(const struct kvt_ls_function *f, const double *x, double *out, size_t n, double loc,
@@ -47,5 +48,9 @@ void kvt_ls_array(const struct kvt_ls_function *f, const double *x, double *out,
 void kvt_ls_array_ls(const struct kvt_ls_function *f, const double *x, const double *loc, const double *scale,
                      double *out, size_t n);
 void kvt_ls_moment_array(enum kvt_ls_moment m, const double *loc, const double *scale, double *out, size_t n);
+/* E[X^n] for an integer order n in [0, 1024]; NaN for other orders and for
+ * parameters that are no distribution. */
+double kvt_ls_raw_moment(double order, double loc, double scale);
+void kvt_ls_raw_moment_array(const double *order, const double *loc, const double *scale, double *out, size_t n);
 
 #endif

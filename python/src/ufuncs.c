@@ -174,6 +174,22 @@ static void loop_moment(char **args, const npy_intp *dimensions, const npy_intp 
     }
 }
 
+/* (order, loc, scale) -> out: the raw moment E[X^order], in gathered blocks. */
+static void loop_raw_moment(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)
+{
+    (void)data;
+    const npy_intp n = dimensions[0];
+    double os[KVT_BLOCK], ls[KVT_BLOCK], ss[KVT_BLOCK], outs[KVT_BLOCK];
+    for (npy_intp i = 0; i < n; i += KVT_BLOCK) {
+        const npy_intp m = n - i < KVT_BLOCK ? n - i : KVT_BLOCK;
+        gather(os, args[0] + i * steps[0], steps[0], m);
+        gather(ls, args[1] + i * steps[1], steps[1], m);
+        gather(ss, args[2] + i * steps[2], steps[2], m);
+        kvt_ls_raw_moment_array(os, ls, ss, outs, (size_t)m);
+        scatter(args[3] + i * steps[3], steps[3], outs, m);
+    }
+}
+
 /* (loc, scale) -> bool: whether the parameters are a distribution. */
 static void loop_valid(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)
 {
@@ -326,13 +342,15 @@ static const struct kvt_ls_ufunc kvt_ls_ufuncs[] = {
 static const struct {
     const char *name;
     enum kvt_ls_moment moment;
-} kvt_ls_moments[] = {{"mean", KVT_LS_MEAN}, {"var", KVT_LS_VARIANCE}, {"std", KVT_LS_STD}};
+} kvt_ls_moments[] = {{"mean", KVT_LS_MEAN},         {"var", KVT_LS_VARIANCE},      {"std", KVT_LS_STD},
+                      {"skewness", KVT_LS_SKEWNESS}, {"kurtosis", KVT_LS_KURTOSIS}, {"entropy", KVT_LS_ENTROPY}};
 #define KVT_NMOMENTS (sizeof kvt_ls_moments / sizeof kvt_ls_moments[0])
 
 static PyUFuncGenericFunction loops_ddd_d[] = {loop_ddd_d};
 static PyUFuncGenericFunction loops_location_scale[] = {loop_location_scale};
 static PyUFuncGenericFunction loops_moment[] = {loop_moment};
 static PyUFuncGenericFunction loops_valid[] = {loop_valid};
+static PyUFuncGenericFunction loops_raw_moment[] = {loop_raw_moment};
 static const char types_ddd_d[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 static const char types_dd_d[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 static const char types_dd_bool[] = {NPY_DOUBLE, NPY_DOUBLE, NPY_BOOL};
@@ -341,6 +359,7 @@ static void *loop_data[KVT_NUFUNCS][1];
 static void *ls_data[KVT_NLS][1];
 static void *moment_data[KVT_NMOMENTS][1];
 static void *valid_data[1];
+static void *raw_moment_data[1];
 
 /* Adds a ufunc to the module as `attribute`; steals the ufunc. */
 static int add_ufunc(PyObject *module, const char *attribute, PyObject *ufunc)
@@ -397,6 +416,14 @@ PyMODINIT_FUNC PyInit__ufuncs(void)
             Py_DECREF(module);
             return NULL;
         }
+    }
+    raw_moment_data[0] = NULL;
+    if (add_ufunc(module, "_ls_moment",
+                  PyUFunc_FromFuncAndData(loops_raw_moment, raw_moment_data, (char *)types_ddd_d, 1, 3, 1,
+                                          PyUFunc_None, "moment",
+                                          "(order, loc, scale): the raw moment E[X^order] of kvt.Gumbel.", 0)) < 0) {
+        Py_DECREF(module);
+        return NULL;
     }
     valid_data[0] = NULL;
     if (add_ufunc(module, "_ls_valid",

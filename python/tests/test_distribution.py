@@ -240,6 +240,140 @@ def test_moments_and_median_as_scipy():
             assert getattr(g, method)() == pytest.approx(getattr(s, method)(), rel=4 * ULP), method
 
 
+# (loc, scale) for the moments of higher order and the entropy: ordinary,
+# loc far from the spread, loc cancelling the mean (loc = -gamma scale), and
+# scales whose entropy is near its zero at exp(-1 - gamma) = 0.2065494...
+MOMENT_PARAMETERS = [(0.0, 1.0), (1200.0, 350.0), (-3.0, 0.25), (1e6, 1e-3), (-2.5, 1e-100), (0.0, 1e100),
+                     (-0.5772156649015329, 1.0), (-57.72156649015329, 100.0), (5.0, 0.2065494010549923)]
+ENTROPY_SCALES = [1.0, 350.0, 1e-300, TINY, 1e300, DBL_MAX, 0.1, 0.4, 0.2, 0.21, 0.10327470052749616,
+                  0.41309880210998464, 0.2065494010549923, np.nextafter(0.2065494010549923, 1.0),
+                  np.nextafter(0.2065494010549923, 0.0)]
+
+
+def standard_raw_moment(n):
+    """E[Z^n] of the standard law, (-1)^n Gamma^(n)(1): E[exp(t Z)] = Gamma(1 - t)."""
+    return (-1) ** n * mpmath.diff(mpmath.gamma, 1, n)
+
+
+def test_higher_moments_and_entropy_against_mpmath():
+    zeta3, pi = mpmath.zeta(3), mpmath.pi
+    skewness = 12 * mpmath.sqrt(6) * zeta3 / pi ** 3
+    for loc, scale in PARAMETERS:
+        g = kvt.Gumbel(loc, scale)
+        with np.errstate(all="raise"):
+            assert g.skewness() == float(skewness) and g.kurtosis() == 2.4, (loc, scale)
+        with np.errstate(all="ignore"):
+            assert g.stats("mvsk") == (g.mean(), g.var(), g.skewness(), g.kurtosis())
+    for scale in ENTROPY_SCALES:
+        want = mpmath.log(mpmath.mpf(scale)) + 1 + mpmath.euler
+        with np.errstate(all="raise"):
+            got = kvt.Gumbel(0.0, scale).entropy()
+        assert abs(got - want) <= 4 * ULP * abs(want), (scale, got, float(want))  # two ulps
+    with mpmath.workdps(60):
+        standard = [standard_raw_moment(n) for n in range(13)]
+    for loc, scale in MOMENT_PARAMETERS:
+        g = kvt.Gumbel(loc, scale)
+        # an ordinary moment warns of nothing, one beyond DBL_MAX (at scale
+        # 1e100) of its overflow alone
+        with np.errstate(all="raise", over="ignore"):
+            got = g.moment(np.arange(13.0))
+        for n in range(13):
+            L, s = mpmath.mpf(loc), mpmath.mpf(scale)
+            want = mpmath.fsum(mpmath.binomial(n, j) * L ** (n - j) * s ** j * standard[j] for j in range(n + 1))
+            check(got[n], want, 2 * ULP * abs(want), (n, loc, scale))
+        # mean() is loc + gamma scale rounded twice, moment(1) the nearer
+        assert g.moment(1) == pytest.approx(g.mean(), rel=0, abs=2 * ULP * (abs(loc) + scale))
+    assert kvt.Gumbel(0.0, 1.0).moment(0) == 1.0
+    for order in (-1, 1.5, np.nan, [1, 2.5], 1025):
+        with pytest.raises(ValueError, match="order must be"):
+            kvt.Gumbel().moment(order)
+    with pytest.raises(ValueError, match="moments must be"):
+        kvt.Gumbel().stats("mvx")
+
+
+def test_interval_support_and_expect():
+    g = kvt.Gumbel(1200.0, 350.0)
+    lo, hi = g.interval([0.0, 0.5, 0.95, 1.0])
+    for c, a, b in zip([0.0, 0.5, 0.95, 1.0], lo, hi):
+        tail = mpmath.mpf((1.0 - c) / 2.0)
+        if c == 1.0:
+            assert (a, b) == (-np.inf, np.inf)
+            continue
+        # P(X <= a) = tail = P(X > b)
+        want_a = 1200 - 350 * mpmath.log(-mpmath.log(tail))
+        want_b = 1200 - 350 * mpmath.log(-mpmath.log1p(-tail))
+        assert abs(a - want_a) <= 4 * ULP * abs(want_a) and abs(b - want_b) <= 4 * ULP * abs(want_b), c
+    assert np.isnan(g.interval([-0.1, 1.1, np.nan])).all()
+    assert g.support() == (-np.inf, np.inf)
+    support = kvt.Gumbel([0.0, np.nan], [1.0, 1.0]).support()
+    assert support[0][0] == -np.inf and np.isnan(support[0][1]) and np.isnan(support[1][1])
+    # expect: integrals of the library's density, against the moments and the cdf
+    assert g.expect() == pytest.approx(g.mean(), rel=1e-12)
+    assert g.expect(lambda x: x ** 3) == pytest.approx(g.moment(3), rel=1e-12)
+    assert g.expect(lambda x: x * x, lb=1000.0, ub=2000.0) == pytest.approx(
+        float(mpmath.quad(lambda x: x * x * mpmath.exp(-(x - 1200) / 350 - mpmath.exp(-(x - 1200) / 350)) / 350,
+                          [1000, 1200, 2000])), rel=1e-12)
+    p = g.cdf(2000.0) - g.cdf(1000.0)
+    assert g.expect(lb=1000.0, ub=2000.0, conditional=True) == pytest.approx(
+        g.expect(lb=1000.0, ub=2000.0) / p, rel=1e-14)
+    assert g.expect(lambda x: 1.0, ub=1500.0) == pytest.approx(g.cdf(1500.0), rel=1e-12)
+    assert np.isnan(kvt.Gumbel(0.0, -1.0).expect())
+    with pytest.raises(ValueError, match="one loc and one scale"):
+        kvt.Gumbel([0.0, 1.0], 1.0).expect()
+    for bad in (kvt.Gumbel(np.nan, 1.0), kvt.Gumbel(0.0, 0.0)):
+        assert np.isnan(bad.moment(2)) and np.isnan(bad.interval(0.5)).all()
+
+
+# Every method name of kvt.Gumbel that scipy.stats.gumbel_r has, with its
+# arguments after which loc and scale come in the unfrozen form.
+SCIPY_METHODS = {"cdf": ([-1.0, 0.3, 2.0, 8.0],), "sf": ([-1.0, 0.3, 2.0, 8.0],),
+                 "logcdf": ([-1.0, 0.3, 2.0, 8.0],), "logsf": ([-1.0, 0.3, 2.0, 8.0],),
+                 "pdf": ([-1.0, 0.3, 2.0, 8.0],), "logpdf": ([-1.0, 0.3, 2.0, 8.0],),
+                 "ppf": ([0.01, 0.5, 0.9, 0.999],), "isf": ([0.01, 0.5, 0.9, 0.999],), "moment": (3,), "interval": (0.9,),
+                 "mean": (), "var": (), "std": (), "median": (), "entropy": (), "support": ()}
+
+
+@pytest.mark.parametrize("method", sorted(SCIPY_METHODS))
+def test_frozen_and_unfrozen_as_scipy(method):
+    stats = pytest.importorskip("scipy.stats")
+    args = SCIPY_METHODS[method]
+    loc, scale = np.array([[-3.0], [0.5], [12.0]]), np.array([0.25, 1.0, 2.0, 7.0])
+    if method == "moment":
+        loc = loc[1:]  # scipy's own sum of powers loses digits where loc is far from 0
+    want = getattr(stats.gumbel_r, method)(*args, loc=loc, scale=scale)
+    for got in (getattr(kvt.gumbel, method)(*args, loc=loc, scale=scale),
+                getattr(kvt.gumbel, method)(*args, loc, scale),
+                getattr(kvt.gumbel(loc, scale), method)(*args)):
+        np.testing.assert_allclose(np.broadcast_arrays(*got) if method in ("interval", "support") else got,
+                                   np.broadcast_arrays(*want) if method in ("interval", "support") else want,
+                                   rtol=1e-12 if method != "moment" else 1e-9,
+                                   # scipy's logsf is 0 where it is below an ulp of 1 in magnitude
+                                   atol=1e-15 if method == "logsf" else 0)
+    assert np.shape(getattr(kvt.gumbel, method)(*args, loc=loc, scale=scale)) == np.shape(want)
+    frozen = stats.gumbel_r(1.5, 2.0)
+    np.testing.assert_allclose(getattr(kvt.Gumbel(1.5, 2.0), method)(*args), getattr(frozen, method)(*args),
+                               rtol=1e-12)
+
+
+def test_stats_expect_and_rvs_unfrozen_as_scipy():
+    stats = pytest.importorskip("scipy.stats")
+    loc, scale = np.array([-3.0, 0.5, 12.0]), 2.0
+    for moments in ("m", "mv", "mvsk", "ks"):
+        got = kvt.gumbel.stats(loc, scale, moments=moments)
+        want = stats.gumbel_r.stats(loc, scale, moments=moments)
+        np.testing.assert_allclose(got, want, rtol=1e-12)
+    np.testing.assert_allclose(kvt.gumbel.stats(moments="mvsk"), stats.gumbel_r.stats(moments="mvsk"), rtol=1e-14)
+    assert kvt.gumbel.expect(lambda x: x * x, loc=1.0, scale=2.0, lb=0.0) == pytest.approx(
+        stats.gumbel_r.expect(lambda x: x * x, loc=1.0, scale=2.0, lb=0.0), rel=1e-10)
+    assert kvt.gumbel.expect(loc=1.0, scale=2.0, lb=0.0, ub=3.0, conditional=True) == pytest.approx(
+        stats.gumbel_r.expect(loc=1.0, scale=2.0, lb=0.0, ub=3.0, conditional=True), rel=1e-10)
+    assert_same_bits(kvt.gumbel.rvs(1.0, 2.0, size=5, random_state=3),
+                     kvt.Gumbel(1.0, 2.0).rvs(5, random_state=3))
+    g = kvt.gumbel(1.0, 2.0)
+    assert isinstance(g, kvt.Gumbel) and (g.loc, g.scale) == (1.0, 2.0)
+    assert kvt.gumbel.logsf(800.0) == -800.0  # where scipy's underflows to -inf
+
+
 def test_broadcasting_of_parameters():
     g = kvt.Gumbel(np.array([0.0, 10.0, 20.0])[:, None], np.array([1.0, 2.0]))
     q = np.array([0.5, 0.1, 0.01, 0.001])[:, None, None]
@@ -344,7 +478,8 @@ INVALID_PARAMETERS = [(0.0, 0.0), (0.0, -0.0), (0.0, -1.0), (0.0, -TINY), (0.0, 
                       (0.0, -np.inf), (np.inf, 1.0), (-np.inf, 1.0), (np.nan, 1.0), (np.nan, np.nan)]
 ARGUMENTS = {"cdf": 0.5, "sf": 0.5, "logcdf": 0.5, "logsf": 0.5, "pdf": 0.5, "logpdf": 0.5, "hazard": 0.5,
              "ppf": 0.5, "isf": 0.5, "ppf_from_log": -0.5, "isf_from_log": -0.5}
-ALL_METHODS = [(m, (a,)) for m, a in ARGUMENTS.items()] + [(m, ()) for m in ("mean", "var", "std", "median")]
+ALL_METHODS = [(m, (a,)) for m, a in ARGUMENTS.items()] + [
+    (m, ()) for m in ("mean", "var", "std", "median", "skewness", "kurtosis", "entropy")]
 
 
 @pytest.mark.parametrize("loc, scale", INVALID_PARAMETERS)

@@ -6,6 +6,7 @@ dask.distributed cluster of worker processes."""
 import ctypes
 import warnings
 
+import mpmath
 import numpy as np
 import pytest
 
@@ -263,7 +264,7 @@ def per_series(grid, method="mle", omit=False, intervals="delta"):
     cells = grid.shape[:-1]
     want = {name: np.full(cells + shape, np.nan) for name, shape in
             [("loc", ()), ("scale", ()), ("loglik", ()), ("cov", (3,)), ("x", (len(PERIODS),)),
-             ("delta", (len(PERIODS), 2))]}
+             ("delta", (len(PERIODS), 2)), ("se", (2,))]}
     for index in np.ndindex(cells):
         series = grid[index]
         if omit:
@@ -274,7 +275,8 @@ def per_series(grid, method="mle", omit=False, intervals="delta"):
             continue
         r = f.return_level(PERIODS, intervals=intervals)
         values = {"loc": f.loc, "scale": f.scale, "loglik": f.loglik,
-                  "cov": (f.cov[0, 0], f.cov[0, 1], f.cov[1, 1]), "x": r.x, "delta": r.delta}
+                  "cov": (f.cov[0, 0], f.cov[0, 1], f.cov[1, 1]), "x": r.x, "delta": r.delta,
+                  "se": (f.se_loc, f.se_scale)}
         for name, v in values.items():
             want[name][index] = v
     return want
@@ -295,6 +297,7 @@ def test_axis_fit_is_one_fit_per_series_in_every_layout(method):
         for field in ("loc", "scale", "loglik"):
             assert_same_bits(getattr(got, field), want[field])
         assert_same_bits(np.stack([got.var_loc, got.cov_loc_scale, got.var_scale], axis=-1), want["cov"])
+        assert_same_bits(np.stack([got.se_loc, got.se_scale], axis=-1), want["se"])
         assert_same_bits(got.return_level, want["x"])
         assert_same_bits(np.stack([got.delta_lo, got.delta_hi], axis=-1), want["delta"])
         assert np.isnan(got.profile_lo).all()  # not asked for
@@ -392,7 +395,7 @@ def test_axis_fit_bad_periods_and_level_raise_the_library_message():
 
 def test_axis_fit_is_a_generalised_ufunc():
     assert isinstance(kvt.fit_axis_ufunc, np.ufunc)
-    assert kvt.fit_axis_ufunc.signature == "(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k)"
+    assert kvt.fit_axis_ufunc.signature == "(n),(k),(),(),(),()->(),(),(),(),(),(),(),(),(k),(k),(k),(k),(k),(k),(),()"
     assert kvt.fit_axis_ufunc.nout == len(kvt.AxisFit._fields)
 
 
@@ -413,6 +416,115 @@ def test_axis_fit_on_dask_and_xarray():
                            input_core_dims=[["year"]], dask="parallelized", output_dtypes=[float])
     assert level.chunks is not None
     assert_same_bits(level.compute().values, x100[..., 1])
+
+
+def field_of(grid, chunks=None):
+    xr = pytest.importorskip("xarray")
+    field = xr.DataArray(grid, dims=("lat", "lon", "year"),
+                         coords={"lat": 40.0 + np.arange(grid.shape[0]), "lon": 5.0 * np.arange(grid.shape[1]),
+                                 "year": 1980 + np.arange(grid.shape[2])}, attrs={"units": "m3/s"})
+    return field if chunks is None else field.chunk(chunks)
+
+
+def test_axis_fit_of_a_data_array_is_a_labelled_dataset():
+    field = field_of(GRID).transpose("lat", "year", "lon")  # the series in the middle
+    want = per_series(GRID)
+    for how in ({"dim": "year"}, {"axis": "year"}, {"axis": 1}):
+        got = kvt.fit_axis(field, T=PERIODS, **how)
+        assert got.mu.dims == ("lat", "lon") and got.return_level.dims == ("lat", "lon", "return_period")
+        np.testing.assert_array_equal(got.lat, field.lat)
+        np.testing.assert_array_equal(got.lon, field.lon)
+        np.testing.assert_array_equal(got.return_period, PERIODS)
+        assert_same_bits(got.mu, want["loc"])
+        assert_same_bits(got.beta, want["scale"])
+        assert_same_bits(np.stack([got.se_mu, got.se_beta], axis=-1), want["se"])
+        assert_same_bits(np.stack([got.var_mu, got.cov_mu_beta, got.var_beta], axis=-1), want["cov"])
+        assert_same_bits(got.return_level, want["x"])
+        assert_same_bits(np.stack([got.delta_lower, got.delta_upper], axis=-1), want["delta"])
+        assert "profile_lower" not in got  # not asked for
+        assert (got.status == 0).all() and (got.n == GRID.shape[-1]).all()
+    # Both intervals at a level; without T, no return levels.
+    got = kvt.fit_axis(field.isel(lat=[0], lon=[1, 2]), dim="year", T=[50.0], level=0.8, intervals="both")
+    for j, lon in enumerate((1, 2)):
+        r = kvt.fit(GRID[0, lon]).return_level(50.0, level=0.8)
+        assert_same_bits(got.profile_lower[0, j, 0], r.profile[0])
+        assert_same_bits(got.profile_upper[0, j, 0], r.profile[1])
+        assert_same_bits(got.delta_upper[0, j, 0], r.delta[1])
+    got = kvt.fit_axis(field, dim="year", method="lmom")
+    assert "return_level" not in got and "return_period" not in got.dims
+    assert_same_bits(got.mu, per_series(GRID, "lmom")["loc"])
+    assert got.attrs["method"] == "lmom"
+    # The wrong names and arguments
+    with pytest.raises(ValueError, match="'time' is not a dimension"):
+        kvt.fit_axis(field, dim="time")
+    with pytest.raises(TypeError, match="for an array give axis"):
+        kvt.fit_axis(GRID, dim="year")
+    with pytest.raises(TypeError, match="axis must be an integer"):
+        kvt.fit_axis(GRID, axis="year")
+
+
+def test_axis_fit_min_valid():
+    grid = GRID.copy()
+    grid[0, 0, :15] = np.nan  # 25 valid values
+    grid[1, 2, :10] = np.nan  # 30
+    grid[2, 3, 0] = np.nan    # 39
+    # A cell with fewer valid values than min_valid has NaN in every number
+    # and the status of too few values; the others are fitted as without it.
+    want = per_series(grid, omit=True)
+    for min_valid, few in ((30, [(0, 0)]), (31, [(0, 0), (1, 2)]), (0, []), (2, [])):
+        got = kvt.fit_axis(grid, T=PERIODS, nan_policy="omit", min_valid=min_valid)
+        short = np.zeros(grid.shape[:-1], bool)
+        for index in few:
+            short[index] = True
+        for name in kvt.AxisFit._fields:
+            value = getattr(got, name)
+            if name not in ("n", "status"):
+                assert np.isnan(value[short]).all(), name
+        assert (got.status[short] == 2).all() and (got.status[~short] == 0).all()
+        assert_same_bits(got.loc[~short], want["loc"][~short])
+        assert_same_bits(got.return_level[~short], want["x"][~short])
+    # propagate: the count of valid values is the same, the NaN stay NaN
+    got = kvt.fit_axis(grid, T=PERIODS, min_valid=30)
+    assert got.status[0, 0] == 2 and got.status[1, 2] == 3 and got.loc[0, 1] == want["loc"][0, 1]
+    # masked cells are not valid values either
+    masked = np.ma.masked_array(GRID, mask=np.isnan(grid))
+    got = kvt.fit_axis(masked, T=PERIODS, min_valid=30)
+    assert got.status[0, 0] == 2 and got.status[1, 2] == 0
+    assert_same_bits(got.loc[1, 2], want["loc"][1, 2])
+    # on a DataArray likewise
+    got = kvt.fit_axis(field_of(grid), dim="year", nan_policy="omit", min_valid=31)
+    short = np.zeros(grid.shape[:-1], bool)
+    short[0, 0] = short[1, 2] = True
+    assert_same_bits(got.mu, np.where(short, np.nan, want["loc"]))
+    assert got.status[1, 2] == 2 and got.attrs["min_valid"] == 31
+    for bad, error in ((-1, ValueError), (2.5, TypeError), (True, TypeError)):
+        with pytest.raises(error, match="min_valid"):
+            kvt.fit_axis(grid, min_valid=bad)
+
+
+def test_axis_fit_of_a_dask_backed_data_array_stays_lazy():
+    pytest.importorskip("dask.array")
+    grid = GRID.copy()
+    grid[3, 1, :20] = np.nan
+    # The series' dimension in four chunks: put in one for the fit.
+    field = field_of(grid, chunks={"lat": 2, "lon": 3, "year": 10})
+    reads = []
+
+    def read(block):
+        if block.size:
+            reads.append(block.shape)
+        return block
+
+    field = field.copy(data=field.data.map_blocks(read, dtype=float, meta=np.array((), float)))
+    got = kvt.fit_axis(field, dim="year", T=PERIODS, nan_policy="omit", min_valid=25)
+    assert got.mu.chunks is not None and got.return_level.chunks is not None
+    assert reads == []  # nothing computed
+    want = per_series(grid, omit=True)
+    computed = got.compute()
+    assert reads
+    assert_same_bits(computed.mu, np.where(computed.status == 2, np.nan, want["loc"]))
+    assert computed.status[3, 1] == 2 and np.isnan(computed.return_level[3, 1]).all()
+    assert_same_bits(computed.return_level[0], want["x"][0])
 
 
 # Debian's tornado warns of its own deprecated call when the cluster starts.
@@ -445,3 +557,92 @@ def test_gridded_example():
     for index in [(0, 0), (4, 7), (11, 11)]:
         series = data[index][~np.isnan(data[index])]
         assert got[index] == kvt.fit(series).return_level(100).x
+
+
+# -- kvt.gumbel.fit, scipy's form, with a parameter held fixed -------------------
+
+FIXED_SAMPLES = {
+    "ordinary": kvt.Gumbel(1200.0, 350.0).rvs(40, random_state=5),
+    "two values": np.array([3.0, 7.5]),
+    "all equal": np.full(5, 2.0),
+    "huge": kvt.Gumbel(1e300, 1e299).rvs(25, random_state=2),
+    "tiny": kvt.Gumbel(0.0, 1e-300).rvs(25, random_state=3),
+}
+
+
+def exact_scale_with_loc(x, loc, near):
+    """The root of the scale's likelihood equation at mu = loc, in mpmath:
+    n beta = sum z (1 - exp(-z / beta)), z = x - loc."""
+    with mpmath.workdps(50):
+        z = [mpmath.mpf(v) - mpmath.mpf(loc) for v in x]
+
+        unit = mpmath.mpf(near)
+
+        def g(r):  # in units of near, so that findroot's tolerance is relative
+            beta = r * unit
+            return r - mpmath.fsum(v * (1 - mpmath.exp(-v / beta)) for v in z) / (len(z) * unit)
+        return unit * mpmath.findroot(g, (mpmath.mpf(0.999), mpmath.mpf(1.001)), solver="anderson")
+
+
+def exact_loc_with_scale(x, scale):
+    with mpmath.workdps(50):
+        s = mpmath.mpf(scale)
+        return -s * mpmath.log(mpmath.fsum(mpmath.exp(-mpmath.mpf(v) / s) for v in x) / len(x))
+
+
+@pytest.mark.parametrize("name", sorted(FIXED_SAMPLES))
+def test_fit_with_a_parameter_fixed_against_mpmath(name):
+    x = FIXED_SAMPLES[name]
+    f = kvt.fit(x) if name != "all equal" else None
+    center, spread = (f.loc, f.scale) if f else (2.0, 1.0)
+    # floc to the left of the data, inside and to the right of it
+    for loc in (center - 10 * spread, center - spread, center + 0.5 * spread, center + 3 * spread):
+        got_loc, scale = kvt.gumbel.fit(x, floc=loc)
+        assert got_loc == loc
+        want = exact_scale_with_loc(x, loc, scale)
+        assert abs(scale - want) <= 1e-13 * want, (loc, scale, float(want))
+    for scale in (spread / 4, spread, 5 * spread):
+        loc, got_scale = kvt.gumbel.fit(x, fscale=scale)
+        assert got_scale == scale
+        want = exact_loc_with_scale(x, scale)
+        assert abs(loc - want) <= 1e-14 * (abs(want) + scale), (scale, loc, float(want))
+
+
+# scipy's own fit with floc overflows in exp on the way
+@pytest.mark.filterwarnings("ignore:overflow encountered in exp:RuntimeWarning")
+def test_fit_as_scipy():
+    stats = pytest.importorskip("scipy.stats")
+    x = FIXED_SAMPLES["ordinary"]
+    np.testing.assert_allclose(kvt.gumbel.fit(x), stats.gumbel_r.fit(x), rtol=1e-9)
+    for fixed in ({"floc": 1000.0}, {"floc": 2500.0}, {"fscale": 300.0}, {"fscale": 1000.0}):
+        np.testing.assert_allclose(kvt.gumbel.fit(x, **fixed), stats.gumbel_r.fit(x, **fixed), rtol=1e-12)
+    # the guesses of scipy's signature are taken, and the results are kvt.fit's
+    f = kvt.fit(x, "lmom")
+    assert kvt.gumbel.fit(x, 1000.0, 300.0, method="lmom") == (f.loc, f.scale)
+    assert kvt.gumbel.fit(x, loc=1.0, method="MLE") == (kvt.fit(x).loc, kvt.fit(x).scale)
+    # masked entries take no part
+    masked = np.ma.masked_array(np.r_[x, 1e9], mask=np.r_[np.zeros(x.size, bool), True])
+    assert kvt.gumbel.fit(masked, floc=1000.0) == kvt.gumbel.fit(x, floc=1000.0)
+
+
+def test_fit_with_a_parameter_fixed_refuses():
+    x = FIXED_SAMPLES["ordinary"]
+    with pytest.raises(ValueError, match="All parameters fixed"):
+        kvt.gumbel.fit(x, floc=1.0, fscale=2.0)
+    with pytest.raises(ValueError, match="maximum-likelihood fit only"):
+        kvt.gumbel.fit(x, floc=1.0, method="lmom")
+    for fixed in ({"floc": np.nan}, {"floc": np.inf}, {"fscale": 0.0}, {"fscale": -1.0}, {"fscale": np.inf}):
+        with pytest.raises(ValueError, match="must be finite"):
+            kvt.gumbel.fit(x, **fixed)
+    bad = np.r_[x[:5], np.nan, x[5:]]
+    for fixed in ({"floc": 1000.0}, {"fscale": 300.0}):
+        with pytest.raises(ValueError) as error:
+            kvt.gumbel.fit(bad, **fixed)
+        assert str(error.value) == kvt.fit_status_message(3) + " (index 5)"
+        with pytest.raises(ValueError, match=kvt.fit_status_message(2)):
+            kvt.gumbel.fit([1.0], **fixed)
+    # every value at the fixed loc: the likelihood has no maximum
+    with pytest.raises(ValueError, match=kvt.fit_status_message(5)):
+        kvt.gumbel.fit(np.full(4, 3.0), floc=3.0)
+    with pytest.raises(TypeError, match="guesses"):
+        kvt.gumbel.fit(x, 1.0, 2.0, 3.0)

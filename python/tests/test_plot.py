@@ -57,6 +57,48 @@ def test_return_level_plot(axes, interval):
     assert labels == ["2", "5", "10", "20", "50", "100", "200", "500"]
 
 
+def test_l_moment_fit_draws_its_delta_band():
+    # An L-moment fit has no profile interval: by default its band is the
+    # delta interval, and says so; a profile band is refused.
+    f = kvt.fit(DATA, "lmom")
+    figure, ax = plt.subplots()
+    try:
+        periods = np.geomspace(1.5, 500, 50)
+        kvt.plot.return_level_plot(f, ax=ax, periods=periods)
+        band = f.return_level(periods, intervals="delta").delta
+        assert np.isfinite(band).all()
+        assert ax.collections[0].get_label() == "95% delta interval"
+        polygon = {(float(a), float(b)) for a, b in band_polygon(ax)}
+        y = kvt.Qinv(1 / periods, 1.0, 1.0)
+        for end in (0, 1):
+            assert {(float(a), float(b)) for a, b in zip(y, band[:, end])} <= polygon
+        with pytest.raises(ValueError, match="no profile interval"):
+            kvt.plot.return_level_plot(f, ax=ax, interval="profile")
+        with pytest.raises(ValueError, match="interval must be"):
+            kvt.plot.return_level_plot(f, ax=ax, interval="wald")
+    finally:
+        plt.close(figure)
+
+
+@pytest.mark.parametrize("size", [(6.4, 4.8), (3.0, 2.5), (12.0, 4.0)])
+def test_period_labels_do_not_overlap(size):
+    # The default periods reach 10^4, whose labels crowd on the Gumbel scale.
+    figure, ax = plt.subplots(figsize=size)
+    try:
+        kvt.plot.return_level_plot(kvt.fit(DATA), ax=ax)
+        figure.canvas.draw()
+        renderer = figure.canvas.get_renderer()
+        labels = [t for t in ax.get_xticklabels() if t.get_text()]
+        boxes = sorted((t.get_window_extent(renderer) for t in labels), key=lambda b: b.x0)
+        assert len(boxes) >= 3
+        for left, right in zip(boxes, boxes[1:]):
+            assert left.x1 < right.x0, [t.get_text() for t in labels]
+        texts = [t.get_text() for t in labels]
+        assert "10" in texts and "100" in texts
+    finally:
+        plt.close(figure)
+
+
 def test_plotting_positions_and_new_axes():
     f = kvt.fit(DATA, "lmom")
     ax = kvt.plot.return_level_plot(f, interval="delta", plotting_position="weibull")
