@@ -85,6 +85,49 @@ confint.fgumbel1 <- function(object, parm, level = 0.95, method = c("profile", "
   ci
 }
 
+# The profile log-likelihood of each parameter, traced through the library's
+# profile intervals: at level L the ends are the values whose profile lies
+# qchisq(L, 1) / 2 = z^2 / 2 below the maximum, z = qnorm((1 + L) / 2), so a
+# grid of z gives points of the curve on both sides of the estimate.
+profile.fgumbel1 <- function(fitted, which = c("loc", "scale"), level = 0.99, n = 12L, ...) {
+  if (fitted$method != "mle")
+    stop("profile likelihood is that of a maximum-likelihood fit")
+  cf <- coef(fitted)
+  if (is.numeric(which))
+    which <- names(cf)[which]
+  if (!length(which) || anyNA(which) || !all(which %in% names(cf)))
+    stop("'which' must name or number 'loc' and 'scale'")
+  if (!is.numeric(level) || length(level) != 1L || !(level > 0 && level < 1))
+    stop("'level' must be one number in (0, 1)")
+  if (!is.numeric(n) || length(n) != 1L || !(n >= 1))
+    stop("'n' must be a count of at least 1")
+  z <- stats::qnorm((1 + level) / 2) * seq_len(n) / n
+  call <- sys.call()
+  out <- lapply(stats::setNames(which, which), function(parm) {
+    ends <- vapply(2 * stats::pnorm(z) - 1, function(l)
+      tryCatch(.Call(C_parameter_interval, fitted$x, fitted$weights, fitted$method,
+                     match(parm, names(cf)) - 1L, l, 2L)[1L, 5:6],
+               error = function(e) stop(simpleError(conditionMessage(e), call))), c(0, 0))
+    data.frame(value = c(rev(ends[1L, ]), cf[[parm]], ends[2L, ]), z = c(-rev(z), 0, z),
+               loglik = fitted$loglik - c(rev(z), 0, z)^2 / 2)
+  })
+  structure(out, loglik = fitted$loglik, class = "profile.fgumbel1")
+}
+
+# The profile log-likelihood of each parameter, with the cut-off of the
+# level's interval.
+plot.profile.fgumbel1 <- function(x, level = 0.95, ...) {
+  cut <- attr(x, "loglik") - stats::qchisq(level, 1) / 2
+  for (parm in names(x)) {
+    p <- x[[parm]]
+    plot_frame(p$value, p$loglik, list(type = "l", xlab = parm, ylab = "Profile log-likelihood",
+                                       main = sprintf("Profile log-likelihood of %s", parm)),
+               ...)
+    graphics::abline(h = cut, lty = 2)
+  }
+  invisible(x)
+}
+
 return_level <- function(object, period = c(2, 10, 100, 1000), level = 0.95,
                          interval = c("both", "delta", "profile", "none"), q = 1 / period) {
   if (!inherits(object, "fgumbel1"))

@@ -14,6 +14,8 @@
 \alias{residuals.fgumbel1}
 \alias{simulate.fgumbel1}
 \alias{predict.fgumbel1}
+\alias{profile.fgumbel1}
+\alias{plot.profile.fgumbel1}
 \title{Fit the Type-1 Gumbel Distribution}
 \description{
   Maximum-likelihood or L-moment fit of the type-1 Gumbel distribution to a
@@ -36,6 +38,8 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
 \method{fitted}{fgumbel1}(object, position = c("gringorten", "weibull", "hazen"), \dots)
 \method{residuals}{fgumbel1}(object, position = c("gringorten", "weibull", "hazen"), \dots)
 \method{simulate}{fgumbel1}(object, nsim = 1, seed = NULL, \dots)
+\method{profile}{fgumbel1}(fitted, which = c("loc", "scale"), level = 0.99, n = 12L, \dots)
+\method{plot}{profile.fgumbel1}(x, level = 0.95, \dots)
 \method{plot}{fgumbel1}(x, which = 1:4, level = 0.95,
      position = c("gringorten", "weibull", "hazen"),
      interval = c("profile", "delta"),
@@ -60,7 +64,9 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
   \item{period}{return periods, in blocks, for the summary's return levels
     (\code{NA} where a level or interval end is beyond the range of
     doubles) or for \code{predict}'s.}
-  \item{level}{confidence level, in (0, 1).}
+  \item{level}{confidence level, in (0, 1); for \code{profile}, that of
+    the profile's outer points; for the plot of a profile, that of the
+    cut-off line.}
   \item{parm}{parameters (names or indices) for \code{confint}; all by default.}
   \item{method}{for \code{fgumbel1}, \code{"mle"} for maximum likelihood,
     \code{"lmom"} for L-moments; for \code{confint},
@@ -71,8 +77,12 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
   \item{nsim}{the number of samples to simulate.}
   \item{seed}{\code{NULL}, or an integer for \code{\link{set.seed}}, as for
     \code{\link[stats]{simulate}}.}
-  \item{which}{the panels: 1 the P-P plot, 2 the Q-Q plot, 3 the
-    return-level plot, 4 the density plot.}
+  \item{which}{for \code{plot}, the panels: 1 the P-P plot, 2 the Q-Q
+    plot, 3 the return-level plot, 4 the density plot; for \code{profile},
+    the parameters (names or indices).}
+  \item{fitted}{a maximum-likelihood fit from \code{fgumbel1}.}
+  \item{n}{the number of points of the profile on each side of the
+    estimate.}
   \item{position}{the plotting position of the data: Gringorten's
     \eqn{(i - 0.44)/(n + 0.12)}, Weibull's \eqn{i/(n + 1)} or Hazen's
     \eqn{(i - 0.5)/n}, with \eqn{i} the rank (the cumulative weight, for a
@@ -118,6 +128,17 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
   diagonal of \code{vcov}, finite also where \code{vcov} overflows).  An
   L-moment fit has Wald intervals only.  Both come from the library and are
   laid out as \code{\link{confint.default}} lays them out.
+
+  \code{profile} traces the profile log-likelihood of each parameter
+  through the library's profile intervals: the ends of the interval of
+  level \eqn{L} lie \eqn{z^2/2} below the maximum, \eqn{z} the normal
+  quantile of \eqn{(1 + L)/2}, so \code{n} equal steps of \eqn{z} up to
+  that of \code{level} give \code{n} points on each side of the estimate.
+  It returns an object of class \code{"profile.fgumbel1"}, a list with a
+  data frame per parameter (\code{value}, the signed root \code{z} and the
+  profile \code{loglik}, the estimate in the middle row); its
+  \code{plot} method draws each curve with the cut-off of \code{level}'s
+  interval.
 
   \code{predict} gives the return levels of new periods, as
   \code{\link{return_level}} computes them: a vector, or with an interval a
@@ -186,6 +207,7 @@ summary(f)
 coef(f); vcov(f); logLik(f); AIC(f); nobs(f)
 confint(f)                      # profile likelihood
 confint(f, method = "wald")
+plot(profile(f))
 predict(f, c(50, 100), interval = "profile")
 head(cbind(x = flood$macon, fitted = fitted(f), residual = residuals(f)))
 sims <- simulate(f, nsim = 2, seed = 1)

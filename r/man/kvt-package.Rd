@@ -20,7 +20,8 @@
     \item{Fits}{\code{\link{fgumbel1}}: maximum likelihood or L-moments,
       with frequency weights, and the methods of R's model generics
       (\code{coef}, \code{vcov}, \code{logLik}, \code{nobs}, \code{AIC},
-      \code{confint} with profile-likelihood intervals, \code{predict},
+      \code{confint} with profile-likelihood intervals, \code{profile},
+      \code{predict},
       \code{fitted}, \code{residuals}, \code{simulate}, \code{summary} and
       \code{plot} with four diagnostic panels).}
     \item{Return levels}{\code{\link{return_level}}, with delta-method

@@ -70,6 +70,25 @@ for (level in c(0.9, 0.95, 0.99)) {
   expect_identical(dimnames(cp), dimnames(cw))
 }
 expect_identical(confint(f, "scale"), confint(f)["scale", , drop = FALSE])
+# profile: points of the profile log-likelihood on both sides of the
+# estimate, each z^2 / 2 below the maximum by the same property.
+pr <- profile(f, level = 0.95, n = 3)
+expect_identical(names(pr), c("loc", "scale"))
+for (parm in names(pr)) {
+  p <- pr[[parm]]
+  expect_identical(p$value[4], coef(f)[[parm]])
+  expect_true(all(diff(p$value) > 0))
+  expect_equal(p$loglik, as.numeric(ll) - p$z^2 / 2, tolerance = 1e-15)
+  for (k in c(1, 2, 6, 7))
+    expect_equal(profile_drop(x, parm, p$value[k]), p$z[k]^2 / 2, tolerance = 1e-7)
+  # its outer points are confint's ends at that level
+  expect_equal(p$value[c(1, 7)], unname(confint(f, parm, level = 0.95)[1, ]), tolerance = 1e-15)
+}
+expect_identical(names(profile(f, "scale", n = 1)), "scale")
+expect_identical(names(profile(f, 1, n = 1)), "loc")
+expect_error(profile(g), "maximum-likelihood fit")
+expect_error(profile(f, "shape"), "'which'")
+expect_error(profile(f, level = 1), "'level'")
 expect_identical(confint(g), confint(g, method = "wald"))   # L-moments: Wald only
 expect_error(confint(g, method = "profile"), "maximum-likelihood fit")
 expect_error(confint(f, "shape"), "'parm'")
@@ -251,6 +270,8 @@ expect_silent(plot(fw, which = c(2, 4)))
 expect_silent(plot(f, which = 3, main = "Peak flows", ylab = "m^3/s", ylim = c(0, 1e4)))
 expect_silent(plot(f, which = 2, xlab = "Gumbel quantile", pch = 1, col = "red"))
 expect_error(plot(f, which = 5), "'which' must be in 1:4")
+expect_silent(plot(pr))
+expect_silent(plot(profile(f, "scale", n = 4), level = 0.9, main = "beta"))
 # What the return-level plot drew, from the device's display list: the
 # curve (type "l") spans the x range asked for, the data (type "p") take
 # the caller's symbols and colours.
