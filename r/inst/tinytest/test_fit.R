@@ -307,6 +307,14 @@ if (requireNamespace("evd", quietly = TRUE)) {
   # evd's profile intervals, from a grid and its optimiser, to their digits
   utils::capture.output(pe <- suppressWarnings(confint(profile(em))))
   expect_equal(unname(confint(fm)), unname(pe[c("loc", "scale"), ]), tolerance = 1e-3)
+  # Port Pirie's annual maximum sea levels: the scale's profile interval is
+  # evd's (0.163, 0.238), where the Wald interval (0.158, 0.232) is not
+  pirie <- local({ data("portpirie", package = "evd", envir = environment())
+                   as.numeric(portpirie) })
+  fp <- fgumbel1(pirie)
+  utils::capture.output(pp <- suppressWarnings(confint(profile(evd::fgumbel(pirie)))))
+  expect_equal(unname(confint(fp)), unname(pp[c("loc", "scale"), ]), tolerance = 1e-3)
+  expect_true(abs(confint(fp, method = "wald")["scale", 1] - pp["scale", 1]) > 3e-3)
   # and the series that the package ships is this one
   shipped <- read.csv(system.file("extdata", "ocmulgee.csv", package = "kvt"))
   expect_identical(shipped$macon, as.double(macon))
