@@ -270,6 +270,18 @@ expect_silent(plot(fw, which = c(2, 4)))
 expect_silent(plot(f, which = 3, main = "Peak flows", ylab = "m^3/s", ylim = c(0, 1e4)))
 expect_silent(plot(f, which = 2, xlab = "Gumbel quantile", pch = 1, col = "red"))
 expect_error(plot(f, which = 5), "'which' must be in 1:4")
+# several panels on one page, the device's layout restored afterwards; a
+# layout the caller set is kept
+for (which in list(1:4, c(1, 3), 2)) {
+  grDevices::dev.control("enable")
+  plot(f, which = which)
+  expect_identical(par("mfrow"), c(1L, 1L))
+  expect_identical(length(recordPlot()[[1]]) > 0, TRUE)
+}
+old_par <- par(mfrow = c(3, 1))
+plot(f, which = 1:2)
+expect_identical(par("mfrow"), c(3L, 1L))
+par(old_par)
 expect_silent(plot(pr))
 expect_silent(plot(profile(f, "scale", n = 4), level = 0.9, main = "beta"))
 # What the return-level plot drew, from the device's display list: the
