@@ -10,7 +10,8 @@
 # missing, even with no PDF there: the vignette is HTML, so without qpdf
 # R_QPDF names a stand-in that is never run, and the script stops if a PDF
 # ever appears in inst/doc (whose size check would then need the real one).
-# The suggested packages (tinytest for the tests, evd for the comparisons)
+# The suggested packages (tinytest for the tests, evd for the comparisons,
+# knitr for the vignette)
 # are required, as R CMD check requires them by default: without them the
 # tests would skip themselves and the check would still end with OK.
 #   usage: r/check.sh WORKDIR
@@ -20,15 +21,8 @@ work=$1
 rm -rf "${work}"
 mkdir -p "${work}"
 cd "${work}"
-# The vignette's engine is the package's own (R/vignette.R), which R CMD
-# build loads before it installs the package: a first build without the
-# vignette is installed for it into builder/.
-R CMD build --no-manual --no-build-vignettes "${src}" > build.log 2>&1 || { cat build.log; exit 1; }
-mkdir builder
-R CMD INSTALL -l builder kvt_*.tar.gz >> build.log 2>&1 || { cat build.log; exit 1; }
-rm kvt_*.tar.gz
-R_LIBS="${work}/builder${R_LIBS:+:${R_LIBS}}" R CMD build --no-manual "${src}" >> build.log 2>&1 ||
-  { cat build.log; exit 1; }
+# The vignette is built by knitr (r-cran-knitr), from HTML with R chunks.
+R CMD build --no-manual "${src}" > build.log 2>&1 || { cat build.log; exit 1; }
 tarball=$(ls kvt_*.tar.gz)
 if ! command -v "${R_QPDF:-qpdf}" > /dev/null 2>&1; then
   if tar tzf "${tarball}" | grep -q '^kvt/inst/doc/.*\.pdf$'; then
