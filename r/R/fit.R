@@ -3,16 +3,29 @@
 # standard error, covariance, log-likelihood, return level and interval
 # comes from the library's fitting module; R arranges and draws them.
 
-fgumbel1 <- function(x, method = c("mle", "lmom"), weights = NULL) {
+fgumbel1 <- function(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omit) {
   method <- match.arg(method)
-  f <- .Call(C_fit, x, weights, method)
+  if (!is.numeric(x))
+    stop("'x' must be a numeric vector")
+  if (!is.null(weights) && (!is.numeric(weights) || length(weights) != length(x)))
+    stop("'weights' must be NULL or a numeric vector of the length of 'x'")
+  # The missing values (NA, NaN; in x or in the weights) go to na.action;
+  # the infinite ones stay and stop the fit with the library's message, which
+  # names the entry by its position in the data given.
+  d <- data.frame(x = as.double(x), i = seq_along(x))
+  if (!is.null(weights))
+    d$w <- as.double(weights)
+  d <- match.fun(na.action)(d)
+  omitted <- attr(d, "na.action")
+  w <- if (!is.null(weights)) d$w
+  f <- .Call(C_fit, d$x, w, method, as.double(d$i))
   names <- c("loc", "scale")
   structure(list(estimate = stats::setNames(c(f$mu, f$beta), names),
                  se = stats::setNames(f$se, names),
                  cov = matrix(f$cov, 2, 2, dimnames = list(names, names)),
                  loglik = f$loglik, a = f$a, ln_b = f$ln_b, nobs = f$weight,
-                 n = length(x), method = method, x = as.double(x),
-                 weights = if (!is.null(weights)) as.double(weights),
+                 n = nrow(d), method = method, x = d$x, weights = w,
+                 na.action = if (!is.null(omitted)) stats::setNames(omitted, NULL),
                  call = match.call()),
             class = "fgumbel1")
 }
@@ -26,6 +39,8 @@ print.fgumbel1 <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
       if (!is.null(x$weights)) paste0(" (weight ", format(x$nobs), ")"), "\n\n", sep = "")
   print(rbind(Estimate = x$estimate, "Std. Error" = x$se), digits = digits, ...)
   cat("\nLog-likelihood:", format(x$loglik, digits = digits), "\n")
+  if (length(x$na.action))
+    cat("(", stats::naprint(x$na.action), ")\n", sep = "")
   invisible(x)
 }
 
@@ -38,22 +53,79 @@ logLik.fgumbel1 <- function(object, ...)
 
 nobs.fgumbel1 <- function(object, ...) object$nobs
 
-# Wald intervals from the library's estimates and standard errors, laid out
-# as confint.default's (the library has profile intervals for return levels
-# only, see return_level).  The standard errors are the library's, finite
-# also where the covariance overflows.
-confint.fgumbel1 <- function(object, parm, level = 0.95, ...) {
+# Profile-likelihood (maximum likelihood only) or Wald intervals, both the
+# library's, laid out as confint.default's.  The Wald standard errors are
+# the library's, finite also where the covariance overflows.
+confint.fgumbel1 <- function(object, parm, level = 0.95, method = c("profile", "wald"), ...) {
+  lmom <- object$method != "mle"
+  if (missing(method) && lmom)
+    method <- "wald"
+  method <- match.arg(method)
+  if (method == "profile" && lmom)
+    stop("profile-likelihood intervals are those of a maximum-likelihood fit")
   cf <- coef(object)
   if (missing(parm))
     parm <- names(cf)
   else if (is.numeric(parm))
     parm <- names(cf)[parm]
+  if (anyNA(parm) || !all(parm %in% names(cf)))
+    stop("'parm' must name or number 'loc' and 'scale'")
   a <- (1 - level) / 2
   a <- c(a, 1 - a)
   pct <- paste(format(100 * a, trim = TRUE, scientific = FALSE, digits = 3), "%")
   ci <- array(NA_real_, dim = c(length(parm), 2L), dimnames = list(parm, pct))
-  ci[] <- cf[parm] + object$se[parm] %o% stats::qnorm(a)
+  if (length(parm)) {
+    call <- sys.call()
+    r <- tryCatch(.Call(C_parameter_interval, object$x, object$weights, object$method,
+                        match(parm, names(cf)) - 1L, level,
+                        if (method == "profile") 2L else 1L),
+                  error = function(e) stop(simpleError(conditionMessage(e), call)))
+    ci[] <- if (method == "profile") r[, 5:6] else r[, 3:4]
+  }
   ci
+}
+
+# The profile log-likelihood of each parameter, traced through the library's
+# profile intervals: at level L the ends are the values whose profile lies
+# qchisq(L, 1) / 2 = z^2 / 2 below the maximum, z = qnorm((1 + L) / 2), so a
+# grid of z gives points of the curve on both sides of the estimate.
+profile.fgumbel1 <- function(fitted, which = c("loc", "scale"), level = 0.99, n = 12L, ...) {
+  if (fitted$method != "mle")
+    stop("profile likelihood is that of a maximum-likelihood fit")
+  cf <- coef(fitted)
+  if (is.numeric(which))
+    which <- names(cf)[which]
+  if (!length(which) || anyNA(which) || !all(which %in% names(cf)))
+    stop("'which' must name or number 'loc' and 'scale'")
+  if (!is.numeric(level) || length(level) != 1L || !(level > 0 && level < 1))
+    stop("'level' must be one number in (0, 1)")
+  if (!is.numeric(n) || length(n) != 1L || !(n >= 1))
+    stop("'n' must be a count of at least 1")
+  z <- stats::qnorm((1 + level) / 2) * seq_len(n) / n
+  call <- sys.call()
+  out <- lapply(stats::setNames(which, which), function(parm) {
+    ends <- vapply(2 * stats::pnorm(z) - 1, function(l)
+      tryCatch(.Call(C_parameter_interval, fitted$x, fitted$weights, fitted$method,
+                     match(parm, names(cf)) - 1L, l, 2L)[1L, 5:6],
+               error = function(e) stop(simpleError(conditionMessage(e), call))), c(0, 0))
+    data.frame(value = c(rev(ends[1L, ]), cf[[parm]], ends[2L, ]), z = c(-rev(z), 0, z),
+               loglik = fitted$loglik - c(rev(z), 0, z)^2 / 2)
+  })
+  structure(out, loglik = fitted$loglik, class = "profile.fgumbel1")
+}
+
+# The profile log-likelihood of each parameter, with the cut-off of the
+# level's interval.
+plot.profile.fgumbel1 <- function(x, level = 0.95, ...) {
+  cut <- attr(x, "loglik") - stats::qchisq(level, 1) / 2
+  for (parm in names(x)) {
+    p <- x[[parm]]
+    plot_frame(p$value, p$loglik, list(type = "l", xlab = parm, ylab = "Profile log-likelihood",
+                                       main = sprintf("Profile log-likelihood of %s", parm)),
+               ...)
+    graphics::abline(h = cut, lty = 2)
+  }
+  invisible(x)
 }
 
 return_level <- function(object, period = c(2, 10, 100, 1000), level = 0.95,
@@ -64,21 +136,84 @@ return_level <- function(object, period = c(2, 10, 100, 1000), level = 0.95,
     stop("give 'period' or 'q', not both")
   interval <- match.arg(interval)
   bits <- c(none = 0L, delta = 1L, profile = 2L, both = 3L)[[interval]]
-  return_level_table(object, if (missing(q)) period else 1 / q, q, level, bits, FALSE,
-                     sys.call())
+  if (missing(q)) {
+    if (!is.numeric(period))
+      stop("'period' must be numeric")
+    bad <- which(!is.na(period) & !(period > 1))
+    if (length(bad))
+      stop(sprintf("a return period must be greater than 1 (block): period[%d] is %s",
+                   bad[1], format(period[bad[1]])))
+  }
+  return_level_table(object, if (missing(q)) period else 1 / q, if (missing(q)) 1 / period else q,
+                     level, bits, FALSE, sys.call())
 }
 
-# The data frame of return_level; beyond_na: a level beyond the doubles gives
-# a row of NA (for the summary) instead of the library's error, which is
-# reported as an error of call.
+# The data frame of return_level; a missing period or q gives a row of NA;
+# beyond_na: a level beyond the doubles gives a row of NA (for the summary)
+# instead of the library's error, which is reported as an error of call.
 return_level_table <- function(object, period, q, level, bits, beyond_na, call) {
-  r <- tryCatch(.Call(C_return_level, object$x, object$weights, object$method, q, level, bits,
-                      beyond_na),
-                error = function(e) stop(simpleError(conditionMessage(e), call)))
+  if (!is.numeric(q))
+    stop(simpleError("'q' must be numeric", call))
+  r <- matrix(NA_real_, length(q), 7L)
+  known <- !is.na(q)
+  if (any(known))
+    r[known, ] <- tryCatch(.Call(C_return_level, object$x, object$weights, object$method,
+                                 q[known], level, bits, beyond_na),
+                           error = function(e) stop(simpleError(conditionMessage(e), call)))
   colnames(r) <- c("q", "level", "se", "delta.lower", "delta.upper",
                    "profile.lower", "profile.upper")
   out <- data.frame(period = period, r)
   attr(out, "conf.level") <- level
+  out
+}
+
+# Return levels for new periods, as predict methods give values: a vector,
+# or with an interval a matrix with the columns fit, lwr and upr.
+predict.fgumbel1 <- function(object, period = c(2, 10, 100, 1000),
+                             interval = c("none", "profile", "delta"), level = 0.95, ...) {
+  interval <- match.arg(interval)
+  if (interval == "profile" && object$method != "mle")
+    stop("profile-likelihood intervals are those of a maximum-likelihood fit")
+  rl <- return_level(object, period, level, if (interval == "none") "none" else interval)
+  if (interval == "none")
+    return(stats::setNames(rl$level, format(period)))
+  cbind(fit = rl$level, lwr = rl[[paste0(interval, ".lower")]],
+        upr = rl[[paste0(interval, ".upper")]])[, , drop = FALSE]
+}
+
+# The fitted value of each observation is the fit's quantile at its
+# plotting position (the Q-Q plot's model quantile), NA for a weight of 0;
+# the residuals are the observations less these.  na.exclude pads both.
+fitted.fgumbel1 <- function(object, position = c("gringorten", "weibull", "hazen"), ...)
+  stats::naresid(object$na.action, fitted_values(object, match.arg(position)))
+
+residuals.fgumbel1 <- function(object, position = c("gringorten", "weibull", "hazen"), ...)
+  stats::naresid(object$na.action, object$x - fitted_values(object, match.arg(position)))
+
+fitted_values <- function(object, position) {
+  pp <- plotting_position(object$x, object$weights, position)
+  out <- rep(NA_real_, length(object$x))
+  out[pp$index] <- qgumbel1(pp$p, object$estimate[["loc"]], object$estimate[["scale"]])
+  out
+}
+
+# Samples of the size of the data from the fit, laid out as simulate's
+# methods in stats lay them out (a data frame, the RNG state as "seed").
+simulate.fgumbel1 <- function(object, nsim = 1, seed = NULL, ...) {
+  if (!exists(".Random.seed", envir = .GlobalEnv, inherits = FALSE))
+    stats::runif(1)
+  if (is.null(seed)) {
+    state <- get(".Random.seed", envir = .GlobalEnv)
+  } else {
+    saved <- get(".Random.seed", envir = .GlobalEnv)
+    set.seed(seed)
+    state <- structure(seed, kind = as.list(RNGkind()))
+    on.exit(assign(".Random.seed", saved, envir = .GlobalEnv))
+  }
+  n <- object$n
+  y <- rgumbel1(n * nsim, object$estimate[["loc"]], object$estimate[["scale"]])
+  out <- as.data.frame(matrix(y, n, nsim, dimnames = list(NULL, paste0("sim_", seq_len(nsim)))))
+  attr(out, "seed") <- state
   out
 }
 
@@ -132,50 +267,88 @@ plotting_position <- function(x, weights, position) {
               gringorten = (rank - 0.44 / unit) / (total + 0.12 / unit),
               weibull = rank / (total + 1 / unit),
               hazen = (rank - 0.5 / unit) / total)
-  list(x = x[o][keep], p = p)
+  list(x = x[o][keep], p = p, index = o[keep])
 }
 
-plot.fgumbel1 <- function(x, which = c(1L, 2L), level = 0.95,
+plot.fgumbel1 <- function(x, which = 1:4, level = 0.95,
                           position = c("gringorten", "weibull", "hazen"),
                           interval = c("profile", "delta"),
                           ask = prod(par("mfcol")) < length(which) &&
                             dev.interactive(), ...) {
-  if (!is.numeric(which) || !all(which %in% 1:2))
-    stop("'which' must be in 1:2")
+  if (!is.numeric(which) || !length(which) || !all(which %in% 1:4))
+    stop("'which' must be in 1:4")
   position <- match.arg(position)
   interval <- match.arg(interval)
   if (x$method != "mle")
     interval <- "delta"
   pp <- plotting_position(x$x, x$weights, position)
-  if (ask && length(which) > 1L) {
-    old <- grDevices::devAskNewPage(TRUE)
-    on.exit(grDevices::devAskNewPage(old))
+  loc <- x$estimate[["loc"]]
+  scale <- x$estimate[["scale"]]
+  dots <- list(...)
+  # several panels on a device of one: a page of them, as ismev's and
+  # extRemes's diagnostics lay them out
+  if (length(which) > 1L && prod(par("mfcol")) == 1L) {
+    old <- par(mfrow = if (length(which) == 2L) c(1L, 2L) else c(2L, 2L))
+    on.exit(par(old), add = TRUE)
   }
-  if (1L %in% which) {
-    top <- max(1000, 10 / (1 - max(pp$p)))
-    period <- exp(seq(log(1.01), log(top), length.out = 60))
+  if (ask && length(which) > 1L) {
+    old_ask <- grDevices::devAskNewPage(TRUE)
+    on.exit(grDevices::devAskNewPage(old_ask), add = TRUE)
+  }
+  label <- position_label(position)
+  for (panel in which) switch(panel, {
+    plot_frame(pp$p, pgumbel1(pp$x, loc, scale),
+               list(xlim = c(0, 1), ylim = c(0, 1), xlab = "Empirical probability",
+                    ylab = "Model probability", pch = 20,
+                    main = sprintf("P-P plot (%s plotting positions)", label)), ...)
+    graphics::abline(0, 1)
+  }, {
+    plot_frame(qgumbel1(pp$p, loc, scale), pp$x,
+               list(xlab = "Model quantile", ylab = "Empirical quantile", pch = 20,
+                    main = sprintf("Q-Q plot (%s plotting positions)", label)), ...)
+    graphics::abline(0, 1)
+  }, {
+    # the curve spans the x range asked for, else the data and 1000 blocks
+    range_t <- if (!is.null(dots$xlim)) dots$xlim else c(1.01, max(1000, 10 / (1 - max(pp$p))))
+    range_t <- c(max(min(range_t), 1.001), max(range_t))
+    period <- exp(seq(log(range_t[1]), log(range_t[2]), length.out = 100))
     rl <- return_level(x, period, level, interval)
     lo <- rl[[paste0(interval, ".lower")]]
     hi <- rl[[paste0(interval, ".upper")]]
-    plot_frame(period, rl$level, list(log = "x", type = "n",
-                                      ylim = range(lo, hi, pp$x, finite = TRUE),
-                                      xlab = "Return period", ylab = "Return level",
-                                      main = "Return level plot"), ...)
+    pch <- if (!is.null(dots$pch)) dots$pch else 20
+    col <- if (!is.null(dots$col)) dots$col else "black"
+    frame <- dots[setdiff(names(dots), c("pch", "col"))]
+    do.call(plot_frame, c(list(period, rl$level,
+                               list(log = "x", type = "n", xlim = range_t,
+                                    ylim = range(lo, hi, pp$x, finite = TRUE),
+                                    xlab = "Return period", ylab = "Return level",
+                                    main = "Return level plot")), frame))
     graphics::polygon(c(period, rev(period)), c(lo, rev(hi)), col = "grey85", border = NA)
     graphics::lines(period, rl$level, lwd = 2)
-    graphics::points(1 / (1 - pp$p), pp$x, pch = 20)
+    graphics::points(1 / (1 - pp$p), pp$x, pch = pch, col = col)
     graphics::legend("topleft", bty = "n",
                      legend = c("fit", sprintf("%g%% %s interval", 100 * level, interval),
-                                sprintf("data (%s plotting positions)", position_label(position))),
-                     lwd = c(2, 8, NA), col = c("black", "grey85", "black"), pch = c(NA, NA, 20))
-  }
-  if (2L %in% which) {
-    model <- qgumbel1(pp$p, x$estimate[["loc"]], x$estimate[["scale"]])
-    plot_frame(model, pp$x, list(xlab = "Model quantile", ylab = "Empirical quantile",
-                                 main = sprintf("Q-Q plot (%s plotting positions)",
-                                                position_label(position)), pch = 20), ...)
-    graphics::abline(0, 1)
-  }
+                                sprintf("data (%s plotting positions)", label)),
+                     lwd = c(2, 8, NA), col = c("black", "grey85", col[1]), pch = c(NA, NA, pch[1]))
+  }, {
+    # the histogram of the data (of the weights, for a weighted fit) as a
+    # density, and the fitted density
+    h <- graphics::hist(x$x, plot = FALSE)
+    if (!is.null(x$weights)) {
+      bin <- findInterval(x$x, h$breaks, rightmost.closed = TRUE, left.open = TRUE)
+      bin[bin == 0L] <- 1L
+      mass <- tapply(x$weights, factor(bin, levels = seq_along(h$mids)), sum)
+      mass[is.na(mass)] <- 0
+      h$density <- as.vector(mass) / (sum(x$weights) * diff(h$breaks))
+    }
+    grid <- seq(min(h$breaks), max(h$breaks), length.out = 200)
+    curve <- dgumbel1(grid, loc, scale)
+    hist_args <- list(freq = FALSE, ylim = c(0, max(h$density, curve)), xlab = "Value",
+                      ylab = "Density", main = "Density plot", col = "grey85")
+    do.call(plot, c(list(h), dots, hist_args[setdiff(names(hist_args), names(dots))]))
+    graphics::lines(grid, curve, lwd = 2)
+    graphics::rug(x$x)
+  })
   invisible(x)
 }
 

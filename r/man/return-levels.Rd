@@ -18,7 +18,8 @@
 
   \strong{Fitting.}  \code{\link{fgumbel1}} fits \eqn{\mu}{mu} and
   \eqn{\beta}{beta} by maximum likelihood (the default) or by L-moments,
-  with the covariance of the estimates.
+  with the covariance of the estimates; \code{confint} gives their
+  profile-likelihood intervals.
 
   \strong{Uncertainty.}  \code{\link{return_level}} gives each return level
   with two intervals.  The delta-method interval is symmetric about the
@@ -27,11 +28,14 @@
   matches what a short record can say about rare floods, and it is the one
   to report for maximum-likelihood fits.
 
-  \strong{Checking the fit.}  \code{plot(fit)} draws the return-level plot,
-  with the data at their plotting positions (Gringorten's by default) and
-  the confidence band, and a Q-Q plot.  Points far outside the band in the
-  return-level plot, or a curved Q-Q plot, say that the Gumbel law does not
-  describe the series.
+  \strong{Checking the fit.}  \code{plot(fit)} draws four panels: the P-P
+  and Q-Q plots, the return-level plot with the data at their plotting
+  positions (Gringorten's by default) and the confidence band, and the
+  fitted density over a histogram of the data.  Points far outside the
+  band in the return-level plot, or curved P-P and Q-Q plots, say that the
+  Gumbel law does not describe the series.  The vignette
+  \code{vignette("return-levels", package = "kvt")} goes through the same
+  steps with their output and plots.
 
   \strong{Probabilities beyond double precision.}  An exceedance
   probability below the smallest double cannot be passed as \code{q}; pass
@@ -39,9 +43,9 @@
   \code{lower.tail = FALSE}, which never forms the probability itself.
 }
 \examples{
-## 60 years of annual peak flows (m^3/s), simulated here
-set.seed(42)
-flow <- rgumbel1(60, loc = 1200, scale = 350)
+## 40 years of annual maximum floods of the Ocmulgee River at Macon
+## (1000 cubic feet per second), shipped with the package
+flow <- read.csv(system.file("extdata", "ocmulgee.csv", package = "kvt"))$macon
 
 fit <- fgumbel1(flow)
 summary(fit)
@@ -49,6 +53,7 @@ summary(fit)
 ## return levels for 10, 100 and 1000 years with 95\% intervals
 rl <- return_level(fit, c(10, 100, 1000))
 rl[, c("period", "level", "profile.lower", "profile.upper")]
+confint(fit)
 
 ## the probability that the 100-year level of the fit is exceeded in a
 ## given year, and in at least one of the next 30 years

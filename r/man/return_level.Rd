@@ -33,7 +33,9 @@ return_level(object, period = c(2, 10, 100, 1000), level = 0.95,
   log-likelihood lies within \eqn{\chi^2_1(\mathrm{level})/2}{qchisq(level, 1)/2}
   of the maximum, and is not symmetric: it reaches further up, where the
   data say less.  Intervals not computed, and the profile interval of an
-  L-moment fit, are \code{NaN}.  A probability or level outside (0, 1),
+  L-moment fit, are \code{NaN}.  A missing period or \code{q} gives a row of \code{NA},
+  the others their levels; a period that is not greater than 1 stops with
+  a message that names it.  A probability or level outside (0, 1),
   and a return level or interval end beyond the range of doubles, stop
   with the library's message (the summary of a fit shows such a level as
   \code{NA}).
@@ -44,14 +46,20 @@ return_level(object, period = c(2, 10, 100, 1000), level = 0.95,
   \code{delta.upper}, \code{profile.lower} and \code{profile.upper}, and
   the attribute \code{conf.level}.
 }
+\references{
+  Coles, S. (2001). \emph{An Introduction to Statistical Modeling of Extreme
+  Values}. Springer, London.  (Sections 2.6.6 and 3.3.3: profile
+  likelihood and return levels.)
+}
 \seealso{
   \link{return-levels} for a worked example; \code{\link{fgumbel1}}.
 }
 \examples{
-set.seed(1)
-f <- fgumbel1(rgumbel1(60, 1200, 350))
+flood <- read.csv(system.file("extdata", "ocmulgee.csv", package = "kvt"))
+f <- fgumbel1(flood$macon)
 return_level(f)
 return_level(f, c(50, 500), level = 0.9, interval = "profile")
-return_level(fgumbel1(rgumbel1(60, 1200, 350), "lmom"), 100)
+return_level(f, c(10, NA))            # a row of NA for the missing period
+return_level(fgumbel1(flood$macon, "lmom"), 100)
 }
 \keyword{models}

@@ -312,10 +312,10 @@ SEXP kvt_r_qgumbel1(SEXP p, SEXP loc, SEXP scale, SEXP lower_tail, SEXP log_p)
  * through the same array form as qgumbel1(u, mu, beta, lower.tail = FALSE):
  * set.seed reproduces them, and a small u reaches far into the upper tail.
  * Like R's own generators: n is a count or a vector whose length is the
- * count, the parameters are recycled, and a scale that is not positive and
+ * count, the parameters are recycled, a scale that is negative or not
  * finite or a NaN parameter gives NaN (without a draw) and one "NAs produced"
- * warning, an infinite location is the draw (without a draw from the
- * generator either). */
+ * warning, and a scale of 0 or an infinite location makes the location the
+ * draw (without a draw from the generator either), as rnorm and rlogis do. */
 SEXP kvt_r_rgumbel1(SEXP sn, SEXP sloc, SEXP sscale)
 {
   static const struct gumbel1 qinv = GUMBEL1_INV(Qinv, 0.5, 0.0, 1.0, INFINITY, -INFINITY);
@@ -356,9 +356,9 @@ SEXP kvt_r_rgumbel1(SEXP sn, SEXP sloc, SEXP sscale)
         u[j] = 0.5;
         a[j] = 1.0;
         b[j] = 1.0;
-        if (ISNAN(li) || !(si > 0.0) || !R_FINITE(si)) {
+        if (ISNAN(li) || !(si >= 0.0) || !R_FINITE(si)) {
           what[j] = ELEMENT_NO_SCALE;
-        } else if (!R_FINITE(li)) { /* every draw is the location */
+        } else if (!R_FINITE(li) || si == 0.0) { /* every draw is the location */
           what[j] = ELEMENT_INFINITE_LOCATION;
         } else {
           if (si != s_last) {

@@ -31,17 +31,22 @@ static void sample_arguments(SEXP *sx, SEXP *sw, int *nprotect)
 /* Every failing status stops with the library's own message, so a status
  * the library adds is reported in its words with no change here; a bad value
  * or weight adds the R index of the entry at fault. */
-static void stop_on_status(int status, const kvt_fit_gumbel1 *fit)
+static void stop_on_status(int status, const kvt_fit_gumbel1 *fit, SEXP sindex)
 {
-  if (status == KVT_FIT_BAD_VALUE)
-    error("%s: x[%.0f]", kvt_fit_status_message(status), (double)fit->index + 1.0);
-  if (status == KVT_FIT_BAD_WEIGHT)
-    error("%s: weights[%.0f]", kvt_fit_status_message(status), (double)fit->index + 1.0);
+  if (status == KVT_FIT_BAD_VALUE || status == KVT_FIT_BAD_WEIGHT) {
+    /* sindex: the R positions of the entries passed, where missing values
+     * were left out before the fit, so that the index is the caller's */
+    double i = (double)fit->index + 1.0;
+    if (!isNull(sindex) && fit->index < (size_t)XLENGTH(sindex))
+      i = REAL_RO(sindex)[fit->index];
+    error("%s: %s[%.0f]", kvt_fit_status_message(status),
+          status == KVT_FIT_BAD_VALUE ? "x" : "weights", i);
+  }
   if (status != KVT_FIT_OK)
     error("%s", kvt_fit_status_message(status));
 }
 
-static void fit_sample(SEXP sx, SEXP sw, SEXP smethod, kvt_fit_gumbel1 *fit)
+static void fit_sample(SEXP sx, SEXP sw, SEXP smethod, SEXP sindex, kvt_fit_gumbel1 *fit)
 {
   const char *method = CHAR(asChar(smethod));
   const double *w = isNull(sw) ? NULL : REAL_RO(sw);
@@ -52,15 +57,19 @@ static void fit_sample(SEXP sx, SEXP sw, SEXP smethod, kvt_fit_gumbel1 *fit)
     status = kvt_fit_gumbel1_lmom(REAL_RO(sx), w, (size_t)XLENGTH(sx), fit);
   else
     error("unknown method '%s'", method);
-  stop_on_status(status, fit);
+  stop_on_status(status, fit, sindex);
 }
 
-SEXP kvt_r_fit(SEXP sx, SEXP sw, SEXP smethod)
+SEXP kvt_r_fit(SEXP sx, SEXP sw, SEXP smethod, SEXP sindex)
 {
   int nprotect = 0;
   sample_arguments(&sx, &sw, &nprotect);
+  if (!isNull(sindex)) {
+    sindex = PROTECT(coerceVector(sindex, REALSXP));
+    ++nprotect;
+  }
   kvt_fit_gumbel1 fit;
-  fit_sample(sx, sw, smethod, &fit);
+  fit_sample(sx, sw, smethod, sindex, &fit);
   static const char *names[] = {"mu", "beta", "a", "ln_b", "loglik", "cov", "weight", "se", ""};
   SEXP out = PROTECT(mkNamed(VECSXP, names));
   ++nprotect;
@@ -102,7 +111,7 @@ SEXP kvt_r_return_level(SEXP sx, SEXP sw, SEXP smethod, SEXP sq, SEXP slevel, SE
   unsigned intervals = (unsigned)asInteger(sintervals);
   int beyond_na = asLogical(sbeyond_na) == TRUE;
   kvt_fit_gumbel1 fit;
-  fit_sample(sx, sw, smethod, &fit);
+  fit_sample(sx, sw, smethod, R_NilValue, &fit);
   R_xlen_t m = XLENGTH(sq);
   SEXP out = PROTECT(allocMatrix(REALSXP, (int)m, 7));
   ++nprotect;
@@ -118,9 +127,43 @@ SEXP kvt_r_return_level(SEXP sx, SEXP sw, SEXP smethod, SEXP sq, SEXP slevel, SE
         o[i + j * m] = NA_REAL;
       continue;
     }
-    stop_on_status(status, &fit);
+    stop_on_status(status, &fit, R_NilValue);
     double row[7] = {r.q, r.x, r.se, r.delta[0], r.delta[1], r.profile[0], r.profile[1]};
     for (int j = 0; j < 7; j++)
+      o[i + j * m] = row[j];
+  }
+  UNPROTECT(nprotect);
+  return out;
+}
+
+/* Intervals for the parameters (0 the location, 1 the scale, as the
+ * library numbers them) of the fit of (x, w): a matrix with one row per
+ * parameter and the columns estimate, se, delta lower and upper, profile
+ * lower and upper (NaN where not computed). */
+SEXP kvt_r_parameter_interval(SEXP sx, SEXP sw, SEXP smethod, SEXP sparameter, SEXP slevel,
+                              SEXP sintervals)
+{
+  int nprotect = 0;
+  sample_arguments(&sx, &sw, &nprotect);
+  sparameter = PROTECT(coerceVector(sparameter, INTSXP));
+  ++nprotect;
+  double level = asReal(slevel);
+  unsigned intervals = (unsigned)asInteger(sintervals);
+  kvt_fit_gumbel1 fit;
+  fit_sample(sx, sw, smethod, R_NilValue, &fit);
+  R_xlen_t m = XLENGTH(sparameter);
+  SEXP out = PROTECT(allocMatrix(REALSXP, (int)m, 6));
+  ++nprotect;
+  double *o = REAL(out);
+  const double *w = isNull(sw) ? NULL : REAL_RO(sw);
+  for (R_xlen_t i = 0; i < m; i++) {
+    kvt_fit_parameter_interval r;
+    int status = kvt_fit_gumbel1_parameter_interval(&fit, REAL_RO(sx), w, (size_t)XLENGTH(sx),
+                                                    INTEGER_RO(sparameter)[i], level,
+                                                    intervals, &r);
+    stop_on_status(status, &fit, R_NilValue);
+    double row[6] = {r.estimate, r.se, r.delta[0], r.delta[1], r.profile[0], r.profile[1]};
+    for (int j = 0; j < 6; j++)
       o[i + j * m] = row[j];
   }
   UNPROTECT(nprotect);

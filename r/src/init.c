@@ -9,8 +9,9 @@ static const R_CallMethodDef call_methods[] = {
   {"pgumbel1", (DL_FUNC)&kvt_r_pgumbel1, 5},
   {"qgumbel1", (DL_FUNC)&kvt_r_qgumbel1, 5},
   {"rgumbel1", (DL_FUNC)&kvt_r_rgumbel1, 3},
-  {"fit", (DL_FUNC)&kvt_r_fit, 3},
+  {"fit", (DL_FUNC)&kvt_r_fit, 4},
   {"return_level", (DL_FUNC)&kvt_r_return_level, 7},
+  {"parameter_interval", (DL_FUNC)&kvt_r_parameter_interval, 6},
   {"fit_status_messages", (DL_FUNC)&kvt_r_fit_status_messages, 0},
   {NULL, NULL, 0}};
 

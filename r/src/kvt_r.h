@@ -10,9 +10,11 @@ SEXP kvt_r_dgumbel1(SEXP x, SEXP loc, SEXP scale, SEXP log_d);
 SEXP kvt_r_pgumbel1(SEXP q, SEXP loc, SEXP scale, SEXP lower_tail, SEXP log_p);
 SEXP kvt_r_qgumbel1(SEXP p, SEXP loc, SEXP scale, SEXP lower_tail, SEXP log_p);
 SEXP kvt_r_rgumbel1(SEXP n, SEXP loc, SEXP scale);
-SEXP kvt_r_fit(SEXP x, SEXP weights, SEXP method);
+SEXP kvt_r_fit(SEXP x, SEXP weights, SEXP method, SEXP index);
 SEXP kvt_r_return_level(SEXP x, SEXP weights, SEXP method, SEXP q, SEXP level,
                         SEXP intervals, SEXP beyond_na);
+SEXP kvt_r_parameter_interval(SEXP x, SEXP weights, SEXP method, SEXP parameter,
+                              SEXP level, SEXP intervals);
 SEXP kvt_r_fit_status_messages(void);
 
 #endif

@@ -234,33 +234,36 @@ expect_error(rgumbel1(NA), "invalid arguments")
 expect_error(rgumbel1(-1), "invalid arguments")
 expect_warning(y <- rgumbel1(3, 0, c(1, -1, Inf)), "NAs produced")
 expect_true(!is.na(y[1]) && all(is.nan(y[2:3])))
-# Invalid parameters and an infinite location take no uniform, as in R's own
-# generators, so the stream stays in step.
+# Invalid parameters, an infinite location and a scale of 0 take no
+# uniform, as in R's own generators, so the stream stays in step.
 set.seed(7)
-y <- suppressWarnings(rgumbel1(5, c(0, 0, Inf, 0, 0), c(1, -1, 1, NaN, 1)))
+y <- suppressWarnings(rgumbel1(6, c(0, 0, Inf, 0, 2.5, 0), c(1, -1, 1, NaN, 0, 1)))
 after <- runif(1)
 set.seed(7)
 u <- runif(3)
-expect_identical(y[c(1, 5)], qgumbel1(u[1:2], 0, 1, lower.tail = FALSE))
-expect_identical(y[3], Inf)
+expect_identical(y[c(1, 6)], qgumbel1(u[1:2], 0, 1, lower.tail = FALSE))
+expect_identical(y[c(3, 5)], c(Inf, 2.5))
 expect_identical(after, u[3])
 # The same classes of parameters in rgumbel1, against rlogis: NaN and "NAs
 # produced" for a NaN, NA or infinite scale or a NaN or NA location, the
-# location for an infinite one.  A scale that is not positive gives NaN too,
-# where rlogis returns the location for 0 and draws for a negative scale.
-draw_outcome <- function(call) {
+# location for an infinite one or for a scale of 0.  A negative scale gives
+# NaN, as in rnorm, where rlogis draws.
+draw_outcome <- function(call, loc) {
   warned <- FALSE
   y <- withCallingHandlers(call, warning = function(w) {
     warned <<- conditionMessage(w) == "NAs produced"
     invokeRestart("muffleWarning")
   })
-  paste(if (is.nan(y)) "NaN" else if (is.infinite(y)) format(y) else "draw", if (warned) "warning")
+  paste(if (is.nan(y)) "NaN" else if (identical(y, loc)) "location" else "draw",
+        if (warned) "warning")
 }
 params <- expand.grid(loc = c(-Inf, 0, Inf, NA, NaN), scale = c(-Inf, -1, 0, 1, Inf, NA, NaN))
-got <- mapply(function(l, s) draw_outcome(rgumbel1(1, l, s)), params$loc, params$scale)
-want <- mapply(function(l, s) if (s %in% c(-1, 0)) "NaN warning" else draw_outcome(rlogis(1, l, s)),
+got <- mapply(function(l, s) draw_outcome(rgumbel1(1, l, s), l), params$loc, params$scale)
+want <- mapply(function(l, s) draw_outcome(if (identical(s, -1)) rnorm(1, l, s) else rlogis(1, l, s), l),
                params$loc, params$scale)
 expect_identical(got, want)
+expect_true(all(c("location ", "NaN warning", "draw ") %in% got))
+expect_identical(rgumbel1(3, c(-1, 5, 1e300), 0), c(-1, 5, 1e300))
 set.seed(1)
 z <- rgumbel1(2e4, 3, 2)
 expect_true(abs(mean(z) - (3 + 2 * 0.5772156649015329)) < 4 * 2 * pi / sqrt(6 * 2e4))

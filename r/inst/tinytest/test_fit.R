@@ -18,7 +18,7 @@ expect_identical(attr(ll, "df"), 2L)
 expect_identical(nobs(f), 67)
 expect_equal(AIC(f), -2 * as.numeric(ll) + 4, tolerance = 1e-15)
 expect_equal(BIC(f), -2 * as.numeric(ll) + 2 * log(67), tolerance = 1e-15)
-ci <- confint(f)
+ci <- confint(f, method = "wald")
 expect_identical(dim(ci), c(2L, 2L))
 expect_true(all(ci[, 1] < coef(f) & coef(f) < ci[, 2]))
 expect_equal(unname(ci[, 2] - coef(f)), unname(qnorm(0.975) * sqrt(diag(vcov(f)))), tolerance = 1e-14)
@@ -26,7 +26,8 @@ expect_equal(unname(ci[, 2] - coef(f)), unname(qnorm(0.975) * sqrt(diag(vcov(f))
 # return level at exceedance probability 1 - 1/e, which is the location.
 r0 <- return_level(f, q = -expm1(-1), level = 0.9)
 expect_equal(r0$level, coef(f)[["loc"]], tolerance = 1e-15)
-expect_equal(unname(confint(f, "loc", level = 0.9)[1, ]), c(r0$delta.lower, r0$delta.upper),
+expect_equal(unname(confint(f, "loc", level = 0.9, method = "wald")[1, ]),
+             c(r0$delta.lower, r0$delta.upper),
              tolerance = 1e-14)
 expect_identical(confint(g, 2), confint(g)["scale", , drop = FALSE])
 # Near the end of the doubles the covariance (of order scale^2) overflows;
@@ -36,7 +37,7 @@ expect_identical(confint(g, 2), confint(g)["scale", , drop = FALSE])
 fx <- fgumbel1(c(-1e308, 1e308, 0))
 expect_true(all(is.infinite(vcov(fx))))
 expect_true(all(is.finite(fx$se)) && all(fx$se > 1e307))
-expect_true(all(is.finite(confint(fx))))
+expect_true(all(is.finite(confint(fx, method = "wald"))))
 expect_error(return_level(fx, 100), "beyond the range of doubles")
 expect_stdout(print(summary(fx)), "NA: the level or an interval end is beyond")
 expect_true(all(is.na(summary(fx)$return_levels$level)))
@@ -44,6 +45,54 @@ expect_stdout(print(f), "maximum likelihood")
 expect_stdout(print(summary(f)), "profile likelihood")
 expect_stdout(print(g), "L-moments")
 expect_identical(summary(f)$coefficients[, 1], coef(f))
+
+# Profile-likelihood intervals, confint's default for a maximum-likelihood
+# fit: at each end the likelihood maximised over the other parameter lies
+# qchisq(level, 1) / 2 below the maximum.  Given the scale b the location
+# that maximises it is -b log(mean(exp(-x / b))); given the location, the
+# scale is found by optimize.
+profile_drop <- function(x, parm, value) {
+  ll <- if (parm == "scale") {
+    sum(dgumbel1(x, -value * log(mean(exp(-x / value))), value, log = TRUE))
+  } else {
+    optimize(function(b) sum(dgumbel1(x, value, b, log = TRUE)), c(1e-3, 1e4) * sd(x),
+             maximum = TRUE, tol = 1e-10 * sd(x))$objective
+  }
+  as.numeric(logLik(fgumbel1(x))) - ll
+}
+for (level in c(0.9, 0.95, 0.99)) {
+  cp <- confint(f, level = level)
+  cw <- confint(f, level = level, method = "wald")
+  for (parm in c("loc", "scale")) for (end in 1:2)
+    expect_equal(profile_drop(x, parm, cp[parm, end]), qchisq(level, 1) / 2, tolerance = 1e-7)
+  # the scale's interval leans up, where a short record says less
+  expect_true(cp["scale", 2] - coef(f)[["scale"]] > coef(f)[["scale"]] - cp["scale", 1])
+  expect_identical(dimnames(cp), dimnames(cw))
+}
+expect_identical(confint(f, "scale"), confint(f)["scale", , drop = FALSE])
+# profile: points of the profile log-likelihood on both sides of the
+# estimate, each z^2 / 2 below the maximum by the same property.
+pr <- profile(f, level = 0.95, n = 3)
+expect_identical(names(pr), c("loc", "scale"))
+for (parm in names(pr)) {
+  p <- pr[[parm]]
+  expect_identical(p$value[4], coef(f)[[parm]])
+  expect_true(all(diff(p$value) > 0))
+  expect_equal(p$loglik, as.numeric(ll) - p$z^2 / 2, tolerance = 1e-15)
+  for (k in c(1, 2, 6, 7))
+    expect_equal(profile_drop(x, parm, p$value[k]), p$z[k]^2 / 2, tolerance = 1e-7)
+  # its outer points are confint's ends at that level
+  expect_equal(p$value[c(1, 7)], unname(confint(f, parm, level = 0.95)[1, ]), tolerance = 1e-15)
+}
+expect_identical(names(profile(f, "scale", n = 1)), "scale")
+expect_identical(names(profile(f, 1, n = 1)), "loc")
+expect_error(profile(g), "maximum-likelihood fit")
+expect_error(profile(f, "shape"), "'which'")
+expect_error(profile(f, level = 1), "'level'")
+expect_identical(confint(g), confint(g, method = "wald"))   # L-moments: Wald only
+expect_error(confint(g, method = "profile"), "maximum-likelihood fit")
+expect_error(confint(f, "shape"), "'parm'")
+expect_error(confint(f, level = 1), "confidence level")
 
 # Maximum likelihood: the scale solves its likelihood equation, and the
 # location follows from it.
@@ -107,13 +156,76 @@ expect_true(all(return_level(f, 100, level = 0.99)$profile.upper > rl$profile.up
 expect_true(all(is.nan(return_level(g, 100)$profile.lower)))
 expect_true(all(is.nan(return_level(f, 100, interval = "delta")$profile.lower)))
 expect_equal(return_level(f, q = 0.01)$level, rl$level[2], tolerance = 0)
-expect_error(return_level(f, 0.5), "not in \\(0, 1\\)")
+expect_error(return_level(f, 0.5), "return period must be greater than 1 \\(block\\): period\\[1\\] is 0.5")
+expect_error(return_level(f, c(10, 1)), "period\\[2\\] is 1$")
+expect_error(return_level(f, q = 2), "not in \\(0, 1\\)")
 expect_error(return_level(f, 100, level = 1), "confidence level")
 expect_error(return_level(f, 100, q = 0.01), "not both")
 expect_stdout(print(summary(fw)), "weight 133")
 
+# Missing values go to na.action (na.omit by default, as in evd): the fit is
+# that of the values left, x[i] in a message the entry of the data given,
+# and na.exclude pads fitted and residuals.
+xm <- c(x[1:5], NA, x[6:10], NaN)
+wm <- c(1, 2, NA, rep(1, 9))
+cases <- list(list(args = list(xm), keep = !is.na(xm)),
+              list(args = list(xm, weights = wm), keep = !is.na(xm) & !is.na(wm)),
+              list(args = list(xm, na.action = na.exclude), keep = !is.na(xm)))
+for (case in cases) {
+  fm <- do.call(fgumbel1, case$args)
+  w <- case$args$weights
+  expect_identical(coef(fm), coef(fgumbel1(xm[case$keep], weights = w[case$keep])))
+  expect_identical(nobs(fm), as.double(if (is.null(w)) sum(case$keep) else sum(w[case$keep])))
+  expect_stdout(print(fm), sprintf("%d observations deleted", sum(!case$keep)))
+}
+expect_identical(length(fitted(fm)), length(xm))
+expect_identical(is.na(residuals(fm)), is.na(xm))
+expect_identical(length(fitted(fgumbel1(xm))), 10L)
+expect_error(fgumbel1(xm, na.action = na.fail), "missing values")
+expect_error(fgumbel1(c(1, NA, 2, Inf, 3)), "NaN or infinite: x\\[4\\]")
+expect_error(fgumbel1(c(1, NA, 2, 3, 4), weights = c(1, 1, 1, Inf, 1)), "weights\\[4\\]")
+
+# fitted: the fit's quantiles at the plotting positions of the data, in the
+# data's order; residuals: the data less them.
+for (position in c("gringorten", "weibull", "hazen")) {
+  p <- switch(position, gringorten = (rank(x) - 0.44) / (n + 0.12),
+              weibull = rank(x) / (n + 1), hazen = (rank(x) - 0.5) / n)
+  expect_equal(fitted(f, position), qgumbel1(p, m, b), tolerance = 1e-14)
+  expect_equal(residuals(f, position), x - qgumbel1(p, m, b), tolerance = 1e-12)
+}
+expect_true(is.na(fitted(fgumbel1(1:4, weights = c(1, 0, 1, 1)))[2]))
+
+# simulate: samples of the data's size from the fit, as rgumbel1 draws them;
+# the seed reproduces them and leaves the caller's stream as it was.
+set.seed(3)
+s1 <- simulate(f, nsim = 3, seed = 11)
+after <- runif(1)
+set.seed(3)
+expect_identical(after, runif(1))
+set.seed(11)
+expect_identical(unname(as.matrix(s1)), matrix(rgumbel1(3 * n, m, b), n, 3))
+expect_identical(names(s1), paste0("sim_", 1:3))
+expect_identical(simulate(f, 3, seed = 11), s1)
+expect_identical(attr(s1, "seed")[1], 11)
+
+# predict: the return levels for new periods, with an interval as predict
+# methods give one (fit, lwr, upr).
+pr <- predict(f, c(5, 50), interval = "profile", level = 0.9)
+r5 <- return_level(f, c(5, 50), level = 0.9)
+expect_identical(unname(pr), unname(as.matrix(r5[, c("level", "profile.lower", "profile.upper")])))
+expect_identical(colnames(pr), c("fit", "lwr", "upr"))
+expect_identical(unname(predict(g, 100)), return_level(g, 100)$level)
+expect_identical(unname(predict(g, 100, interval = "delta")[, "lwr"]), return_level(g, 100)$delta.lower)
+expect_error(predict(g, 100, interval = "profile"), "maximum-likelihood fit")
+
+# A missing period or q gives a row of NA, the others their levels.
+rn <- return_level(f, c(10, NA, 100))
+expect_equal(rn[c(1, 3), -1], return_level(f, c(10, 100))[, -1], tolerance = 0, check.attributes = FALSE)
+expect_true(all(is.na(rn[2, ])))
+expect_true(all(is.na(return_level(f, q = NA_real_)[1, -1])))
+
 # Bad data stop with the library's message.
-expect_error(fgumbel1(c(1, NA, 3)), "NaN or infinite: x\\[2\\]")
+expect_error(fgumbel1(c(1, NA, 3), na.action = na.pass), "NaN or infinite: x\\[2\\]")
 expect_error(fgumbel1(c(1, 2, Inf)), "NaN or infinite: x\\[3\\]")
 expect_error(fgumbel1(1), "fewer than two")
 expect_error(fgumbel1(c(2, 2, 2)), "all values are equal")
@@ -132,7 +244,7 @@ library_message <- function(call) {
   m %in% messages
 }
 expect_true(library_message(fgumbel1(1)))
-expect_true(library_message(fgumbel1(c(1, NA, 3))))
+expect_true(library_message(fgumbel1(c(1, NA, 3), na.action = na.pass)))
 expect_true(library_message(fgumbel1(c(2, 2, 2), "lmom")))
 expect_true(library_message(fgumbel1(1:3, weights = c(1, -1, 1))))
 expect_true(library_message(fgumbel1(1:3, weights = c(0.5, 0.5, 0.5))))   # weights sum to 1.5
@@ -152,12 +264,44 @@ expect_error(fgumbel1(1:3, method = "moments"))
 # The plots draw.
 grDevices::pdf(NULL)
 expect_silent(plot(f))
-expect_silent(plot(g, which = 1, position = "weibull"))
-expect_silent(plot(fw, which = 2))
+expect_silent(plot(g, which = 3, position = "weibull"))
+expect_silent(plot(fw, which = c(2, 4)))
 # the caller's labels and symbols replace the defaults
-expect_silent(plot(f, which = 1, main = "Peak flows", ylab = "m^3/s", ylim = c(0, 1e4)))
+expect_silent(plot(f, which = 3, main = "Peak flows", ylab = "m^3/s", ylim = c(0, 1e4)))
 expect_silent(plot(f, which = 2, xlab = "Gumbel quantile", pch = 1, col = "red"))
-expect_error(plot(f, which = 3), "'which' must be in 1:2")
+expect_error(plot(f, which = 5), "'which' must be in 1:4")
+# several panels on one page, the device's layout restored afterwards; a
+# layout the caller set is kept
+for (which in list(1:4, c(1, 3), 2)) {
+  grDevices::dev.control("enable")
+  plot(f, which = which)
+  expect_identical(par("mfrow"), c(1L, 1L))
+  expect_identical(length(recordPlot()[[1]]) > 0, TRUE)
+}
+old_par <- par(mfrow = c(3, 1))
+plot(f, which = 1:2)
+expect_identical(par("mfrow"), c(3L, 1L))
+par(old_par)
+expect_silent(plot(pr))
+expect_silent(plot(profile(f, "scale", n = 4), level = 0.9, main = "beta"))
+# What the return-level plot drew, from the device's display list: the
+# curve (type "l") spans the x range asked for, the data (type "p") take
+# the caller's symbols and colours.
+drawn <- function(...) {
+  grDevices::dev.control("enable")
+  plot(f, which = 3, ...)
+  xy <- Filter(function(k) identical(k[[2]][[1]]$name, "C_plotXY"), recordPlot()[[1]])
+  lapply(xy, function(k) list(x = k[[2]][[2]]$x, type = k[[2]][[3]], pch = k[[2]][[4]],
+                              col = k[[2]][[6]]))
+}
+for (xlim in list(c(2, 1e5), c(1.5, 20))) {
+  curve <- Filter(function(d) d$type == "l", drawn(xlim = xlim))[[1]]
+  expect_equal(range(curve$x), xlim, tolerance = 1e-14)
+}
+expect_true(max(Filter(function(d) d$type == "l", drawn())[[1]]$x) >= 1000)
+data_points <- Filter(function(d) d$type == "p", drawn(pch = 2, col = "red"))[[1]]
+expect_equal(list(data_points$pch, data_points$col, length(data_points$x)),
+             list(2, "red", length(x)))
 grDevices::dev.off()
 
 # A real series: 40 annual maximum floods of the Ocmulgee River at Macon
@@ -172,4 +316,22 @@ if (requireNamespace("evd", quietly = TRUE)) {
   bm <- coef(fm)[["scale"]]
   expect_equal(bm, mean(macon) - sum(macon * exp(-macon / bm)) / sum(exp(-macon / bm)),
                tolerance = 1e-13)
+  # evd's profile intervals, from a grid and its optimiser, to their digits
+  utils::capture.output(pe <- suppressWarnings(confint(profile(em))))
+  expect_equal(unname(confint(fm)), unname(pe[c("loc", "scale"), ]), tolerance = 1e-3)
+  # Port Pirie's annual maximum sea levels: the scale's profile interval is
+  # evd's (0.163, 0.238), where the Wald interval (0.158, 0.232) is not
+  pirie <- local({ data("portpirie", package = "evd", envir = environment())
+                   as.numeric(portpirie) })
+  fp <- fgumbel1(pirie)
+  utils::capture.output(pp <- suppressWarnings(confint(profile(evd::fgumbel(pirie)))))
+  expect_equal(unname(confint(fp)), unname(pp[c("loc", "scale"), ]), tolerance = 1e-3)
+  expect_true(abs(confint(fp, method = "wald")["scale", 1] - pp["scale", 1]) > 3e-3)
+  # and the series that the package ships is this one
+  shipped <- read.csv(system.file("extdata", "ocmulgee.csv", package = "kvt"))
+  expect_identical(shipped$macon, as.double(macon))
 }
+
+# The citation names the authors as one body, with a year.
+expect_true(grepl("^The kvt authors \\([0-9]{4}\\)\\. ",
+                  format(citation("kvt"), style = "text")))
