@@ -863,6 +863,56 @@ struct ScaleProfile {
     }
 };
 
+// The frame that the two interval functions share, for their results
+// kvt_fit_return_level and kvt_fit_parameter_interval (the same interval
+// fields).  Every number is NaN until the whole result stands.
+template <class Out>
+void clear_intervals(Out* out) {
+    out->level = kNaN;
+    out->delta[0] = out->delta[1] = out->profile[0] = out->profile[1] = kNaN;
+    out->intervals = 0;
+}
+
+// The checks after the function's own argument: the intervals that apply
+// to the fit (no profile for L-moments) in *intervals, the level, the sample.
+int interval_request(const kvt_fit_gumbel1& fit, const double* x, double level,
+                     unsigned* intervals) {
+    *intervals &= KVT_FIT_INTERVAL_BOTH;
+    if (fit.method != KVT_FIT_METHOD_MLE) {
+        *intervals &= ~KVT_FIT_INTERVAL_PROFILE;
+    }
+    if (*intervals != 0 && !(level > 0.0 && level < 1.0)) {
+        return KVT_FIT_BAD_LEVEL;
+    }
+    if ((*intervals & KVT_FIT_INTERVAL_PROFILE) && x == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    return KVT_FIT_OK;
+}
+
+bool successful(const kvt_fit_gumbel1& fit) {
+    return fit.method == KVT_FIT_METHOD_MLE || fit.method == KVT_FIT_METHOD_LMOM;
+}
+
+// Stores the intervals, or KVT_FIT_OUT_OF_RANGE where an end is beyond the
+// doubles (out then untouched).
+template <class Out>
+int store_intervals(double level, unsigned intervals, const double delta[2],
+                    const double profile[2], Out* out) {
+    for (double end : {delta[0], delta[1], profile[0], profile[1]}) {
+        if (std::isinf(end)) {
+            return KVT_FIT_OUT_OF_RANGE;
+        }
+    }
+    out->level = intervals != 0 ? level : kNaN;
+    out->delta[0] = delta[0];
+    out->delta[1] = delta[1];
+    out->profile[0] = profile[0];
+    out->profile[1] = profile[1];
+    out->intervals = intervals;
+    return KVT_FIT_OK;
+}
+
 // The sample given again for a profile interval, checked against the fit's.
 int profile_frame(const kvt_fit_gumbel1& fit, const State& st, const double* x, const double* w,
                   std::size_t n, Frame* f) {
@@ -1156,32 +1206,25 @@ KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const doubl
     if (out == nullptr) {
         return KVT_FIT_NULL_POINTER;
     }
-    // Every number NaN until the whole result stands: a failure leaves none.
+    // A failure leaves no number.
     auto fail = [out](int status) {
-        out->q = out->x = out->se = out->level = kNaN;
-        out->delta[0] = out->delta[1] = out->profile[0] = out->profile[1] = kNaN;
-        out->intervals = 0;
+        out->q = out->x = out->se = kNaN;
+        clear_intervals(out);
         return status;
     };
     fail(KVT_FIT_OK);
     if (fit == nullptr) {
         return KVT_FIT_NULL_POINTER;
     }
-    if (fit->method != KVT_FIT_METHOD_MLE && fit->method != KVT_FIT_METHOD_LMOM) {
+    if (!successful(*fit)) {
         return KVT_FIT_BAD_FIT;
     }
     if (!(q > 0.0 && q < 1.0)) {
         return KVT_FIT_BAD_PROBABILITY;
     }
-    intervals &= KVT_FIT_INTERVAL_BOTH;
-    if (fit->method != KVT_FIT_METHOD_MLE) {
-        intervals &= ~KVT_FIT_INTERVAL_PROFILE;
-    }
-    if (intervals != 0 && !(level > 0.0 && level < 1.0)) {
-        return KVT_FIT_BAD_LEVEL;
-    }
-    if ((intervals & KVT_FIT_INTERVAL_PROFILE) && x == nullptr) {
-        return KVT_FIT_NULL_POINTER;
+    const int request = interval_request(*fit, x, level, &intervals);
+    if (request != KVT_FIT_OK) {
+        return request;
     }
     const State st = State::load(*fit);
     const double y = kvt_cdf_gumbel1_Qinv(q, 1.0, 1.0);
@@ -1213,22 +1256,12 @@ KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const doubl
             return fail(status);
         }
     }
-    for (double end : {delta[0], delta[1], profile[0], profile[1]}) {
-        if (std::isinf(end)) {
-            return fail(KVT_FIT_OUT_OF_RANGE);
-        }
+    if (store_intervals(level, intervals, delta, profile, out) != KVT_FIT_OK) {
+        return fail(KVT_FIT_OUT_OF_RANGE);
     }
     out->q = q;
     out->x = x_q;
     out->se = se;
-    if (intervals != 0) {
-        out->level = level;
-    }
-    out->delta[0] = delta[0];
-    out->delta[1] = delta[1];
-    out->profile[0] = profile[0];
-    out->profile[1] = profile[1];
-    out->intervals = intervals;
     return KVT_FIT_OK;
 }
 
@@ -1239,32 +1272,26 @@ KVT_API int kvt_fit_gumbel1_parameter_interval(const kvt_fit_gumbel1* fit, const
     if (out == nullptr) {
         return KVT_FIT_NULL_POINTER;
     }
+    // A failure leaves no number.
     auto fail = [out, parameter](int status) {
         out->parameter = parameter;
-        out->estimate = out->se = out->level = kNaN;
-        out->delta[0] = out->delta[1] = out->profile[0] = out->profile[1] = kNaN;
-        out->intervals = 0;
+        out->estimate = out->se = kNaN;
+        clear_intervals(out);
         return status;
     };
     fail(KVT_FIT_OK);
     if (fit == nullptr) {
         return KVT_FIT_NULL_POINTER;
     }
-    if (fit->method != KVT_FIT_METHOD_MLE && fit->method != KVT_FIT_METHOD_LMOM) {
+    if (!successful(*fit)) {
         return KVT_FIT_BAD_FIT;
     }
     if (parameter != KVT_FIT_PARAMETER_MU && parameter != KVT_FIT_PARAMETER_BETA) {
         return KVT_FIT_BAD_PARAMETER;
     }
-    intervals &= KVT_FIT_INTERVAL_BOTH;
-    if (fit->method != KVT_FIT_METHOD_MLE) {
-        intervals &= ~KVT_FIT_INTERVAL_PROFILE;
-    }
-    if (intervals != 0 && !(level > 0.0 && level < 1.0)) {
-        return KVT_FIT_BAD_LEVEL;
-    }
-    if ((intervals & KVT_FIT_INTERVAL_PROFILE) && x == nullptr) {
-        return KVT_FIT_NULL_POINTER;
+    const int request = interval_request(*fit, x, level, &intervals);
+    if (request != KVT_FIT_OK) {
+        return request;
     }
     const State st = State::load(*fit);
     const bool mu = parameter == KVT_FIT_PARAMETER_MU;
@@ -1289,21 +1316,11 @@ KVT_API int kvt_fit_gumbel1_parameter_interval(const kvt_fit_gumbel1* fit, const
             return fail(status);
         }
     }
-    for (double end : {delta[0], delta[1], profile[0], profile[1]}) {
-        if (std::isinf(end)) {
-            return fail(KVT_FIT_OUT_OF_RANGE);
-        }
+    if (store_intervals(level, intervals, delta, profile, out) != KVT_FIT_OK) {
+        return fail(KVT_FIT_OUT_OF_RANGE);
     }
     out->estimate = estimate;
     out->se = se;
-    if (intervals != 0) {
-        out->level = level;
-    }
-    out->delta[0] = delta[0];
-    out->delta[1] = delta[1];
-    out->profile[0] = profile[0];
-    out->profile[1] = profile[1];
-    out->intervals = intervals;
     return KVT_FIT_OK;
 }
 
