@@ -62,8 +62,9 @@
  * Special cases:
  *   n < 2                              -> KVT_FIT_TOO_FEW
  *   W < 2 (weights count observations) -> KVT_FIT_SMALL_WEIGHT
- *   W beyond DBL_MAX (finite weights)  -> every weight in units of 2^wexp;
- *                                         weight +inf, cov and se scaled
+ *   W beyond 2^500 (finite weights)    -> every weight in units of 2^wexp;
+ *                                         cov and se scaled (weight +inf
+ *                                         where W passes DBL_MAX)
  *   NaN or infinite x[i]               -> KVT_FIT_BAD_VALUE, index i (first)
  *   w[i] < 0, NaN or infinite          -> KVT_FIT_BAD_WEIGHT, index i (first)
  *   all positive-weight values equal   -> KVT_FIT_ALL_EQUAL
@@ -80,8 +81,10 @@
  *   delta interval below 2^-50 of the
  *   level's scale                      -> profile interval = delta interval
  *   x_max - x_min above DBL_MAX        -> the frame is formed from halves
- *   the L-moment log-likelihood can be -inf when a value lies thousands of
- *   scales below mu (it is then below -DBL_MAX); nothing else is infinite.
+ *   the log-likelihood can be -inf: below -DBL_MAX for an L-moment fit with
+ *   a value thousands of scales below mu, or for weights near DBL_MAX; the
+ *   covariance is +inf where beta^2 passes DBL_MAX (0 or subnormal where it
+ *   falls below the doubles); nothing else is infinite.
  *
  * The exponentials e_i and E^_i of every pass over the data come 64 at a
  * time from the library's vector exp on its AVX2 + FMA path
@@ -303,10 +306,13 @@ int make_frame(const double* x, const double* w, std::size_t n, Frame* f, std::s
     }
     double total = w == nullptr ? static_cast<double>(n) : weight.value();
     int wexp = 0;
-    if (!std::isfinite(total)) {
-        // Finite weights whose sum passes DBL_MAX: all of them are counted in
-        // units of 2^wexp, wexp even (so that the standard errors scale by
-        // an exact power of two), the largest weight then in [1, 4).
+    if (!(total <= 0x1p500)) {
+        // Weights whose sum passes 2^500 (DBL_MAX too): all of them are
+        // counted in units of 2^wexp, wexp even (so that the standard errors
+        // scale by an exact power of two), the largest weight then in [1, 4),
+        // so that W (1 + V), W (W - 1) and the L-moments' products of weights
+        // stay finite.  Weights below 2^-550 of the largest underflow to
+        // what is left of them: they are below the sums' resolution.
         wexp = std::ilogb(wmax) & ~1;
         Compensated scaled;
         for (std::size_t i = 0; i < n; ++i) {
@@ -440,6 +446,7 @@ Tilted tilted(const Frame& f, double b) {
 struct Mle {
     double b, mu, v; // v = V / b^2
     double s0;       // sum w exp(-u / b) at the last evaluation
+    int status;      // KVT_FIT_OK, or _OUT_OF_RANGE / _NO_CONVERGENCE with NaN
 };
 
 Mle solve_mle(const Frame& f, double start) {
@@ -483,7 +490,18 @@ Mle solve_mle(const Frame& f, double start) {
         const bool near_root = std::fabs(h) <= 0x1p-46 * b ||
                                (v_reliable && std::fabs(step) <= 0x1p-45 * b &&
                                 std::fabs(h / hp) <= 0x1p-45 * b);
-        if (h == 0.0 || near_root || hi - lo <= 0x1p-50 * b || iter > 2000) {
+        if (hi < 0x1p-1020) {
+            // The root below 2^-1020 of the spread, where the bracket can no
+            // longer shrink to 2^-50 of it among the subnormals: weights
+            // some 2^1000 apart (a far value of tiny weight).
+            return Mle{kNaN, kNaN, kNaN, kNaN, KVT_FIT_OUT_OF_RANGE};
+        }
+        if (iter > 2000) {
+            // A guard: the bisections every fourth step shrink the bracket
+            // below 2^-50 b long before.
+            return Mle{kNaN, kNaN, kNaN, kNaN, KVT_FIT_NO_CONVERGENCE};
+        }
+        if (h == 0.0 || near_root || hi - lo <= 0x1p-50 * b) {
             // First-order move of mu with the last step: dmu/db = (mu - m) / b.
             // A step past an end of the bracket stops at that end (the root
             // lies between b and it); none below lo = 0.
@@ -494,7 +512,7 @@ Mle solve_mle(const Frame& f, double start) {
                 step = hi - b;
             }
             const double m = f.ubar - b + t.m1 * b;
-            return Mle{b + step, mu + step * (mu - m) / b, v, t.s0};
+            return Mle{b + step, mu + step * (mu - m) / b, v, t.s0, KVT_FIT_OK};
         }
         double next = b + step;
         if (!inside(next)) {
@@ -934,6 +952,11 @@ int level_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, 
     // (|x| + beta) of the delta ends, well inside the bound; the deviance
     // at that distance is below the resolution of its own terms (weights
     // beyond DBL_MAX, a sample far from 0).
+    Frame f;
+    const int status = profile_frame(fit, st, x, w, n, &f);
+    if (status != KVT_FIT_OK) {
+        return status;
+    }
     if (z * se_u < 0x1p-50 * (std::fabs(x_u) + st.b_u)) {
         ends[0] = st.origin + std::ldexp(x_u - z * se_u, st.k);
         ends[1] = st.origin + std::ldexp(x_u + z * se_u, st.k);
@@ -944,11 +967,6 @@ int level_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, 
     // the total: its exp((mu^ - u) / b^) leaves the doubles.
     if (st.mu_u / st.b_u > 700.0) {
         return KVT_FIT_OUT_OF_RANGE;
-    }
-    Frame f;
-    const int status = profile_frame(fit, st, x, w, n, &f);
-    if (status != KVT_FIT_OK) {
-        return status;
     }
     const Profile p{f, 1.0 / st.b_u, st.mu_u, y, f.weight};
     // The deviance in units of 2^wexp, as the weights; the ends in units of
@@ -970,6 +988,11 @@ int level_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, 
 // units), into ends[2] in the data's units.
 int scale_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, const double* w,
                   std::size_t n, double se_u, double z, double ends[2]) {
+    Frame f;
+    const int status = profile_frame(fit, st, x, w, n, &f);
+    if (status != KVT_FIT_OK) {
+        return status;
+    }
     if (z * se_u < 0x1p-50 * st.b_u) {
         ends[0] = std::ldexp(st.b_u - z * se_u, st.k);
         ends[1] = std::ldexp(st.b_u + z * se_u, st.k);
@@ -977,11 +1000,6 @@ int scale_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, 
     }
     if (st.mu_u / st.b_u > 700.0) {
         return KVT_FIT_OUT_OF_RANGE;
-    }
-    Frame f;
-    const int status = profile_frame(fit, st, x, w, n, &f);
-    if (status != KVT_FIT_OK) {
-        return status;
     }
     const ScaleProfile p{f, 1.0 / st.b_u, st.mu_u, st.g, f.weight};
     const double target = std::ldexp(0.5 * z * z, -st.wexp);
@@ -1071,6 +1089,9 @@ KVT_API int kvt_fit_gumbel1_mle(const double* x, const double* w, std::size_t n,
     accumulate<1>(f, [ubar](double u, double* t) { t[0] = (u - ubar) * (u - ubar); }, s);
     const double start = std::sqrt(6.0 * s[0] / f.weight) / kPi;
     const Mle m = solve_mle(f, start);
+    if (m.status != KVT_FIT_OK) {
+        return m.status;
+    }
     // S0 >= w(x_min), and S0 >= wmax only without weights.  Where it falls
     // far below the largest weight, the terms that make it are exp(-u / b)
     // or products w e near or below the subnormals, and mu = -b ln(S0 / W)

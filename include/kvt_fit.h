@@ -28,9 +28,10 @@
  * 0 take no part (their values are still checked).  The sample size is
  * W = the sum of the weights, at least 2 (weights normalised to sum to 1
  * are refused with KVT_FIT_SMALL_WEIGHT: multiply them by the sample size).
- * The estimates do not depend on the weights' scale, also where W passes
- * DBL_MAX (weight is then +inf, the covariance and standard errors still
- * scale as 1 / W and 1 / sqrt(W)).
+ * The estimates do not depend on the weights' scale (beyond the unbiased
+ * W (W - 1) of the L-moments), also where W passes DBL_MAX (weight is then
+ * +inf, the covariance and standard errors still scale as 1 / W and
+ * 1 / sqrt(W)).
  *
  * Maximum likelihood (see docs/fit.md for the derivation):
  *   the scale solves  beta = xbar - sum w x e^(-x/beta) / sum w e^(-x/beta),
@@ -109,8 +110,8 @@ typedef enum kvt_fit_status {
     KVT_FIT_SMALL_WEIGHT = 12,    /* the weights sum to less than 2 (weights count
                                      observations; relative weights summing to 1 are
                                      refused rather than read as one observation) */
-    KVT_FIT_NO_CONVERGENCE = 13,  /* an interval end's search failed: a guard, never
-                                     seen; no number is returned with it */
+    KVT_FIT_NO_CONVERGENCE = 13,  /* a search (the scale's, an interval end's) failed:
+                                     a guard, never seen; no number comes with it */
     KVT_FIT_BAD_PARAMETER = 14    /* not KVT_FIT_PARAMETER_MU or KVT_FIT_PARAMETER_BETA */
 } kvt_fit_status;
 
@@ -154,7 +155,8 @@ typedef struct kvt_fit_gumbel1 {
  * summing to less than 2),
  * KVT_FIT_BAD_VALUE, KVT_FIT_BAD_WEIGHT (index of the first bad entry in
  * fit->index) or KVT_FIT_ALL_EQUAL (no maximum-likelihood estimate exists:
- * the likelihood grows without bound as beta -> 0) or KVT_FIT_OUT_OF_RANGE.
+ * the likelihood grows without bound as beta -> 0) or KVT_FIT_OUT_OF_RANGE
+ * (or KVT_FIT_NO_CONVERGENCE, a guard that is never reached).
  * Allocates nothing. */
 KVT_API int kvt_fit_gumbel1_mle(const double* x, const double* w, size_t n,
                                 kvt_fit_gumbel1* fit) KVT_NOEXCEPT;

@@ -379,14 +379,19 @@ void profile_ends(const Data& d, const R& mu, const R& beta, const R& x, const R
         for (int grow = 0;; ++grow) {
             X = x + sign * t;
             lp = profile(d, X, y, &b, &dX);
-            if (mpfr_cmp(lp.v, target.v) < 0 || grow > 60) {
+            if (mpfr_cmp(lp.v, target.v) < 0) {
                 outside = t;
                 break;
+            }
+            if (grow > 60) {
+                std::fprintf(stderr, "fit reference: no profile end within 2^60 half-widths\n");
+                std::abort();
             }
             inside = t;
             t = t * R(2);
         }
-        for (int iter = 0; iter < 200; ++iter) {
+        bool found = false;
+        for (int iter = 0; iter < 200 && !found; ++iter) {
             // F(t) = lp - target falls in t; dF/dt = sign dlp/dX.
             const R slope = sign * dX;
             R next = t - (lp - target) / slope;
@@ -402,9 +407,11 @@ void profile_ends(const Data& d, const R& mu, const R& beta, const R& x, const R
             } else {
                 inside = t;
             }
-            if (small(moved, beta)) {
-                break;
-            }
+            found = small(moved, beta);
+        }
+        if (!found) {
+            std::fprintf(stderr, "fit reference: a profile end's search did not converge\n");
+            std::abort();
         }
         r.profile[side] = X.d();
     }

@@ -478,54 +478,95 @@ TEST(FitReference, WeightsFarApart)
 }
 
 // Weights count observations: their scale enters the covariance and the
-// log-likelihood, not the estimates, even where their sum passes DBL_MAX.
-TEST(FitProperties, WeightsBeyondTheDoubles)
+// log-likelihood, not the estimates, for weights of any size: five of c
+// against five of 2^100 (where the L-moments' unbiased W (W - 1) is W^2 to
+// 2^-100 as well), c from below 2^500 (no rescaling) to sums near DBL_MAX
+// and beyond it.
+TEST(FitProperties, WeightsOfAnySize)
 {
     const double x[] = {1.0, 2.0, 4.0, 3.5, 2.25};
-    // Five weights of 2^1022 sum to 5 2^1022, beyond DBL_MAX; against five of
-    // 2^500 (where the L-moments' unbiased W (W - 1) is W^2 to 2^-500 as well).
-    const double c = 0x1p1022, m = 0x1p500;
-    const double w[] = {c, c, c, c, c};
+    const double m = 0x1p100;
     const double wm[] = {m, m, m, m, m};
+    const double scales[] = {0x1p400, 1e155, 1e160, 1e200, 3e307, 0x1p1022};
     for (auto f : {kvt_fit_gumbel1_mle, kvt_fit_gumbel1_lmom}) {
-        kvt_fit_gumbel1 base, big;
+        kvt_fit_gumbel1 base;
         ASSERT_EQ(f(x, wm, 5, &base), KVT_FIT_OK);
-        ASSERT_EQ(f(x, w, 5, &big), KVT_FIT_OK) << kvt_fit_status_message(f(x, w, 5, &big));
-        EXPECT_EQ(big.weight, INFINITY);
-        const double scale = std::fabs(base.mu) + base.beta;
-        near("mu", big.mu, base.mu, 4e-16, scale);
-        near("beta", big.beta, base.beta, 4e-16, scale);
-        // se scales with 1 / sqrt(W): by 2^-261, the covariance by 2^-522.
-        near("se mu", big.se_mu, std::ldexp(base.se_mu, -261), 1e-14, std::ldexp(base.se_mu, -261));
-        near("se beta", big.se_beta, std::ldexp(base.se_beta, -261), 1e-14,
-             std::ldexp(base.se_beta, -261));
-        near("var mu", big.cov[0][0], std::ldexp(base.cov[0][0], -522), 1e-14,
-             std::ldexp(base.cov[0][0], -522));
-        // -W (ln beta + ...) with W beyond DBL_MAX: 2^522 times the other's.
-        const double loglik = std::ldexp(base.loglik, 522);
-        if (std::isinf(loglik)) {
-            EXPECT_EQ(big.loglik, loglik);
-        } else {
-            near("loglik", big.loglik, loglik, 1e-15, std::fabs(loglik));
-        }
-        kvt_fit_return_level r, rb;
+        kvt_fit_return_level rb;
         ASSERT_EQ(kvt_fit_gumbel1_return_level(&base, x, wm, 5, 0.01, 0.95,
                                                KVT_FIT_INTERVAL_BOTH, &rb),
                   KVT_FIT_OK);
-        ASSERT_EQ(kvt_fit_gumbel1_return_level(&big, x, w, 5, 0.01, 0.95, KVT_FIT_INTERVAL_BOTH,
-                                               &r),
-                  KVT_FIT_OK);
-        near("x", r.x, rb.x, 4e-16, scale);
-        near("se", r.se, std::ldexp(rb.se, -261), 1e-14, std::ldexp(rb.se, -261));
-        EXPECT_LE(r.delta[0], r.x);
-        EXPECT_GE(r.delta[1], r.x);
-        if (f == kvt_fit_gumbel1_mle) {
-            // An interval some 2^-510 of the delta one wide: x itself.
-            EXPECT_LE(r.profile[0], r.x);
-            EXPECT_GE(r.profile[1], r.x);
-            near("profile lo", r.profile[0], r.x, 1e-15, scale);
-            near("profile hi", r.profile[1], r.x, 1e-15, scale);
+        for (double c : scales) {
+            char trace[64];
+            std::snprintf(trace, sizeof trace, "weights %g, %s", c,
+                          f == kvt_fit_gumbel1_mle ? "mle" : "lmom");
+            SCOPED_TRACE(trace);
+            const double w[] = {c, c, c, c, c};
+            kvt_fit_gumbel1 big;
+            ASSERT_EQ(f(x, w, 5, &big), KVT_FIT_OK);
+            EXPECT_EQ(big.weight, 5.0 * c); // +inf where it passes DBL_MAX
+            const double scale = std::fabs(base.mu) + base.beta;
+            near("mu", big.mu, base.mu, 4e-16, scale);
+            near("beta", big.beta, base.beta, 4e-16, scale);
+            // se scales with 1 / sqrt(W), the covariance with 1 / W, the
+            // log-likelihood with W.
+            const double ratio = m / c;
+            const double sr = std::sqrt(m) / std::sqrt(c);
+            near("se mu", big.se_mu, base.se_mu * sr, 1e-14, base.se_mu * sr);
+            near("se beta", big.se_beta, base.se_beta * sr, 1e-14, base.se_beta * sr);
+            const double var = base.cov[0][0] * ratio;
+            EXPECT_LE(std::fabs(big.cov[0][0] - var), 1e-14 * var + 0x1p-1074) << big.cov[0][0];
+            const double loglik = base.loglik / m * c * 5.0 / 5.0;
+            if (std::isinf(loglik)) {
+                EXPECT_EQ(big.loglik, loglik);
+            } else {
+                near("loglik", big.loglik, loglik, 1e-14, std::fabs(loglik));
+            }
+            kvt_fit_return_level r;
+            ASSERT_EQ(kvt_fit_gumbel1_return_level(&big, x, w, 5, 0.01, 0.95,
+                                                   KVT_FIT_INTERVAL_BOTH, &r),
+                      KVT_FIT_OK);
+            near("x", r.x, rb.x, 1e-15, scale);
+            near("se", r.se, rb.se * sr, 1e-14, rb.se * sr);
+            EXPECT_LE(r.delta[0], r.x);
+            EXPECT_GE(r.delta[1], r.x);
+            kvt_fit_parameter_interval p;
+            ASSERT_EQ(kvt_fit_gumbel1_parameter_interval(&big, x, w, 5, KVT_FIT_PARAMETER_BETA,
+                                                         0.95, KVT_FIT_INTERVAL_BOTH, &p),
+                      KVT_FIT_OK);
+            near("beta's se", p.se, big.se_beta, 0.0, big.se_beta);
+            EXPECT_LE(p.delta[0], p.estimate);
+            if (f == kvt_fit_gumbel1_mle) {
+                // Intervals some 2^-250 of the delta one wide and less: x
+                // itself, as far as doubles tell.
+                EXPECT_LE(r.profile[0], r.x);
+                EXPECT_GE(r.profile[1], r.x);
+                near("profile lo", r.profile[0], r.x, 1e-15, scale);
+                near("profile hi", r.profile[1], r.x, 1e-15, scale);
+                EXPECT_LE(p.profile[0], p.estimate);
+                EXPECT_GE(p.profile[1], p.estimate);
+            }
         }
+    }
+}
+
+// A sample that is not the fitted one is refused also where the interval
+// would be narrower than the doubles resolve.
+TEST(FitErrors, NarrowIntervalOfAnotherSample)
+{
+    const double x[] = {1.0, 2.0, 4.0};
+    const double w[] = {1e308, 1e308, 1e308};
+    const double other[] = {1.0, 5.0, 7.0};
+    kvt_fit_gumbel1 fit;
+    ASSERT_EQ(kvt_fit_gumbel1_mle(x, w, 3, &fit), KVT_FIT_OK);
+    kvt_fit_return_level r;
+    EXPECT_EQ(kvt_fit_gumbel1_return_level(&fit, other, w, 3, 0.01, 0.95, KVT_FIT_INTERVAL_BOTH,
+                                           &r),
+              KVT_FIT_DATA_MISMATCH);
+    kvt_fit_parameter_interval p;
+    for (int parameter : {KVT_FIT_PARAMETER_MU, KVT_FIT_PARAMETER_BETA}) {
+        EXPECT_EQ(kvt_fit_gumbel1_parameter_interval(&fit, other, w, 3, parameter, 0.95,
+                                                     KVT_FIT_INTERVAL_BOTH, &p),
+                  KVT_FIT_DATA_MISMATCH);
     }
 }
 
