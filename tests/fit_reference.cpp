@@ -383,8 +383,8 @@ void profile_ends(const Data& d, const R& mu, const R& beta, const R& x, const R
                 outside = t;
                 break;
             }
-            if (grow > 60) {
-                std::fprintf(stderr, "fit reference: no profile end within 2^60 half-widths\n");
+            if (grow > 4000) {
+                std::fprintf(stderr, "fit reference: no profile end within 2^4000 half-widths\n");
                 std::abort();
             }
             inside = t;
