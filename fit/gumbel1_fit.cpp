@@ -97,7 +97,7 @@
  *   mu, beta, x within 1e-14 (|value| + beta); loglik within
  *   1e-14 (|loglik| + W); covariance and se within 2e-13 relative; interval
  *   ends within 2e-13 (|end| + beta), for every q down to the smallest
- *   positive double.  Worst measured: 3.9e-14 (|end| + beta) for a profile
+ *   positive double.  Worst measured: 8.6e-14 (|end| + beta) for a profile
  *   end (two values, q = 2^-1074); the rest in docs/fit.md.
  */
 #include "../cdf/ieee_guard.h"
