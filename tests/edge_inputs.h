@@ -22,7 +22,10 @@ inline constexpr double kEdgeInputs[] = {
     0x1p-1060, // a subnormal well inside the range
     DBL_MIN,   // smallest normal
     -DBL_MIN,
-    0x1p-511, // below it, |a| or |x| sends P and Q off the common path
+    0x1p-1000, // below it, |a| sends the quantiles off the vector steps
+    0x1p-511,  // below it, |a| or |x| sends P and Q off the common path
+    0x1p-100,  // below it, b sends P to the hazard off the common path
+    -0x1p-60,  // lq above it: ln(1 - e^lq) is ln(-lq)
     0x1p-53,  // 1 - 2^-53 is the largest double below 1;
               // 1 - Q rounds to 1 from Q = 2^-54 down
     0.25,
@@ -33,10 +36,14 @@ inline constexpr double kEdgeInputs[] = {
     1.0 + 0x1p-52, // smallest double above 1
     -1.0,
     2.0,
+    638.0, // |a x| above it: off the common path and the vector steps
     708.0, // |a x| above it: exp(-a x) may leave the normal range
     -708.0,
+    709.0, // w above it: the hazard off its common path
     745.0, // e^-745 is about the smallest subnormal
     -745.0,
+    0x1p100, // above it, b sends P to the hazard off the common path
+    0x1p511, // above it, |a| or |x| does
     1e300,
     DBL_MAX,
     -DBL_MAX,

@@ -99,6 +99,40 @@ MUTANTS = [
     ("log-probability above 0 not a domain error", "return (lp - lp) / (lp - lp);", "return NAN;", False),
 ]
 
+
+def step(block, line, old, new):
+    """block with old replaced by new on its line number `line`."""
+    lines = block.split("\n")
+    assert old in lines[line], (old, lines[line])
+    lines[line] = lines[line].replace(old, new)
+    return "\n".join(lines)
+
+
+def range_steps(what, block, line, lo, hi, equivalent=None, last=None):
+    """The four one-step mutants of a range of representations [lo, hi) tested
+    on line `line` of block: each end moved one double outward (widened) and
+    one inward (narrowed).  hi is written as last + 1 where the code does so.
+    equivalent maps "lowest widened" and the like to the reason why that
+    mutant gives the same results and flags for every input."""
+    equivalent = equivalent or {}
+    hex_of = "0x{:016x}".format
+    high = hex_of(hi) if last is None else hex_of(last) + " + 1"
+    moves = [("lowest", "widened", hex_of(lo), hex_of(lo - 1)),
+             ("lowest", "narrowed", hex_of(lo), hex_of(lo + 1)),
+             ("highest", "widened", high, hex_of(hi + 1) if last is None else hex_of(last) + " + 2"),
+             ("highest", "narrowed", high, hex_of(hi - 1) if last is None else hex_of(last))]
+    return [("%s %s %s one step" % (end, what, change), block, step(block, line, old, new),
+             equivalent.get(end + " " + change, False))
+            for end, change, old, new in moves]
+
+
+def limit_steps(what, old, widened, narrowed, equivalent=None):
+    """The two one-step mutants of a limit: one double outward, one inward."""
+    equivalent = equivalent or {}
+    return [("%s widened one step" % what, old, widened, equivalent.get("widened", False)),
+            ("%s narrowed one step" % what, old, narrowed, equivalent.get("narrowed", False))]
+
+
 # The distribution functions, cdf/gumbel1.cpp.
 COMMON_B = "representation_in(b, 0x39b0000000000000, 0x4630000000000001)"
 COMMON_A = "magnitude_in(a, 0x2000000000000000, 0x5fe0000000000001)"
@@ -196,6 +230,68 @@ CDF_MUTANTS = [
                    "\n    std::fesetround(mode);\n    return r;"), False),
 ]
 
+# The ranges that choose the common path of the density, its log and the
+# hazard (and the log forms' common path, shared with P and Q), each end one
+# double outward and one inward, and the slow path's own limits in w
+# (tests/test_path_edges.cpp tests each edge).  The equivalent ones take the
+# same operations on both paths for every input at the edge.
+COMMON_DENSITY = ("representation_in(b, 0x39b0000000000000, 0x4630000000000001) &&\n"
+                  "           representation_in(a, 0x2000000000000000, 0x5fe0000000000001) &&\n"
+                  "           magnitude_in(x, 0x2000000000000000, 0x5fe0000000000001)")
+SAME_STEPS_B = ("b near 2^100 keeps w >= 2^-820: the slow path's plain product is the same b exp(y), "
+                "and each function the same formula (pdf and hazard of w above their limit are slow either way)")
+SAME_STEPS_A = ("|a x| <= 1 at |a| or |x| = 2^-511 keeps w >= b / e > 2^-1019: the plain product "
+                "and every formula are those of the common path")
+SAME_STEPS_P = ("P, Q and lnP take the same steps on the plain product; for lnQ b near 2^100 keeps "
+                "w above 2^-1019, and where w is held P, Q and lnQ do not depend on it")
+SAME_LOG_W = ("P, Q and lnP take the same steps on the plain product; lnQ of a w below 2^-1019 is log(w) "
+              "on one side and ln b - a x on the other, and at b = 2^-100 and the double below, ln b lies "
+              "0.36 ulp of ln w off the grid of y, so both round alike in every mode")
+DENSITY_STEPS = (
+    range_steps("b of the density's common path", COMMON_DENSITY, 0, 0x39b0000000000000, 0x4630000000000001,
+                {"highest widened": SAME_STEPS_B, "highest narrowed": SAME_STEPS_B}) +
+    range_steps("a of the density's common path", COMMON_DENSITY, 1, 0x2000000000000000, 0x5fe0000000000001,
+                {"lowest narrowed": SAME_STEPS_A}) +
+    range_steps("|x| of the density's common path", COMMON_DENSITY, 2, 0x2000000000000000, 0x5fe0000000000001,
+                {"lowest narrowed": SAME_STEPS_A}) +
+    range_steps("b of the common path of P to lnQ", COMMON, 0, 0x39b0000000000000, 0x4630000000000001,
+                {"lowest widened": SAME_LOG_W, "lowest narrowed": SAME_LOG_W,
+                 "highest widened": SAME_STEPS_P, "highest narrowed": SAME_STEPS_P}) +
+    range_steps("|a| of the common path of P to lnQ", COMMON, 1, 0x2000000000000000, 0x5fe0000000000001,
+                {"lowest narrowed": SAME_STEPS_A}) +
+    range_steps("|x| of the common path of P to lnQ", COMMON, 2, 0x2000000000000000, 0x5fe0000000000001,
+                {"lowest narrowed": SAME_STEPS_A}) +
+    limit_steps("|a x| of the common path", "std::islessequal(std::fabs(y), 638.0)",
+                "std::islessequal(std::fabs(y), 0x1.3f00000000001p+9)", "std::isless(std::fabs(y), 638.0)") +
+    limit_steps("w of the density's common path", "std::islessequal(w, kNormalExp)",
+                "std::islessequal(w, 0x1.6200000000001p+9)", "std::isless(w, kNormalExp)",
+                {"narrowed": "at w = 708 the slow path takes the same steps, a (w exp(-w))"}) +
+    limit_steps("w of the hazard's common path", "std::islessequal(w, kFiniteExpm1)",
+                "std::islessequal(w, 0x1.6280000000001p+9)", "std::isless(w, kFiniteExpm1)",
+                {"narrowed": "at w = 709 the slow path takes the same steps, a (w / expm1(w))"}) +
+    limit_steps("w of the density's slow path", "if (w <= kNormalExp) {",
+                "if (w <= 0x1.6200000000001p+9) {", "if (w < kNormalExp) {") +
+    limit_steps("w of the hazard's slow path", "if (w <= kFiniteExpm1) {",
+                "if (w <= 0x1.6280000000001p+9) {", "if (w < kFiniteExpm1) {") +
+    limit_steps("w below which ln w is ln b - a x", "constexpr double kHeldBelow = 0x1p-1019;",
+                "constexpr double kHeldBelow = 0x1.0000000000001p-1019;",
+                "constexpr double kHeldBelow = 0x1.fffffffffffffp-1020;") + [
+    # the widenings that once went unseen: a NaN with invalid where lnpdf is
+    # -inf, an underflow from a x for a normal result
+    ("density's common path for every normal b", COMMON_DENSITY,
+     step(COMMON_DENSITY, 0, "representation_in(b, 0x39b0000000000000, 0x4630000000000001)",
+          "representation_in(b, 0x0010000000000000, 0x7ff0000000000000)"), False),
+    ("density's common path admits a negative b", COMMON_DENSITY,
+     step(COMMON_DENSITY, 0, "representation_in(b,", "magnitude_in(b,"), False),
+    ("density's common path admits a negative a", COMMON_DENSITY,
+     step(COMMON_DENSITY, 1, "representation_in(a,", "magnitude_in(a,"), False),
+    ("a x may underflow on the density's common path", COMMON_DENSITY,
+     COMMON_DENSITY.replace("0x2000000000000000", "0x0000000000000000"), False),
+    ("a x may overflow on the density's common path", COMMON_DENSITY,
+     COMMON_DENSITY.replace("0x5fe0000000000001", "0x7ff0000000000001"), False),
+])
+CDF_MUTANTS += DENSITY_STEPS
+
 # The vector elementary functions, cdf/vector_math.h, and the array loops,
 # cdf/array_kernels.h.
 EXP_TOP = "    const vd c8_12 = mul_add(s2, mul_add(s2, splat(0x1.93974a8c07c9dp-37), c1011), c89);\n"
@@ -274,6 +370,117 @@ ARRAY_MUTANTS = [
     ("parameters not repeated in the remainder", "pa[j] = j < count ? a[j * step] : 1.0;",
      "pa[j] = j < count ? a[j] : 1.0;", False),
 ]
+
+# The ranges that send an element through the vector steps, each end one
+# double outward and one inward, and the limits of the direct steps inside
+# them (tests/test_path_edges.cpp tests each edge).  The direct and the
+# guarded steps give the same bits, so moving the direct steps' own lower
+# limits (2^-60, where exp leaves out its test of tiny arguments) changes
+# nothing.
+DIRECT_ALIKE = ("a lane at the edge moves between the direct and the guarded steps, which give the same "
+                "bits: exp(r) of |r| within a step of 2^-60 is the same with or without the square of r")
+GUARDED_ALIKE = ("a lane at |a x| = 638 leaves the direct steps for the guarded ones, which keep it and give "
+                 "the same bits")
+DISTRIBUTION_ADMITS = ("bits_in(bits(b), 0x39b0000000000000, 0x4630000000000001) &\n"
+                       "           bits_in(magnitude_bits(a), 0x2000000000000000, 0x5fe0000000000001) &\n"
+                       "           bits_in(magnitude_bits(x), 0x2000000000000000, 0x5fe0000000000001)")
+DENSITY_ADMITS = ("bits_in(bits(b), 0x39b0000000000000, 0x4630000000000001) &\n"
+                  "           bits_in(bits(a), 0x2000000000000000, 0x5fe0000000000001) &\n"
+                  "           bits_in(magnitude_bits(x), 0x2000000000000000, 0x5fe0000000000001)")
+DIRECT_PRODUCT = "fast &= bits_in(magnitude_bits(y), 0x3c30000000000000, 0x4083f00000000001);"
+DIRECT_W = ("fast &= bits_in(bits(w), 0x3c30000000000000, "
+            "static_cast<std::int64_t>(representation(limit)));")
+QUANTILE_PARAMETERS = ("bits_in(bits(b), 0x0010000000000000, 0x7fefffffffffffff + 1) &\n"
+                       "           bits_in(magnitude_bits(a), 0x0170000000000000, 0x5ff0000000000000);")
+PROBABILITY = "bits_in(bits(p), 0x0010000000000000, 0x3ff0000000000000)"
+LOG_P = ("bits_in(bits(lp), static_cast<std::int64_t>(0x8010000000000000),\n"
+         "                   static_cast<std::int64_t>(0xffefffffffffffff) + 1)")
+LOG_Q = ("bits_in(bits(lq), static_cast<std::int64_t>(0xbc30000000000000),\n"
+         "                   static_cast<std::int64_t>(0xc086200000000000) + 1)")
+QUOTIENT = "fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1021));"
+
+
+def signed_range_steps(what, block, nearest, farthest):
+    """The one-step mutants of a range of negative log-probabilities, from
+    the representation of the one nearest 0 to that of the one farthest
+    from it, written static_cast<std::int64_t>(farthest) + 1."""
+    def moved(hexa, k):
+        return "0x{:016x}".format(int(hexa, 16) + k)
+    return [("%s nearest 0 on the vector steps widened one step" % what, block,
+             block.replace(nearest, moved(nearest, -1)), False),
+            ("%s nearest 0 on the vector steps narrowed one step" % what, block,
+             block.replace(nearest, moved(nearest, 1)), False),
+            ("%s farthest from 0 on the vector steps widened one step" % what, block,
+             block.replace(farthest + ") + 1", farthest + ") + 2"), False),
+            ("%s farthest from 0 on the vector steps narrowed one step" % what, block,
+             block.replace(farthest + ") + 1", farthest + ")"), False)]
+
+
+def tail_limit(tail, limit, widened, narrowed):
+    """The one-step mutants of the limit on w of one function of w."""
+    head = "struct %s {\n    static constexpr int kStages = %d;\n    static constexpr double kLimit = " % (
+        tail, 2 if tail in ("LogQFromW", "HazardFromW") else 1)
+    return limit_steps("w of %s on the vector steps" % tail, head + limit + ";", head + widened + ";",
+                       head + narrowed + ";")
+
+
+VECTOR_STEPS = (
+    range_steps("b of P to lnQ on the vector steps", DISTRIBUTION_ADMITS, 0, 0x39b0000000000000,
+                0x4630000000000001) +
+    range_steps("|a| of P to lnQ on the vector steps", DISTRIBUTION_ADMITS, 1, 0x2000000000000000,
+                0x5fe0000000000001) +
+    range_steps("|x| of P to lnQ on the vector steps", DISTRIBUTION_ADMITS, 2, 0x2000000000000000,
+                0x5fe0000000000001) +
+    range_steps("b of the density on the vector steps", DENSITY_ADMITS, 0, 0x39b0000000000000,
+                0x4630000000000001) +
+    range_steps("a of the density on the vector steps", DENSITY_ADMITS, 1, 0x2000000000000000,
+                0x5fe0000000000001) +
+    range_steps("|x| of the density on the vector steps", DENSITY_ADMITS, 2, 0x2000000000000000,
+                0x5fe0000000000001) +
+    limit_steps("|a x| of the guarded steps", "fast &= magnitude_bits(y) <= bits(splat(638.0));",
+                "fast &= magnitude_bits(y) <= bits(splat(0x1.3f00000000001p+9));",
+                "fast &= magnitude_bits(y) < bits(splat(638.0));") +
+    range_steps("|a x| of the direct steps", DIRECT_PRODUCT, 0, 0x3c30000000000000, 0x4083f00000000001,
+                {"lowest widened": DIRECT_ALIKE, "lowest narrowed": DIRECT_ALIKE,
+                 "highest narrowed": GUARDED_ALIKE}) +
+    [("lowest w of the direct steps widened one step", DIRECT_W,
+      DIRECT_W.replace("0x3c30000000000000", "0x3c2fffffffffffff"), DIRECT_ALIKE),
+     ("lowest w of the direct steps narrowed one step", DIRECT_W,
+      DIRECT_W.replace("0x3c30000000000000", "0x3c30000000000001"), DIRECT_ALIKE)] +
+    tail_limit("PFromW", "708.0", "0x1.6200000000001p+9", "0x1.61fffffffffffp+9") +
+    tail_limit("LogQFromW", "708.0", "0x1.6200000000001p+9", "0x1.61fffffffffffp+9") +
+    tail_limit("DensityFromW", "708.0", "0x1.6200000000001p+9", "0x1.61fffffffffffp+9") +
+    tail_limit("HazardFromW", "709.0", "0x1.6280000000001p+9", "0x1.627ffffffffffp+9") +
+    range_steps("b of the quantiles on the vector steps", QUANTILE_PARAMETERS, 0, 0x0010000000000000,
+                0x7ff0000000000000, last=0x7fefffffffffffff) +
+    range_steps("|a| of the quantiles on the vector steps", QUANTILE_PARAMETERS, 1, 0x0170000000000000,
+                0x5ff0000000000000) +
+    range_steps("probability on the vector steps", PROBABILITY, 0, 0x0010000000000000, 0x3ff0000000000000) +
+    signed_range_steps("lp", LOG_P, "0x8010000000000000", "0xffefffffffffffff") +
+    signed_range_steps("lq", LOG_Q, "0xbc30000000000000", "0xc086200000000000") +
+    limit_steps("largest exponent difference of b and t", QUOTIENT,
+                "fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1022));",
+                "fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1020));") +
+    limit_steps("smallest exponent difference of b and t", QUOTIENT,
+                "fast &= (d >= splat_bits(-1022)) & (d <= splat_bits(1021));",
+                "fast &= (d >= splat_bits(-1020)) & (d <= splat_bits(1021));") + [
+    # the widenings that once went unseen
+    ("density on the vector steps for every normal b", DENSITY_ADMITS,
+     step(DENSITY_ADMITS, 0, "bits_in(bits(b), 0x39b0000000000000, 0x4630000000000001)",
+          "bits_in(bits(b), 0x0010000000000000, 0x7ff0000000000000)"), False),
+    ("P to lnQ on the vector steps for every normal b", DISTRIBUTION_ADMITS,
+     step(DISTRIBUTION_ADMITS, 0, "bits_in(bits(b), 0x39b0000000000000, 0x4630000000000001)",
+          "bits_in(bits(b), 0x0010000000000000, 0x7ff0000000000000)"), False),
+    ("density on the vector steps with a negative a", DENSITY_ADMITS,
+     step(DENSITY_ADMITS, 1, "bits_in(bits(a),", "bits_in(magnitude_bits(a),"), False),
+    ("a x may underflow on the density's vector steps", DENSITY_ADMITS,
+     DENSITY_ADMITS.replace("0x2000000000000000", "0x0000000000000000"), False),
+    ("a x may underflow on the vector steps of P to lnQ", DISTRIBUTION_ADMITS,
+     DISTRIBUTION_ADMITS.replace("0x2000000000000000", "0x0000000000000000"), False),
+    ("a x may overflow on the density's vector steps", DENSITY_ADMITS,
+     DENSITY_ADMITS.replace("0x5fe0000000000001", "0x7ff0000000000001"), False),
+])
+ARRAY_MUTANTS += VECTOR_STEPS
 
 # The fits, fit/gumbel1_fit.cpp.
 START = ("    double b = start;\n    if (!(b > lo && b < hi)) {\n        b = 0.5 * hi;\n    }\n")
