@@ -79,7 +79,8 @@
  *
  * Floating-point environment: round-to-nearest is assumed; the functions
  * neither read nor clear the status flags.  Thread safety: reentrant; no
- * state is kept, the only allocation is the sorted copy of the L-moments.
+ * state is kept, the only allocations are the sorted copy of the L-moments
+ * and the permutation of kvt_fit_plotting_positions.
  */
 #ifndef KVT_FIT_H
 #define KVT_FIT_H
