@@ -329,8 +329,11 @@ typedef enum kvt_fit_plotting_rule {
  * W.  So equal values share one position (the mean of theirs, as mid-ranks
  * do), a weight-1 sample of distinct values gets the formulas above, and a
  * sample of integer weights gets exactly the positions of the sample with
- * each value repeated w[i] times.  Every position lies in (0, 1), for any
- * positive weights.  An entry of weight 0 gets NaN (it takes no part).
+ * each value repeated w[i] times.  For any positive weights the exact
+ * position lies in (0, 1) and its double in [0, 1]: 1 only where a value's
+ * weight is below 2^-53 of the total (0 only by underflow), and the other
+ * form then gives it to full precision.  An entry of weight 0 gets NaN (it
+ * takes no part).
  * Weights beyond 2^900 are counted in units of a power of two, the constants
  * with them (the same positions).
  * Accuracy: where the weights are integers summing to less than 2^47 (no
