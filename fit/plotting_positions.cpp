@@ -39,8 +39,9 @@
  * Accuracy (tests/test_plotting_positions.cpp against exact rationals, and
  * python/tests/test_plot.py against Python's fractions at arbitrary
  * weights): correctly rounded for integer weights summing below 2^47;
- * within 4 ulps otherwise.  Worst measured: 1 ulp (decimal weights, 2000
- * random samples).
+ * within 4 ulps otherwise.  Worst measured: 2.6 ulps (decimal weights of
+ * 1 to 3 places, 2000 random samples of up to 24 values, every rule and
+ * both forms, against Python's fractions as the test computes them).
  */
 #include "../cdf/ieee_guard.h"
 #include "kvt_fit.h"
