@@ -273,7 +273,7 @@ def test_complex_and_string_input_is_refused(value):
         f.return_level(100, level=np.asarray(value)[:1])
     # the generalised ufunc itself refuses them too
     with pytest.raises(TypeError):
-        kvt.fit_axis_ufunc(np.asarray(value), [0.01], 0.95, 1, 1, 0)
+        kvt.fit_axis_ufunc(np.asarray(value), [0.01], 0.95, kvt._fit.METHOD_MLE, kvt._fit.INTERVAL_DELTA, 0)
 
 
 def test_masked_return_periods_are_refused():
