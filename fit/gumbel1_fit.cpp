@@ -269,9 +269,9 @@ void clear(kvt_fit_gumbel1* fit) {
     fit->cov[0][0] = fit->cov[0][1] = fit->cov[1][0] = fit->cov[1][1] = kNaN;
     fit->se_mu = fit->se_beta = kNaN;
     fit->index = 0;
-    for (double& v : fit->internal_) {
-        v = kNaN;
-    }
+    fit->state.origin = fit->state.mu_u = fit->state.beta_u = kNaN;
+    fit->state.v = fit->state.g = fit->state.mean_u = fit->state.weight_u = kNaN;
+    fit->state.scale_exp = fit->state.weight_exp = 0;
 }
 
 // Step 1: checks the sample and sets up the frame.  On failure returns the
@@ -348,48 +348,48 @@ int make_frame(const double* x, const double* w, std::size_t n, Frame* f, std::s
     return KVT_FIT_OK;
 }
 
-// What a fit keeps for its return levels, in the structure's internal_
-// entries: the frame (origin, the exponents k and wexp, the scaled weight
-// total W and the mean ubar, which also identify the sample again) and the
-// estimates in it (mu_u, b_u; for maximum likelihood V' and G).
+// What a fit keeps for its return levels (kvt_fit_gumbel1_state): the frame
+// (origin, the exponents k and wexp, the scaled weight total W and the mean
+// ubar, which also identify the sample again) and the estimates in it (mu_u,
+// b_u; for maximum likelihood V' and G), under the names the interval code
+// uses.  The structure's state is written in store() and read in load() only.
 struct State {
     double origin;
     int k, wexp;
     double mu_u, b_u, v, g, ubar, weight;
 
-    static constexpr double kPack = 4096.0; // |k| < 2048: k + kPack wexp is exact
-
-    static void store(const Frame& f, double mu_u, double b_u, kvt_fit_gumbel1* fit) {
-        fit->internal_[0] = f.origin;
-        fit->internal_[1] = f.k + kPack * f.wexp;
-        fit->internal_[2] = mu_u;
-        fit->internal_[3] = b_u;
-        fit->internal_[6] = f.ubar;
-        fit->internal_[7] = f.weight;
+    static void store(const Frame& f, double mu_u, double b_u, double v, double g,
+                      kvt_fit_gumbel1* fit) {
+        kvt_fit_gumbel1_state& s = fit->state;
+        s.origin = f.origin;
+        s.scale_exp = f.k;
+        s.weight_exp = f.wexp;
+        s.mu_u = mu_u;
+        s.beta_u = b_u;
+        s.v = v;
+        s.g = g;
+        s.mean_u = f.ubar;
+        s.weight_u = f.weight;
     }
-    static void store_mle(double v, double g, kvt_fit_gumbel1* fit) {
-        fit->internal_[4] = v;
-        fit->internal_[5] = g;
-    }
-    static State load(const kvt_fit_gumbel1& fit) {
-        State s;
-        s.origin = fit.internal_[0];
-        s.wexp = static_cast<int>(std::lround(fit.internal_[1] / kPack));
-        s.k = static_cast<int>(fit.internal_[1] - kPack * s.wexp);
-        s.mu_u = fit.internal_[2];
-        s.b_u = fit.internal_[3];
-        s.v = fit.internal_[4];
-        s.g = fit.internal_[5];
-        s.ubar = fit.internal_[6];
-        s.weight = fit.internal_[7];
-        return s;
+    // false for exponents no fit gives (a structure of releases 1.2 and 1.3,
+    // which packed k + 4096 wexp into one double, unless both were 0).
+    static bool load(const kvt_fit_gumbel1& fit, State* out) {
+        const kvt_fit_gumbel1_state& s = fit.state;
+        if (!(s.scale_exp >= -1100 && s.scale_exp <= 1100 && s.weight_exp >= 0 &&
+              s.weight_exp <= 1100 && s.weight_exp % 2 == 0)) {
+            return false;
+        }
+        *out = State{s.origin, s.scale_exp, s.weight_exp, s.mu_u, s.beta_u,
+                     s.v, s.g, s.mean_u, s.weight_u};
+        return true;
     }
 };
 
 // Fills in the estimates; KVT_FIT_OUT_OF_RANGE where beta is not a normal
 // double or mu is not finite (a spread near the ends of the range of
 // doubles), with every number NaN again.
-int finish(const Frame& f, int method, double mu_u, double b_u, kvt_fit_gumbel1* fit) {
+int finish(const Frame& f, int method, double mu_u, double b_u, kvt_fit_gumbel1* fit,
+           double v = kNaN, double g = kNaN) {
     const double mu = f.to_x(mu_u);
     const double beta = f.to_scale(b_u);
     // (Never NaN for a finite sample: a guard, not a case.)
@@ -407,7 +407,7 @@ int finish(const Frame& f, int method, double mu_u, double b_u, kvt_fit_gumbel1*
     fit->beta = f.to_scale(b_u);
     fit->a = 1.0 / fit->beta;
     fit->ln_b = fit->mu / fit->beta;
-    State::store(f, mu_u, b_u, fit);
+    State::store(f, mu_u, b_u, v, g, fit);
     return KVT_FIT_OK;
 }
 
@@ -1052,6 +1052,8 @@ KVT_API const char* kvt_fit_status_message(int status) noexcept {
         return "the search for an interval end did not converge";
     case KVT_FIT_BAD_PARAMETER:
         return "the parameter is neither KVT_FIT_PARAMETER_MU nor KVT_FIT_PARAMETER_BETA";
+    case KVT_FIT_BAD_RULE:
+        return "the plotting-position rule is not one of KVT_FIT_PLOT_";
     default:
         return "unknown status";
     }
@@ -1115,11 +1117,7 @@ KVT_API int kvt_fit_gumbel1_mle(const double* x, const double* w, std::size_t n,
     fit->se_mu = beta * (r * std::sqrt((1.0 + m.v) + g * g));
     fit->se_beta = beta * r;
     fit->loglik = std::ldexp(-f.weight * (std::log(beta) + d / m.b + 1.0), f.wexp);
-    const int done = finish(f, KVT_FIT_METHOD_MLE, m.mu, m.b, fit);
-    if (done == KVT_FIT_OK) {
-        State::store_mle(m.v, g, fit);
-    }
-    return done;
+    return finish(f, KVT_FIT_METHOD_MLE, m.mu, m.b, fit, m.v, g);
 }
 
 KVT_API int kvt_fit_gumbel1_lmom(const double* x, const double* w, std::size_t n,
@@ -1237,7 +1235,8 @@ KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const doubl
     if (fit == nullptr) {
         return KVT_FIT_NULL_POINTER;
     }
-    if (!successful(*fit)) {
+    State st;
+    if (!successful(*fit) || !State::load(*fit, &st)) {
         return KVT_FIT_BAD_FIT;
     }
     if (!(q > 0.0 && q < 1.0)) {
@@ -1247,7 +1246,6 @@ KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const doubl
     if (request != KVT_FIT_OK) {
         return request;
     }
-    const State st = State::load(*fit);
     const double y = kvt_cdf_gumbel1_Qinv(q, 1.0, 1.0);
     const double x_u = st.mu_u + st.b_u * y;
     const double x_q = st.origin + std::ldexp(x_u, st.k);
@@ -1304,7 +1302,8 @@ KVT_API int kvt_fit_gumbel1_parameter_interval(const kvt_fit_gumbel1* fit, const
     if (fit == nullptr) {
         return KVT_FIT_NULL_POINTER;
     }
-    if (!successful(*fit)) {
+    State st;
+    if (!successful(*fit) || !State::load(*fit, &st)) {
         return KVT_FIT_BAD_FIT;
     }
     if (parameter != KVT_FIT_PARAMETER_MU && parameter != KVT_FIT_PARAMETER_BETA) {
@@ -1314,7 +1313,6 @@ KVT_API int kvt_fit_gumbel1_parameter_interval(const kvt_fit_gumbel1* fit, const
     if (request != KVT_FIT_OK) {
         return request;
     }
-    const State st = State::load(*fit);
     const bool mu = parameter == KVT_FIT_PARAMETER_MU;
     const double estimate = mu ? fit->mu : fit->beta;
     const double se = mu ? fit->se_mu : fit->se_beta;

@@ -21,7 +21,12 @@
 //     beta within 1e-12 (|mu| + beta);
 //   - exact equivariance: scaling the sample by 2^3 and 2^-3, where it keeps
 //     every value, every difference from the smallest and beta normal, scales
-//     mu and beta exactly.
+//     mu and beta exactly;
+//   - the plotting positions of the sample (every rule): the status of its
+//     first bad value or weight, else every position of positive weight in
+//     [0, 1] (1 only for a weight below 2^-53 of the total), NaN for weight
+//     0, in the order of the values, and the exceedance form 1 less the
+//     other within 1e-13.
 
 #include <kvt_fit.h>
 
@@ -241,6 +246,50 @@ void check_fit(Fit f, const std::vector<double>& x, const std::vector<double>& w
     }
 }
 
+void check_positions(const std::vector<double>& x, const std::vector<double>& w, bool weighted)
+{
+    const std::size_t n = x.size();
+    const double* wp = weighted ? w.data() : nullptr;
+    int want = KVT_FIT_OK;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < n && want == KVT_FIT_OK; ++i) {
+        at = i;
+        if (!std::isfinite(x[i])) {
+            want = KVT_FIT_BAD_VALUE;
+        } else if (weighted && !(w[i] >= 0.0 && std::isfinite(w[i]))) {
+            want = KVT_FIT_BAD_WEIGHT;
+        }
+    }
+    for (int rule = KVT_FIT_PLOT_WEIBULL; rule <= KVT_FIT_PLOT_BLOM; ++rule) {
+        std::vector<double> p(n + 1), q(n + 1);
+        std::size_t index = 0;
+        const int s = kvt_fit_plotting_positions(x.data(), wp, n, rule, 0, p.data(), &index);
+        require(s == want, "positions: status", s);
+        if (s != KVT_FIT_OK) {
+            require(index == at, "positions: index", static_cast<double>(index));
+            continue;
+        }
+        require(kvt_fit_plotting_positions(x.data(), wp, n, rule, 1, q.data(), nullptr) == KVT_FIT_OK,
+                "positions: exceedance status");
+        double total = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            total += weighted ? w[i] : 1.0;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool part = !weighted || w[i] > 0.0;
+            const bool light = weighted && w[i] < 0x1p-52 * total; // the bound with room for rounding
+            require(part ? p[i] >= 0.0 && (p[i] < 1.0 || light) : std::isnan(p[i]), "positions: range",
+                    p[i]);
+            require(!part || std::fabs(p[i] + q[i] - 1.0) <= 1e-13, "positions: 1 - exceedance", q[i]);
+            for (std::size_t j = 0; part && j < n; ++j) {
+                if ((!weighted || w[j] > 0.0) && x[j] < x[i]) {
+                    require(p[j] <= p[i], "positions: order", p[j] - p[i]);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -271,5 +320,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_fit(kvt_fit_gumbel1_mle, x, w, weighted, profile);
     check_fit(kvt_fit_gumbel1_lmom, x, w, weighted, profile);
+    check_positions(x, w, weighted);
     return 0;
 }

@@ -18,6 +18,8 @@
  *                                 its standard error, the delta-method interval and
  *                                 (maximum likelihood) the profile-likelihood interval
  *   kvt_fit_gumbel1_parameter_interval  the same intervals for mu and for beta
+ *   kvt_fit_plotting_positions    the empirical probabilities of a sample's values
+ *                                 (Weibull, Gringorten, Cunnane, Hazen, Blom), weighted
  *   kvt_fit_status_message        a message for each status code
  *
  * Weights: w == NULL gives every value weight 1.  Otherwise w[i] >= 0 is the
@@ -77,7 +79,8 @@
  *
  * Floating-point environment: round-to-nearest is assumed; the functions
  * neither read nor clear the status flags.  Thread safety: reentrant; no
- * state is kept, the only allocation is the sorted copy of the L-moments.
+ * state is kept, the only allocations are the sorted copy of the L-moments
+ * and the permutation of kvt_fit_plotting_positions.
  */
 #ifndef KVT_FIT_H
 #define KVT_FIT_H
@@ -112,7 +115,8 @@ typedef enum kvt_fit_status {
                                      refused rather than read as one observation) */
     KVT_FIT_NO_CONVERGENCE = 13,  /* a search (the scale's, an interval end's) failed:
                                      a guard, never seen; no number comes with it */
-    KVT_FIT_BAD_PARAMETER = 14    /* not KVT_FIT_PARAMETER_MU or KVT_FIT_PARAMETER_BETA */
+    KVT_FIT_BAD_PARAMETER = 14,   /* not KVT_FIT_PARAMETER_MU or KVT_FIT_PARAMETER_BETA */
+    KVT_FIT_BAD_RULE = 15         /* not one of the KVT_FIT_PLOT_ rules (since 1.4) */
 } kvt_fit_status;
 
 /* The message for a status code, a static string ("unknown status" for a
@@ -124,6 +128,51 @@ typedef enum kvt_fit_method {
     KVT_FIT_METHOD_MLE = 1,
     KVT_FIT_METHOD_LMOM = 2
 } kvt_fit_method;
+
+/* What a successful fit keeps for its return levels and intervals, beside
+ * its public numbers: the sample's frame and the estimates in it.  The
+ * values are used as u = (x - origin) / 2^scale_exp, the weights in units
+ * of 2^weight_exp; the frame's numbers also identify the sample again when
+ * it is passed for a profile interval (KVT_FIT_DATA_MISMATCH otherwise).
+ *
+ * A caller that keeps a fit (a binding, a file) keeps these nine numbers
+ * with the public ones and restores all of them, bit for bit, before
+ * passing the structure back; any other change makes the interval functions
+ * wrong or refuse it.  The interval functions refuse with KVT_FIT_BAD_FIT a
+ * structure whose exponents are outside the ranges below, which is what a
+ * structure filled by releases 1.2 and 1.3 (whose state packed the two
+ * exponents into one double) holds unless both are 0, when it reads the
+ * same.  On any status but KVT_FIT_OK every number of it is NaN and both
+ * exponents are 0. */
+typedef struct kvt_fit_gumbel1_state {
+    double origin;    /* the smallest value of positive weight */
+    int scale_exp;    /* the frame's scale 2^scale_exp, |scale_exp| <= 1100: near the range */
+    int weight_exp;   /* even, in [0, 1100]; 0 unless the weights sum past 2^500 */
+    double mu_u;      /* (mu - origin) / 2^scale_exp, before the rounding of mu */
+    double beta_u;    /* beta / 2^scale_exp, likewise */
+    double v;         /* maximum likelihood: the V of the covariance (docs/fit.md); */
+    double g;         /*   G likewise; both NaN for an L-moment fit */
+    double mean_u;    /* the weighted mean of u */
+    double weight_u;  /* W / 2^weight_exp */
+} kvt_fit_gumbel1_state;
+
+/* The state shares its bytes with the member internal_ of releases 1.2 and
+ * 1.3 through an anonymous union (C11 and C++; an extension that GCC, Clang
+ * and MSVC accept in C99).  A C99 compiler without it gets a named member
+ * kvt_state_ instead, of the same layout: use fit->kvt_state_.state there. */
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
+#define KVT_FIT_EXTENSION
+#define KVT_FIT_UNION_NAME
+#elif defined(__GNUC__) || defined(__clang__)
+#define KVT_FIT_EXTENSION __extension__
+#define KVT_FIT_UNION_NAME
+#elif defined(_MSC_VER)
+#define KVT_FIT_EXTENSION
+#define KVT_FIT_UNION_NAME
+#else
+#define KVT_FIT_EXTENSION
+#define KVT_FIT_UNION_NAME kvt_state_
+#endif
 
 /* A fitted type-1 Gumbel law. */
 typedef struct kvt_fit_gumbel1 {
@@ -140,9 +189,13 @@ typedef struct kvt_fit_gumbel1 {
     double se_mu;     /* sqrt(cov[0][0]), finite also where beta^2 overflows */
     double se_beta;   /* sqrt(cov[1][1]), likewise */
     size_t index;     /* on KVT_FIT_BAD_VALUE or KVT_FIT_BAD_WEIGHT, the entry at fault */
-    /* Internal: the estimates relative to the sample's reference point, used by
-     * the profile-likelihood interval.  Not for callers. */
-    double internal_[8];
+    /* What the intervals are computed from (above).  internal_ is the name
+     * releases 1.2 and 1.3 gave the same 64 bytes; it is kept so that their
+     * programs build unchanged, and is not to be used. */
+    KVT_FIT_EXTENSION union {
+        kvt_fit_gumbel1_state state;
+        double internal_[8];
+    } KVT_FIT_UNION_NAME;
 } kvt_fit_gumbel1;
 
 /* Maximum-likelihood fit.
@@ -246,6 +299,54 @@ KVT_API int kvt_fit_gumbel1_parameter_interval(const kvt_fit_gumbel1* fit, const
                                                const double* w, size_t n, int parameter,
                                                double level, unsigned intervals,
                                                kvt_fit_parameter_interval* out) KVT_NOEXCEPT;
+
+/* Plotting-position rules (since 1.4): the i-th smallest of n distinct
+ * values, weights 1, gets the non-exceedance probability
+ * (i - alpha) / (n + 1 - 2 alpha), and the i-th largest the same
+ * exceedance probability. */
+typedef enum kvt_fit_plotting_rule {
+    KVT_FIT_PLOT_WEIBULL = 0,    /* alpha = 0:    i / (n + 1) */
+    KVT_FIT_PLOT_GRINGORTEN = 1, /* alpha = 0.44: (i - 0.44) / (n + 0.12) */
+    KVT_FIT_PLOT_CUNNANE = 2,    /* alpha = 0.4:  (i - 0.4) / (n + 0.2) */
+    KVT_FIT_PLOT_HAZEN = 3,      /* alpha = 0.5:  (i - 0.5) / n */
+    KVT_FIT_PLOT_BLOM = 4        /* alpha = 3/8:  (i - 0.375) / (n + 0.25) */
+} kvt_fit_plotting_rule;
+
+/* Plotting positions of a weighted sample (since 1.4).
+ *   x, w, n     the values (finite) and frequency weights (finite, >= 0; NULL
+ *               for all 1), n entries (n = 0: nothing to do)
+ *   rule        a kvt_fit_plotting_rule
+ *   exceedance  0: non-exceedance probabilities P(X <= x[i]); otherwise
+ *               exceedance probabilities P(X > x[i]) (1 / return period)
+ *   p           p[i], the position of x[i], in input order (required for n > 0)
+ *   index       on KVT_FIT_BAD_VALUE or KVT_FIT_BAD_WEIGHT the entry at
+ *               fault; may be NULL
+ * With B the weight of the values below x[i], A that of the values above
+ * and G that of the values equal to it (x[i]'s own included), W = A + G + B,
+ *   non-exceedance  p[i] = (B + (G + 1) / 2 - alpha) / (W + 1 - 2 alpha),
+ *   exceedance      p[i] = (A + (G + 1) / 2 - alpha) / (W + 1 - 2 alpha):
+ * the mean of the positions that the G repeats of the value take among the
+ * W.  So equal values share one position (the mean of theirs, as mid-ranks
+ * do), a weight-1 sample of distinct values gets the formulas above, and a
+ * sample of integer weights gets exactly the positions of the sample with
+ * each value repeated w[i] times.  For any positive weights the exact
+ * position lies in (0, 1) and its double in [0, 1]: 1 only where a value's
+ * weight is below 2^-53 of the total (0 only by underflow), and the other
+ * form then gives it to full precision.  An entry of weight 0 gets NaN (it
+ * takes no part).
+ * Weights beyond 2^900 are counted in units of a power of two, the constants
+ * with them (the same positions).
+ * Accuracy: where the weights are integers summing to less than 2^47 (no
+ * weights included), each position is the exact rational rounded once;
+ * otherwise the sums of weights are compensated, and a position is within
+ * 4 ulps of the formula at the weights given.
+ * Returns KVT_FIT_OK, KVT_FIT_NULL_POINTER (x or p NULL with n > 0),
+ * KVT_FIT_BAD_RULE, KVT_FIT_BAD_VALUE, KVT_FIT_BAD_WEIGHT (the first bad
+ * entry in *index) or KVT_FIT_NO_MEMORY (a permutation of n entries is
+ * allocated); on any status but KVT_FIT_OK every p[i] is NaN. */
+KVT_API int kvt_fit_plotting_positions(const double* x, const double* w, size_t n, int rule,
+                                       int exceedance, double* p,
+                                       size_t* index) KVT_NOEXCEPT;
 
 #if defined(__cplusplus)
 }

@@ -6,7 +6,8 @@
 
 Copies the tracked tree to a scratch directory, builds it once (Release),
 then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
-cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h or fit/gumbel1_fit.cpp,
+cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, fit/gumbel1_fit.cpp or
+fit/plotting_positions.cpp,
 or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
 r/src/fit.c, judged by its R CMD check alone),
@@ -505,6 +506,26 @@ FIT_MUTANTS = [
      "                }\n", "", False),
 ]
 
+FIT_MUTANTS += [
+    ("state: exponents of 1.3's packing accepted", "if (!(s.scale_exp >= -1100 && s.scale_exp <= 1100 && "
+     "s.weight_exp >= 0 &&\n              s.weight_exp <= 1100 && s.weight_exp % 2 == 0)) {", "if (false) {",
+     False),
+    ("state: V and G not kept", "return finish(f, KVT_FIT_METHOD_MLE, m.mu, m.b, fit, m.v, g);",
+     "return finish(f, KVT_FIT_METHOD_MLE, m.mu, m.b, fit);", False),
+]
+
+# The plotting positions, fit/plotting_positions.cpp.
+PLOT_MUTANTS = [
+    ("plotting: Gringorten's alpha as Cunnane's", "{25.0, 11.0}, // KVT_FIT_PLOT_GRINGORTEN",
+     "{5.0, 2.0},   // KVT_FIT_PLOT_GRINGORTEN", False),
+    ("plotting: ties not grouped", "while (hi < used && x[order[hi]] == x[order[lo]]) {",
+     "while (false) {", False),
+    ("plotting: a weighted value at its top repeat", "(r.k * (2.0 * before.value() + g) + c)",
+     "(r.k * (2.0 * (before.value() + g) - 1.0) + c)", False),
+    ("plotting: huge weights not rescaled", "wmax > 0x1p900 ? std::ilogb(wmax) : 0", "0", False),
+    ("plotting: the constants not rescaled", "std::ldexp(r.k - 2.0 * r.m, -e)", "(r.k - 2.0 * r.m)", False),
+]
+
 # The Python package's bindings (caught by the python.pytest test, which
 # rebuilds the package from the mutated tree).
 UFUNC_MUTANTS = [
@@ -519,6 +540,10 @@ FIT_BINDING_MUTANTS = [
     ("NaN omitted under every policy", "if (!(omit && v != v)) {", "if (!(v != v)) {", False),
     ("covariance entries swapped", "*(double *)p[FA_VAR_BETA] = fit.cov[1][1];",
      "*(double *)p[FA_VAR_BETA] = fit.cov[0][0];", False),
+    ("pickle: the scale's exponent lost", "    s->scale_exp = (int)scale_exp;", "    s->scale_exp = 0;", False),
+    ("1.3 pickle: exponents unpacked swapped", "    fit.state.weight_exp = (int)wexp;\n"
+     "    fit.state.scale_exp = (int)(packed - 4096.0 * wexp);", "    fit.state.scale_exp = (int)wexp;\n"
+     "    fit.state.weight_exp = (int)(packed - 4096.0 * wexp);", False),
 ]
 
 # The R package's compiled code: the conversion to the library's parameters,
@@ -553,6 +578,8 @@ R_FIT_MUTANTS = [
      "(double)fit->index);\n  if (status == KVT_FIT_BAD_WEIGHT)", False),
     ("R: weights dropped from the fit", "  const double *w = isNull(sw) ? NULL : REAL_RO(sw);\n  int status;",
      "  const double *w = NULL;\n  int status;", False),
+    ("R: the state's mean read from its weight", "  s->mean_u = st[7];", "  s->mean_u = st[8];", False),
+    ("R: plotting positions as exceedance", "asLogical(sexceedance) == TRUE", "1", False),
 ]
 
 R_TESTS = "-R '^r\\.package_check$'"
@@ -570,6 +597,7 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("cdf/vector_math.h", VECTOR_MUTANTS, LIBRARY_TESTS),
            ("cdf/array_kernels.h", ARRAY_MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_fit.cpp", FIT_MUTANTS, LIBRARY_TESTS),
+           ("fit/plotting_positions.cpp", PLOT_MUTANTS, LIBRARY_TESTS),
            ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
            ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
            ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]

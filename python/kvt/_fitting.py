@@ -4,6 +4,7 @@ series along an axis of an array (kvt.fit_axis), through the library's
 fitting module.  Every number is the library's."""
 import collections
 import dataclasses
+import enum
 
 import numpy as np
 
@@ -20,6 +21,18 @@ _NAN_POLICIES = ("propagate", "omit", "raise")
 # Status codes that name an entry of the sample (kvt_fit.h); every message
 # is the library's (kvt_fit_status_message), for codes unknown here too.
 _ENTRY_STATUSES = (_fit.BAD_VALUE, _fit.BAD_WEIGHT)
+
+FitStatus = enum.IntEnum("FitStatus", _fit.STATUSES, module=__name__)
+FitStatus.__doc__ = """The library's status codes (kvt_fit.h's KVT_FIT_ names without the
+prefix), with the numbers of the extension's build: AxisFit.status holds
+them; kvt.fit_status_message gives each one's message."""
+
+# The form in which a kvt.Fit pickles: "format" names it, "version" counts
+# its changes (docs/python.md).
+_PICKLE_FORMAT = "kvt.Fit"
+_PICKLE_VERSION = 1
+_FIT_NUMBERS = ("n", "weight", "mu", "beta", "a", "ln_b", "loglik", "cov", "se_mu", "se_beta")
+_STATE_FIELDS = ("origin", "scale_exp", "weight_exp", "mu_u", "beta_u", "v", "g", "mean_u", "weight_u")
 
 
 def _choice(value, choices, what):
@@ -110,7 +123,11 @@ class Fit:
     """
 
     def __init__(self, fields, x, w):
-        self._state = fields["state"]
+        self._set(fields, x, w)
+
+    def _set(self, fields, x, w):
+        # the library's fields, state included, passed back for each interval
+        self._fields = fields
         self._x, self._w = x, w
         self.method = _METHOD_NAMES[fields["method"]]
         self.n = fields["n"]
@@ -120,6 +137,34 @@ class Fit:
         self.loglik = fields["loglik"]
         self.cov = np.array(fields["cov"])
         self.se_loc, self.se_scale = fields["se_mu"], fields["se_beta"]
+
+    def __getstate__(self):
+        """The pickled form: a dict of named numbers (docs/python.md), never
+        the bytes of the C structure."""
+        f = self._fields
+        return {"format": _PICKLE_FORMAT, "version": _PICKLE_VERSION, "method": self.method,
+                **{name: f[name] for name in _FIT_NUMBERS},
+                "state": {name: f["state"][name] for name in _STATE_FIELDS},
+                "x": self._x, "w": self._w}
+
+    def __setstate__(self, form):
+        if isinstance(form, dict) and form.get("format") == _PICKLE_FORMAT:
+            if form.get("version") != _PICKLE_VERSION:
+                raise ValueError(f"this kvt.Fit was pickled in form version {form.get('version')!r}, "
+                                 f"which this kvt ({_PICKLE_VERSION}) does not know: fit the data again")
+            try:
+                state = {name: form["state"][name] for name in _STATE_FIELDS}
+                fields = {name: form[name] for name in _FIT_NUMBERS}
+                fields.update(method=_METHODS[form["method"]], state=state,
+                              cov=tuple(tuple(float(v) for v in row) for row in form["cov"]))
+            except (KeyError, TypeError) as e:
+                raise ValueError(f"not a pickled kvt.Fit: {e!r} missing or malformed") from None
+            self._set(fields, form["x"], form["w"])
+        elif isinstance(form, dict) and isinstance(form.get("_state"), bytes):
+            # kvt 1.3 pickled the attributes, the state as the structure's bytes
+            self._set(_fit.fields_from_raw(form["_state"]), form["_x"], form["_w"])
+        else:
+            raise ValueError("not a pickled kvt.Fit")
 
     def __repr__(self):
         return (f"kvt.Fit(method={self.method!r}, n={self.n}, loc={self.loc!r}, scale={self.scale!r}, "
@@ -144,7 +189,7 @@ class Fit:
         bits = _choice(intervals, _INTERVALS, "intervals")
         results = []
         for qi in q.reshape(-1):
-            r = _fit.return_level(self._state, self._x, self._w, float(qi), level, bits)
+            r = _fit.return_level(self._fields, self._x, self._w, float(qi), level, bits)
             _check(r["status"])
             results.append(r)
         shape = q.shape
@@ -376,6 +421,38 @@ def _fit_data_array(data, axis, dim, method, nan_policy, T, level, intervals, mi
 
 
 fit_axis_ufunc = _fit.fit_axis
+
+
+_RULES = {"weibull": _fit.PLOT_WEIBULL, "gringorten": _fit.PLOT_GRINGORTEN,
+          "cunnane": _fit.PLOT_CUNNANE, "hazen": _fit.PLOT_HAZEN, "blom": _fit.PLOT_BLOM}
+
+
+def plotting_positions(data, weights=None, rule="gringorten", exceedance=True):
+    """The library's plotting positions of each value of data, in its order.
+
+    rule        "weibull" i / (n + 1), "gringorten" (i - 0.44) / (n + 0.12),
+                "cunnane" (i - 0.4) / (n + 0.2), "hazen" (i - 0.5) / n or
+                "blom" (i - 0.375) / (n + 0.25), for the i-th largest of n
+                (exceedance, the default) or the i-th smallest
+    weights     frequency weights (finite, >= 0), or None for all 1: a value
+                of weight G with weight A above it is placed at
+                (A + (G + 1) / 2 - alpha) / (W + 1 - 2 alpha), the mean of the
+                positions of its G repeats; equal values share the mean of
+                theirs; weight 0 gives NaN (kvt_fit_plotting_positions)
+
+    Returns a float64 array shaped like data.  Raises ValueError with the
+    library's message (and the index) for a value that is NaN or infinite
+    or a bad weight.
+    """
+    code = _choice(rule, _RULES, "rule")
+    x, w, where = _sample(data, weights)
+    status, p, index = _fit.plotting_positions(x, w, code, bool(exceedance))
+    _check(status, index, where)
+    if where is None:
+        return p
+    out = np.full(np.shape(data), np.nan)
+    out[where] = p
+    return out
 
 
 def fit_status_message(status):

@@ -5,25 +5,32 @@ them.  The coordinates are the library's: the Gumbel scale of a return
 period T is the standard quantile kvt.Qinv(1 / T, 1, 1), the fitted curve
 and its band are Fit.return_level, the model quantiles Fit.distribution.
 
-Plotting positions: the i-th largest of n values is drawn at the exceedance
-probability (i - alpha) / (n + 1 - 2 alpha), alpha named by the position.
+Plotting positions: the library's (kvt.plotting_positions): the i-th largest
+of n values is drawn at the exceedance probability (i - alpha) /
+(n + 1 - 2 alpha), alpha named by the rule; equal values share the mean of
+their positions, and the fitted sample's weights count as repeats.
 """
 import numpy as np
 
 from . import _ufuncs
 from ._arguments import real_array, unmasked_real_array
+from ._fitting import plotting_positions as _positions
 
-PLOTTING_POSITIONS = {"gringorten": 0.44, "weibull": 0.0, "hazen": 0.5, "cunnane": 0.4, "blom": 0.375}
+PLOTTING_POSITIONS = ("gringorten", "weibull", "hazen", "cunnane", "blom")
 _PERIOD_TICKS = (1.1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000)
 
 
-def plotting_positions(n, plotting_position="gringorten"):
-    """Exceedance probabilities of the 1st, 2nd, ... largest of n values."""
+def _rule(plotting_position):
     if plotting_position not in PLOTTING_POSITIONS:
         raise ValueError(f"plotting_position must be one of {', '.join(PLOTTING_POSITIONS)}, "
                          f"not {plotting_position!r}")
-    alpha = PLOTTING_POSITIONS[plotting_position]
-    return (np.arange(1, n + 1) - alpha) / (n + 1 - 2 * alpha)
+    return plotting_position
+
+
+def plotting_positions(n, plotting_position="gringorten"):
+    """Exceedance probabilities of the 1st, 2nd, ... largest of n distinct
+    values (the library's, kvt.plotting_positions)."""
+    return _positions(-np.arange(n, dtype=float), rule=_rule(plotting_position))
 
 
 def gumbel_scale(T):
@@ -38,15 +45,23 @@ def _axes(ax):
     return ax
 
 
-def _sample(fit, data):
-    """The values to draw, largest first: the fitted sample, or data less its
-    masked entries and the values that are not finite."""
+def _points(fit, data, plotting_position):
+    """The values to draw, largest first, and their exceedance probabilities:
+    the fitted sample with its weights (weight-0 entries left out), or data
+    less its masked entries and the values that are not finite."""
+    rule = _rule(plotting_position)
+    weights = None
     if data is None:
-        data = fit._x
+        data, weights = fit._x, fit._w
     else:
         data = real_array(data, "data")
         data = data.compressed() if np.ma.isMaskedArray(data) else data
-    return np.sort(data[np.isfinite(data)])[::-1]
+        data = data[np.isfinite(data)]
+    q = _positions(data, weights, rule)
+    keep = ~np.isnan(q)
+    data, q = data[keep], q[keep]
+    order = np.argsort(data, kind="stable")[::-1]
+    return data[order], q[order]
 
 
 def _period_ticks(ax, lo, hi):
@@ -101,8 +116,7 @@ def return_level_plot(fit, data=None, ax=None, level=0.95, interval="auto", peri
     L-moment fit, which has no profile interval.  Returns the axes.
     """
     ax = _axes(ax)
-    values = _sample(fit, data)
-    q_points = plotting_positions(values.size, plotting_position)
+    values, q_points = _points(fit, data, plotting_position)
     if periods is None:
         longest = max(1e4, 2.0 / q_points.min()) if values.size else 1e4
         periods = np.geomspace(1.01, longest, 200)
@@ -136,8 +150,8 @@ def qq_plot(fit, data=None, ax=None, plotting_position="gringorten"):
     """Sorted data against the fitted law's quantiles at their plotting
     positions, with the line y = x.  Returns the axes."""
     ax = _axes(ax)
-    values = _sample(fit, data)[::-1]
-    q = plotting_positions(values.size, plotting_position)[::-1]
+    values, q = _points(fit, data, plotting_position)
+    values, q = values[::-1], q[::-1]
     model = fit.distribution.isf(q)
     ax.scatter(model, values, color="k", s=12, zorder=3, label=f"data ({plotting_position.capitalize()})")
     ends = [min(model.min(), values.min()), max(model.max(), values.max())]

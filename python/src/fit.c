@@ -3,7 +3,10 @@
  * kvt._fit - the library's fitting module for Python.
  *
  * fit(x, w, method)                          one sample: the fit's fields and its state
- * return_level(state, x, w, q, level, bits)  a return level of that fit
+ * return_level(fields, x, w, q, level, bits) a return level of that fit, rebuilt from its fields
+ * fields_from_raw(raw)                       the fields of a fit kept as the bytes of release 1.3's
+ *                                            structure (what pickles of kvt 1.3 hold)
+ * plotting_positions(x, w, rule, exceedance) the library's plotting positions
  * message(status)                            the library's message for a status code
  * fit_fixed(x, value, which)                 a fit with loc or scale fixed (fixed_fit.c)
  * fit_axis, fit_axis_masked                  generalised ufuncs, one fit per series
@@ -15,6 +18,8 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <limits.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -49,14 +54,83 @@ static int sample_arrays(PyObject *x_obj, PyObject *w_obj, PyArrayObject **x, Py
     return 0;
 }
 
+/* The fit as a dict of its named fields, the state a dict of its own
+ * (kvt_fit_gumbel1_state's names); fit_from_fields is the way back.  These
+ * two are the only places that know the structure's members. */
 static PyObject *fit_fields(int status, const kvt_fit_gumbel1 *fit)
 {
-    return Py_BuildValue("{s:i,s:i,s:n,s:d,s:d,s:d,s:d,s:d,s:d,s:((dd)(dd)),s:d,s:d,s:n,s:y#}",
+    const kvt_fit_gumbel1_state *s = &fit->state;
+    return Py_BuildValue("{s:i,s:i,s:n,s:d,s:d,s:d,s:d,s:d,s:d,s:((dd)(dd)),s:d,s:d,s:n,"
+                         "s:{s:d,s:i,s:i,s:d,s:d,s:d,s:d,s:d,s:d}}",
                          "status", status, "method", fit->method, "n", (Py_ssize_t)fit->n, "weight",
                          fit->weight, "mu", fit->mu, "beta", fit->beta, "a", fit->a, "ln_b", fit->ln_b,
                          "loglik", fit->loglik, "cov", fit->cov[0][0], fit->cov[0][1], fit->cov[1][0],
                          fit->cov[1][1], "se_mu", fit->se_mu, "se_beta", fit->se_beta, "index",
-                         (Py_ssize_t)fit->index, "state", (const char *)fit, (Py_ssize_t)sizeof *fit);
+                         (Py_ssize_t)fit->index, "state", "origin", s->origin, "scale_exp", s->scale_exp,
+                         "weight_exp", s->weight_exp, "mu_u", s->mu_u, "beta_u", s->beta_u, "v", s->v,
+                         "g", s->g, "mean_u", s->mean_u, "weight_u", s->weight_u);
+}
+
+/* A number of a fields dict; -1 with an exception for a missing or
+ * non-numeric entry. */
+static int field_double(PyObject *dict, const char *name, double *out)
+{
+    PyObject *v = PyDict_Check(dict) ? PyDict_GetItemString(dict, name) : NULL;
+    if (v == NULL) {
+        PyErr_Format(PyExc_ValueError, "not the fields of a kvt fit: no '%s'", name);
+        return -1;
+    }
+    *out = PyFloat_AsDouble(v);
+    return *out == -1.0 && PyErr_Occurred() ? -1 : 0;
+}
+
+static int field_long(PyObject *dict, const char *name, long *out)
+{
+    PyObject *v = PyDict_Check(dict) ? PyDict_GetItemString(dict, name) : NULL;
+    if (v == NULL || !PyLong_Check(v)) {
+        PyErr_Format(PyExc_ValueError, "not the fields of a kvt fit: no integer '%s'", name);
+        return -1;
+    }
+    *out = PyLong_AsLong(v);
+    return *out == -1 && PyErr_Occurred() ? -1 : 0;
+}
+
+static int fit_from_fields(PyObject *fields, kvt_fit_gumbel1 *fit)
+{
+    memset(fit, 0, sizeof *fit);
+    long method, n, scale_exp, weight_exp;
+    PyObject *state = PyDict_Check(fields) ? PyDict_GetItemString(fields, "state") : NULL;
+    PyObject *cov = PyDict_Check(fields) ? PyDict_GetItemString(fields, "cov") : NULL;
+    if (state == NULL || cov == NULL) {
+        PyErr_SetString(PyExc_ValueError, "not the fields of a kvt fit: no 'state' or 'cov'");
+        return -1;
+    }
+    if (!PyArg_ParseTuple(cov, "(dd)(dd);cov must be ((d, d), (d, d))", &fit->cov[0][0], &fit->cov[0][1],
+                          &fit->cov[1][0], &fit->cov[1][1])) {
+        return -1;
+    }
+    kvt_fit_gumbel1_state *s = &fit->state;
+    if (field_long(fields, "method", &method) < 0 || field_long(fields, "n", &n) < 0 ||
+        field_double(fields, "weight", &fit->weight) < 0 || field_double(fields, "mu", &fit->mu) < 0 ||
+        field_double(fields, "beta", &fit->beta) < 0 || field_double(fields, "a", &fit->a) < 0 ||
+        field_double(fields, "ln_b", &fit->ln_b) < 0 || field_double(fields, "loglik", &fit->loglik) < 0 ||
+        field_double(fields, "se_mu", &fit->se_mu) < 0 || field_double(fields, "se_beta", &fit->se_beta) < 0 ||
+        field_double(state, "origin", &s->origin) < 0 || field_long(state, "scale_exp", &scale_exp) < 0 ||
+        field_long(state, "weight_exp", &weight_exp) < 0 || field_double(state, "mu_u", &s->mu_u) < 0 ||
+        field_double(state, "beta_u", &s->beta_u) < 0 || field_double(state, "v", &s->v) < 0 ||
+        field_double(state, "g", &s->g) < 0 || field_double(state, "mean_u", &s->mean_u) < 0 ||
+        field_double(state, "weight_u", &s->weight_u) < 0) {
+        return -1;
+    }
+    if (n < 0 || scale_exp < INT_MIN || scale_exp > INT_MAX || weight_exp < INT_MIN || weight_exp > INT_MAX) {
+        PyErr_SetString(PyExc_ValueError, "not the fields of a kvt fit: n or an exponent out of range");
+        return -1;
+    }
+    fit->method = (int)method;
+    fit->n = (size_t)n;
+    s->scale_exp = (int)scale_exp;
+    s->weight_exp = (int)weight_exp;
+    return 0;
 }
 
 static PyObject *py_fit(PyObject *self, PyObject *args)
@@ -88,20 +162,16 @@ static PyObject *py_fit(PyObject *self, PyObject *args)
 static PyObject *py_return_level(PyObject *self, PyObject *args)
 {
     (void)self;
-    const char *state;
-    Py_ssize_t state_size;
-    PyObject *x_obj, *w_obj;
+    PyObject *fields, *x_obj, *w_obj;
     double q, level;
     unsigned int intervals;
-    if (!PyArg_ParseTuple(args, "y#OOddI", &state, &state_size, &x_obj, &w_obj, &q, &level, &intervals)) {
-        return NULL;
-    }
-    if (state_size != (Py_ssize_t)sizeof(kvt_fit_gumbel1)) {
-        PyErr_SetString(PyExc_ValueError, "not the state of a kvt fit");
+    if (!PyArg_ParseTuple(args, "OOOddI", &fields, &x_obj, &w_obj, &q, &level, &intervals)) {
         return NULL;
     }
     kvt_fit_gumbel1 fit;
-    memcpy(&fit, state, sizeof fit);
+    if (fit_from_fields(fields, &fit) < 0) {
+        return NULL;
+    }
     PyArrayObject *x, *w;
     if (sample_arrays(x_obj, w_obj, &x, &w) < 0) {
         return NULL;
@@ -147,6 +217,71 @@ static PyObject *py_fit_fixed(PyObject *self, PyObject *args)
     Py_END_ALLOW_THREADS
     Py_DECREF(x);
     return Py_BuildValue("(idn)", status, estimate, (Py_ssize_t)index);
+}
+
+/* fields_from_raw(raw): release 1.3 kept a fit as the raw bytes of its
+ * structure, the state as internal_[8] with the two exponents packed into
+ * internal_[1] as k + 4096 wexp; the other seven are the named fields in
+ * order.  Only bytes of this build's size are taken. */
+static PyObject *py_fields_from_raw(PyObject *self, PyObject *args)
+{
+    (void)self;
+    const char *raw;
+    Py_ssize_t size;
+    if (!PyArg_ParseTuple(args, "y#", &raw, &size)) {
+        return NULL;
+    }
+    if (size != (Py_ssize_t)sizeof(kvt_fit_gumbel1)) {
+        PyErr_Format(PyExc_ValueError,
+                     "the kept fit is %zd bytes, not the %zd of this build's structure: it was made on "
+                     "another kind of machine; fit the data again",
+                     size, (Py_ssize_t)sizeof(kvt_fit_gumbel1));
+        return NULL;
+    }
+    kvt_fit_gumbel1 fit;
+    memcpy(&fit, raw, sizeof fit);
+    double packed;
+    memcpy(&packed, &fit.internal_[1], sizeof packed);
+    const double wexp = packed == packed ? floor(packed / 4096.0 + 0.5) : 0.0;
+    if (!(fabs(packed) < 1e7)) {
+        PyErr_SetString(PyExc_ValueError, "not the kept state of a kvt fit");
+        return NULL;
+    }
+    fit.state.weight_exp = (int)wexp;
+    fit.state.scale_exp = (int)(packed - 4096.0 * wexp);
+    return fit_fields(fit.method == KVT_FIT_METHOD_NONE ? KVT_FIT_BAD_FIT : KVT_FIT_OK, &fit);
+}
+
+/* plotting_positions(x, w, rule, exceedance) -> (status, p, index) */
+static PyObject *py_plotting_positions(PyObject *self, PyObject *args)
+{
+    (void)self;
+    PyObject *x_obj, *w_obj;
+    int rule, exceedance;
+    if (!PyArg_ParseTuple(args, "OOip", &x_obj, &w_obj, &rule, &exceedance)) {
+        return NULL;
+    }
+    PyArrayObject *x, *w;
+    if (sample_arrays(x_obj, w_obj, &x, &w) < 0) {
+        return NULL;
+    }
+    npy_intp n = PyArray_SIZE(x);
+    PyArrayObject *p = (PyArrayObject *)PyArray_SimpleNew(1, &n, NPY_DOUBLE);
+    if (p == NULL) {
+        Py_DECREF(x);
+        Py_XDECREF(w);
+        return NULL;
+    }
+    size_t index = 0;
+    int status;
+    Py_BEGIN_ALLOW_THREADS
+    status = kvt_fit_plotting_positions((const double *)PyArray_DATA(x),
+                                        w ? (const double *)PyArray_DATA(w) : NULL, (size_t)n, rule,
+                                        exceedance, (double *)PyArray_DATA(p), &index);
+    Py_END_ALLOW_THREADS
+    Py_DECREF(x);
+    Py_XDECREF(w);
+    return Py_BuildValue("(iNn)", status, (PyObject *)p, (Py_ssize_t)index);
 }
 
 static PyObject *py_message(PyObject *self, PyObject *args)
@@ -285,7 +420,11 @@ static void *fit_axis_masked_data[] = {&masked_marker};
 static PyMethodDef fit_methods[] = {
     {"fit", py_fit, METH_VARARGS, "fit(x, w, method) -> dict: the library's fit of one sample."},
     {"return_level", py_return_level, METH_VARARGS,
-     "return_level(state, x, w, q, level, intervals) -> dict: a return level of a fit."},
+     "return_level(fields, x, w, q, level, intervals) -> dict: a return level of a fit."},
+    {"fields_from_raw", py_fields_from_raw, METH_VARARGS,
+     "fields_from_raw(raw) -> dict: the fields of a fit kept as release 1.3's raw structure."},
+    {"plotting_positions", py_plotting_positions, METH_VARARGS,
+     "plotting_positions(x, w, rule, exceedance) -> (status, p, index): the library's positions."},
     {"message", py_message, METH_VARARGS, "message(status) -> str: the library's message."},
     {"fit_fixed", py_fit_fixed, METH_VARARGS,
      "fit_fixed(x, value, which) -> (status, estimate, index): the scale with loc = value (which 0),"
@@ -329,20 +468,58 @@ PyMODINIT_FUNC PyInit__fit(void)
         Py_DECREF(module);
         return NULL;
     }
-    static const struct { const char *name; long value; } constants[] = {
+    /* Every number of kvt_fit.h that Python uses, from the header: the
+     * statuses also as the dict STATUSES (name -> number) for kvt.FitStatus. */
+    static const struct { const char *name; long value; } statuses[] = {
         {"OK", KVT_FIT_OK},
+        {"NULL_POINTER", KVT_FIT_NULL_POINTER},
         {"TOO_FEW", KVT_FIT_TOO_FEW},
         {"BAD_VALUE", KVT_FIT_BAD_VALUE},
         {"BAD_WEIGHT", KVT_FIT_BAD_WEIGHT},
+        {"ALL_EQUAL", KVT_FIT_ALL_EQUAL},
         {"BAD_PROBABILITY", KVT_FIT_BAD_PROBABILITY},
         {"BAD_LEVEL", KVT_FIT_BAD_LEVEL},
+        {"NO_MEMORY", KVT_FIT_NO_MEMORY},
+        {"DATA_MISMATCH", KVT_FIT_DATA_MISMATCH},
+        {"BAD_FIT", KVT_FIT_BAD_FIT},
+        {"OUT_OF_RANGE", KVT_FIT_OUT_OF_RANGE},
+        {"SMALL_WEIGHT", KVT_FIT_SMALL_WEIGHT},
+        {"NO_CONVERGENCE", KVT_FIT_NO_CONVERGENCE},
+        {"BAD_PARAMETER", KVT_FIT_BAD_PARAMETER},
+        {"BAD_RULE", KVT_FIT_BAD_RULE},
+    };
+    static const struct { const char *name; long value; } constants[] = {
+        {"METHOD_NONE", KVT_FIT_METHOD_NONE},
         {"METHOD_MLE", KVT_FIT_METHOD_MLE},
         {"METHOD_LMOM", KVT_FIT_METHOD_LMOM},
         {"INTERVAL_DELTA", KVT_FIT_INTERVAL_DELTA},
         {"INTERVAL_PROFILE", KVT_FIT_INTERVAL_PROFILE},
         {"INTERVAL_BOTH", KVT_FIT_INTERVAL_BOTH},
-        {"STATE_SIZE", (long)sizeof(kvt_fit_gumbel1)},
+        {"PARAMETER_MU", KVT_FIT_PARAMETER_MU},
+        {"PARAMETER_BETA", KVT_FIT_PARAMETER_BETA},
+        {"PLOT_WEIBULL", KVT_FIT_PLOT_WEIBULL},
+        {"PLOT_GRINGORTEN", KVT_FIT_PLOT_GRINGORTEN},
+        {"PLOT_CUNNANE", KVT_FIT_PLOT_CUNNANE},
+        {"PLOT_HAZEN", KVT_FIT_PLOT_HAZEN},
+        {"PLOT_BLOM", KVT_FIT_PLOT_BLOM},
+        {"STRUCT_SIZE", (long)sizeof(kvt_fit_gumbel1)},
     };
+    PyObject *status_dict = PyDict_New();
+    if (status_dict == NULL || PyModule_AddObject(module, "STATUSES", status_dict) < 0) {
+        Py_XDECREF(status_dict);
+        Py_DECREF(module);
+        return NULL;
+    }
+    for (size_t i = 0; i < sizeof statuses / sizeof statuses[0]; i++) {
+        PyObject *value = PyLong_FromLong(statuses[i].value);
+        if (value == NULL || PyDict_SetItemString(status_dict, statuses[i].name, value) < 0 ||
+            PyModule_AddIntConstant(module, statuses[i].name, statuses[i].value) < 0) {
+            Py_XDECREF(value);
+            Py_DECREF(module);
+            return NULL;
+        }
+        Py_DECREF(value);
+    }
     for (size_t i = 0; i < sizeof constants / sizeof constants[0]; i++) {
         if (PyModule_AddIntConstant(module, constants[i].name, constants[i].value) < 0) {
             Py_DECREF(module);

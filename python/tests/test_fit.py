@@ -3,7 +3,10 @@
 errors as ValueError with its messages, the axis fit in every layout and
 NaN policy, on dask arrays, under xarray.apply_ufunc and on a
 dask.distributed cluster of worker processes."""
+import copyreg
 import ctypes
+import pickle
+import struct
 import warnings
 
 import mpmath
@@ -17,19 +20,19 @@ SERIES = kvt.Gumbel(1200.0, 350.0).rvs(67, random_state=4)
 
 
 def _c_fit_structure():
-    """kvt_fit_gumbel1 for ctypes: the public fields, then the internal ones up
-    to the size that the package's own build of the library has."""
+    """kvt_fit_gumbel1 for ctypes: the public fields, then the state's
+    (kvt_fit_gumbel1_state), to the size of the package's own build."""
     public = [("method", ctypes.c_int), ("n", ctypes.c_size_t), ("weight", ctypes.c_double),
               ("mu", ctypes.c_double), ("beta", ctypes.c_double), ("a", ctypes.c_double),
               ("ln_b", ctypes.c_double), ("loglik", ctypes.c_double), ("cov", ctypes.c_double * 4),
               ("se_mu", ctypes.c_double), ("se_beta", ctypes.c_double), ("index", ctypes.c_size_t)]
-    head = type("Head", (ctypes.Structure,), {"_fields_": public})
-    internal = (kvt._fit.STATE_SIZE - ctypes.sizeof(head)) // ctypes.sizeof(ctypes.c_double)
-    return type("CFit", (ctypes.Structure,), {"_fields_": public + [("internal_", ctypes.c_double * internal)]})
+    state = [("origin", ctypes.c_double), ("scale_exp", ctypes.c_int), ("weight_exp", ctypes.c_int)] + [
+        (name, ctypes.c_double) for name in ("mu_u", "beta_u", "v", "g", "mean_u", "weight_u")]
+    return type("CFit", (ctypes.Structure,), {"_fields_": public + state})
 
 
 CFit = _c_fit_structure()
-assert ctypes.sizeof(CFit) == kvt._fit.STATE_SIZE
+assert ctypes.sizeof(CFit) == kvt._fit.STRUCT_SIZE
 
 
 class CReturnLevel(ctypes.Structure):
@@ -54,7 +57,7 @@ def cfit(clib):
                                                             ctypes.c_size_t(x.size), ctypes.byref(out))
         return status, out
 
-    def return_level(f, x, q, level=0.95, intervals=3):
+    def return_level(f, x, q, level=0.95, intervals=kvt._fit.INTERVAL_BOTH):
         x = np.ascontiguousarray(x, dtype=float)
         out = CReturnLevel()
         status = lib.kvt_fit_gumbel1_return_level(ctypes.byref(f), x.ctypes.data_as(pointer), None,
@@ -73,7 +76,7 @@ def cfit(clib):
 def test_fit_is_the_library_bit_for_bit(cfit, method):
     c_fit, c_return_level, _ = cfit
     status, want = c_fit(method, SERIES)
-    assert status == 0
+    assert status == kvt.FitStatus.OK
     got = kvt.fit(SERIES, method)
     assert (got.loc, got.scale, got.a, got.ln_b, got.loglik) == (want.mu, want.beta, want.a, want.ln_b,
                                                                   want.loglik)
@@ -83,7 +86,7 @@ def test_fit_is_the_library_bit_for_bit(cfit, method):
         r = got.return_level([2, 10, 100, 1000, 1e6], level=level)
         for i, q in enumerate(r.q):
             status, w = c_return_level(want, SERIES, q, level)
-            assert status == 0
+            assert status == kvt.FitStatus.OK
             assert_same_bits(np.r_[r.x[i], r.se[i], r.delta[i], r.profile[i]],
                              np.r_[w.x, w.se, w.delta[:], w.profile[:]])
     # An L-moment fit has no profile interval.
@@ -100,12 +103,72 @@ def test_weights_reach_the_library(cfit):
         kvt.fit(SERIES, weights=w[:-1])
 
 
+def _levels(f):
+    r = f.return_level([2, 100, 1e4])
+    return np.r_[r.x, r.se, r.delta.ravel(), r.profile.ravel()]
+
+
+class _OldPickle:
+    """What pickling a kvt.Fit of kvt 1.3 produced: its attributes, the state
+    as the raw bytes of the C structure."""
+
+    def __init__(self, attributes):
+        self.attributes = attributes
+
+    def __reduce__(self):
+        return copyreg._reconstructor, (kvt.Fit, object, None), self.attributes
+
+
+@pytest.mark.parametrize("method", ["mle", "lmom"])
+def test_pickle_keeps_the_state(cfit, method):
+    c_fit, _, _ = cfit
+    w = 1.0 + np.arange(SERIES.size) % 3
+    f = kvt.fit(SERIES, method, w)
+    form = f.__getstate__()
+    # the documented form: named numbers, no bytes
+    assert (form["format"], form["version"], form["method"]) == ("kvt.Fit", 1, method)
+    assert set(form["state"]) == {"origin", "scale_exp", "weight_exp", "mu_u", "beta_u", "v", "g",
+                                  "mean_u", "weight_u"}
+    assert not any(isinstance(v, bytes) for v in list(form.values()) + list(form["state"].values()))
+    _, want = c_fit(method, SERIES, w)
+    assert form["state"]["scale_exp"] == want.scale_exp and form["state"]["mu_u"] == want.mu_u
+    g = pickle.loads(pickle.dumps(f))
+    assert (g.method, g.loc, g.scale, g.loglik) == (f.method, f.loc, f.scale, f.loglik)
+    assert_same_bits(_levels(g), _levels(f))
+    if method == "mle":
+        # the state is what the library reads: altered, the sample is no longer the fit's
+        form["state"]["mean_u"] *= 1.5
+        g.__setstate__(form)
+        with pytest.raises(ValueError, match=kvt.fit_status_message(kvt.FitStatus.DATA_MISMATCH)):
+            g.return_level(100, intervals="profile")
+    for broken, match in ((dict(form, version=99), "version 99"), ({**form, "state": {}}, "not a pickled"),
+                          ({"something": 1}, "not a pickled")):
+        with pytest.raises(ValueError, match=match):
+            kvt.Fit.__new__(kvt.Fit).__setstate__(broken)
+
+
+def test_pickle_of_kvt_1_3_still_loads(cfit):
+    c_fit, _, _ = cfit
+    f = kvt.fit(SERIES)
+    _, c = c_fit("mle", SERIES)
+    assert c.scale_exp != 0  # the packing matters
+    raw = bytearray(bytes(c))
+    struct.pack_into("d", raw, CFit.scale_exp.offset, c.scale_exp + 4096.0 * c.weight_exp)
+    attributes = {"_state": bytes(raw), "_x": f._x, "_w": None, "method": "mle", "n": f.n, "loc": f.loc}
+    g = pickle.loads(pickle.dumps(_OldPickle(attributes)))
+    assert (g.loc, g.scale, g.se_loc, g.n) == (f.loc, f.scale, f.se_loc, f.n)
+    assert_same_bits(_levels(g), _levels(f))
+    short = pickle.dumps(_OldPickle(dict(attributes, _state=bytes(raw[:-8]))))
+    with pytest.raises(ValueError, match="another kind of machine"):
+        pickle.loads(short)
+
+
 BAD_DATA = [
-    ([1.0], None, 2),
-    ([1.0, 2.0, np.nan, 4.0], None, 3),
-    ([1.0, np.inf, 3.0], None, 3),
-    ([5.0, 5.0, 5.0], None, 5),
-    ([1.0, 2.0, 3.0], [1.0, -1.0, 1.0], 4),
+    ([1.0], None, kvt.FitStatus.TOO_FEW),
+    ([1.0, 2.0, np.nan, 4.0], None, kvt.FitStatus.BAD_VALUE),
+    ([1.0, np.inf, 3.0], None, kvt.FitStatus.BAD_VALUE),
+    ([5.0, 5.0, 5.0], None, kvt.FitStatus.ALL_EQUAL),
+    ([1.0, 2.0, 3.0], [1.0, -1.0, 1.0], kvt.FitStatus.BAD_WEIGHT),
 ]
 
 
@@ -119,7 +182,7 @@ def test_bad_data_raise_the_library_message(cfit, data, weights, status, method)
     with pytest.raises(ValueError) as error:
         kvt.fit(data, method, weights)
     assert str(error.value).startswith(want)
-    if status in (3, 4):
+    if status in (kvt.FitStatus.BAD_VALUE, kvt.FitStatus.BAD_WEIGHT):
         assert f"(index {c_out.index})" in str(error.value)
 
 
@@ -181,7 +244,7 @@ def test_a_bad_entry_is_named_by_its_index_in_the_data_given():
     with pytest.raises(ValueError, match=r"weight is negative.*\(index 9\)"):
         kvt.fit(WITH_TYPO, weights=weights)
     # Everything masked: no values left.
-    with pytest.raises(ValueError, match=kvt.fit_status_message(2)):
+    with pytest.raises(ValueError, match=kvt.fit_status_message(kvt.FitStatus.TOO_FEW)):
         kvt.fit(np.ma.masked_all(5))
 
 
@@ -210,7 +273,7 @@ def test_complex_and_string_input_is_refused(value):
         f.return_level(100, level=np.asarray(value)[:1])
     # the generalised ufunc itself refuses them too
     with pytest.raises(TypeError):
-        kvt.fit_axis_ufunc(np.asarray(value), [0.01], 0.95, 1, 1, 0)
+        kvt.fit_axis_ufunc(np.asarray(value), [0.01], 0.95, kvt._fit.METHOD_MLE, kvt._fit.INTERVAL_DELTA, 0)
 
 
 def test_masked_return_periods_are_refused():
@@ -293,7 +356,7 @@ def test_axis_fit_is_one_fit_per_series_in_every_layout(method):
     }
     for name, (data, axis) in layouts.items():
         got = kvt.fit_axis(data, axis=axis, method=method, T=PERIODS)
-        assert (got.status == 0).all(), name
+        assert (got.status == kvt.FitStatus.OK).all(), name
         for field in ("loc", "scale", "loglik"):
             assert_same_bits(getattr(got, field), want[field])
         assert_same_bits(np.stack([got.var_loc, got.cov_loc_scale, got.var_scale], axis=-1), want["cov"])
@@ -325,11 +388,11 @@ def test_axis_fit_nan_policies():
     assert_same_bits(got.loc, want["loc"])
     assert_same_bits(got.return_level, want["x"])
     assert got.n[0, 0] == grid.shape[-1] - 1 and got.n[1, 2] == 0
-    assert got.status[1, 2] == got.status[2, 3] == 2 and got.status[0, 1] == 0
-    assert kvt.fit_status_message(got.status[1, 2]) == kvt.fit_status_message(2)
+    assert got.status[1, 2] == got.status[2, 3] == kvt.FitStatus.TOO_FEW and got.status[0, 1] == kvt.FitStatus.OK
+    assert kvt.fit_status_message(got.status[1, 2]) == kvt.fit_status_message(kvt.FitStatus.TOO_FEW)
     # propagate: a series with a NaN has a NaN fit; the others are untouched.
     got = kvt.fit_axis(grid, T=PERIODS)
-    assert np.isnan(got.loc[0, 0]) and np.isnan(got.return_level[1, 2]).all() and got.status[0, 0] == 3
+    assert np.isnan(got.loc[0, 0]) and np.isnan(got.return_level[1, 2]).all() and got.status[0, 0] == kvt.FitStatus.BAD_VALUE
     assert got.loc[0, 1] == want["loc"][0, 1]
     # raise
     # raise: the first NaN named by its index in the array given
@@ -337,7 +400,7 @@ def test_axis_fit_nan_policies():
         kvt.fit_axis(grid, nan_policy="raise")
     with pytest.raises(ValueError, match=r"NaN at index \(3, 0, 0\)"):
         kvt.fit_axis(np.moveaxis(grid, -1, 0), axis=0, nan_policy="raise")
-    assert (kvt.fit_axis(GRID, nan_policy="raise").status == 0).all()
+    assert (kvt.fit_axis(GRID, nan_policy="raise").status == kvt.FitStatus.OK).all()
     with pytest.raises(ValueError, match="nan_policy"):
         kvt.fit_axis(grid, nan_policy="drop")
 
@@ -365,10 +428,10 @@ def test_axis_fit_of_a_masked_array():
                 assert str(error).startswith(kvt.fit_status_message(got.status[index]))
                 assert np.isnan(got.loc[index])
                 continue
-            assert got.status[index] == 0
+            assert got.status[index] == kvt.FitStatus.OK
             assert_same_bits(np.r_[got.loc[index], got.scale[index], got.return_level[index]],
                              np.r_[f.loc, f.scale, f.return_level(PERIODS).x])
-        assert got.status[3, 3] == 2 and (got.status[2, 2] == 3) == (nan_policy == "propagate")
+        assert got.status[3, 3] == kvt.FitStatus.TOO_FEW and (got.status[2, 2] == kvt.FitStatus.BAD_VALUE) == (nan_policy == "propagate")
     # The series along another axis.
     moved = kvt.fit_axis(np.moveaxis(grid, -1, 0), axis=0, T=PERIODS)
     assert isinstance(np.moveaxis(grid, -1, 0), np.ma.MaskedArray)
@@ -376,7 +439,7 @@ def test_axis_fit_of_a_masked_array():
     with pytest.raises(ValueError, match=r"NaN at index \(2, 2, 7\)"):
         kvt.fit_axis(grid, nan_policy="raise")
     grid[2, 2, 7] = np.ma.masked
-    assert kvt.fit_axis(grid, nan_policy="raise").status[1, 1] == 0
+    assert kvt.fit_axis(grid, nan_policy="raise").status[1, 1] == kvt.FitStatus.OK
 
 
 def test_axis_fit_bad_periods_and_level_raise_the_library_message():
@@ -442,7 +505,7 @@ def test_axis_fit_of_a_data_array_is_a_labelled_dataset():
         assert_same_bits(got.return_level, want["x"])
         assert_same_bits(np.stack([got.delta_lower, got.delta_upper], axis=-1), want["delta"])
         assert "profile_lower" not in got  # not asked for
-        assert (got.status == 0).all() and (got.n == GRID.shape[-1]).all()
+        assert (got.status == kvt.FitStatus.OK).all() and (got.n == GRID.shape[-1]).all()
     # Both intervals at a level; without T, no return levels.
     got = kvt.fit_axis(field.isel(lat=[0], lon=[1, 2]), dim="year", T=[50.0], level=0.8, intervals="both")
     for j, lon in enumerate((1, 2)):
@@ -480,23 +543,23 @@ def test_axis_fit_min_valid():
             value = getattr(got, name)
             if name not in ("n", "status"):
                 assert np.isnan(value[short]).all(), name
-        assert (got.status[short] == 2).all() and (got.status[~short] == 0).all()
+        assert (got.status[short] == kvt.FitStatus.TOO_FEW).all() and (got.status[~short] == kvt.FitStatus.OK).all()
         assert_same_bits(got.loc[~short], want["loc"][~short])
         assert_same_bits(got.return_level[~short], want["x"][~short])
     # propagate: the count of valid values is the same, the NaN stay NaN
     got = kvt.fit_axis(grid, T=PERIODS, min_valid=30)
-    assert got.status[0, 0] == 2 and got.status[1, 2] == 3 and got.loc[0, 1] == want["loc"][0, 1]
+    assert got.status[0, 0] == kvt.FitStatus.TOO_FEW and got.status[1, 2] == kvt.FitStatus.BAD_VALUE and got.loc[0, 1] == want["loc"][0, 1]
     # masked cells are not valid values either
     masked = np.ma.masked_array(GRID, mask=np.isnan(grid))
     got = kvt.fit_axis(masked, T=PERIODS, min_valid=30)
-    assert got.status[0, 0] == 2 and got.status[1, 2] == 0
+    assert got.status[0, 0] == kvt.FitStatus.TOO_FEW and got.status[1, 2] == kvt.FitStatus.OK
     assert_same_bits(got.loc[1, 2], want["loc"][1, 2])
     # on a DataArray likewise
     got = kvt.fit_axis(field_of(grid), dim="year", nan_policy="omit", min_valid=31)
     short = np.zeros(grid.shape[:-1], bool)
     short[0, 0] = short[1, 2] = True
     assert_same_bits(got.mu, np.where(short, np.nan, want["loc"]))
-    assert got.status[1, 2] == 2 and got.attrs["min_valid"] == 31
+    assert got.status[1, 2] == kvt.FitStatus.TOO_FEW and got.attrs["min_valid"] == 31
     for bad, error in ((-1, ValueError), (2.5, TypeError), (True, TypeError)):
         with pytest.raises(error, match="min_valid"):
             kvt.fit_axis(grid, min_valid=bad)
@@ -522,8 +585,8 @@ def test_axis_fit_of_a_dask_backed_data_array_stays_lazy():
     want = per_series(grid, omit=True)
     computed = got.compute()
     assert reads
-    assert_same_bits(computed.mu, np.where(computed.status == 2, np.nan, want["loc"]))
-    assert computed.status[3, 1] == 2 and np.isnan(computed.return_level[3, 1]).all()
+    assert_same_bits(computed.mu, np.where(computed.status == kvt.FitStatus.TOO_FEW, np.nan, want["loc"]))
+    assert computed.status[3, 1] == kvt.FitStatus.TOO_FEW and np.isnan(computed.return_level[3, 1]).all()
     assert_same_bits(computed.return_level[0], want["x"][0])
 
 
@@ -639,7 +702,7 @@ def test_fit_with_a_parameter_fixed_refuses():
         with pytest.raises(ValueError) as error:
             kvt.gumbel.fit(bad, **fixed)
         assert str(error.value) == kvt.fit_status_message(3) + " (index 5)"
-        with pytest.raises(ValueError, match=kvt.fit_status_message(2)):
+        with pytest.raises(ValueError, match=kvt.fit_status_message(kvt.FitStatus.TOO_FEW)):
             kvt.gumbel.fit([1.0], **fixed)
     # every value at the fixed loc: the likelihood has no maximum
     with pytest.raises(ValueError, match=kvt.fit_status_message(5)):

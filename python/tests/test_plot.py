@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The plots, rendered with the Agg backend: their content (the curve, the
 band, the points) checked against the library's numbers, not their pixels."""
+from fractions import Fraction
+
 import numpy as np
 import pytest
 
@@ -19,6 +21,16 @@ def axes():
     figure, ax = plt.subplots()
     yield ax
     plt.close(figure)
+
+
+RULES = {"weibull": Fraction(0), "gringorten": Fraction(11, 25), "cunnane": Fraction(2, 5),
+         "hazen": Fraction(1, 2), "blom": Fraction(3, 8)}
+
+
+def exact_positions(n, rule):
+    """(i - alpha) / (n + 1 - 2 alpha), i = 1 .. n, rounded once."""
+    alpha = RULES[rule]
+    return np.array([float((i - alpha) / (n + 1 - 2 * alpha)) for i in range(1, n + 1)])
 
 
 def band_polygon(ax):
@@ -50,8 +62,7 @@ def test_return_level_plot(axes, interval):
         assert on_end <= {(float(a), float(b)) for a, b in polygon}
     assert axes.collections[0].get_label() == f"90% {interval} interval"
     # The points: the data at Gringorten's positions, the largest first.
-    n = DATA.size
-    q = (np.arange(1, n + 1) - 0.44) / (n + 0.12)
+    q = exact_positions(DATA.size, "gringorten")
     np.testing.assert_array_equal(points(axes), np.c_[kvt.Qinv(q, 1.0, 1.0), np.sort(DATA)[::-1]])
     labels = [t.get_text() for t in axes.get_xticklabels()]
     assert labels == ["2", "5", "10", "20", "50", "100", "200", "500"]
@@ -103,8 +114,7 @@ def test_plotting_positions_and_new_axes():
     f = kvt.fit(DATA, "lmom")
     ax = kvt.plot.return_level_plot(f, interval="delta", plotting_position="weibull")
     try:
-        n = DATA.size
-        np.testing.assert_array_equal(points(ax)[:, 0], kvt.Qinv(np.arange(1, n + 1) / (n + 1), 1.0, 1.0))
+        np.testing.assert_array_equal(points(ax)[:, 0], kvt.Qinv(exact_positions(DATA.size, "weibull"), 1.0, 1.0))
         # The default periods reach past the largest point.
         (curve,) = ax.lines
         assert curve.get_xdata().max() > points(ax)[:, 0].max()
@@ -118,8 +128,7 @@ def test_qq_plot(axes):
     f = kvt.fit(DATA)
     kvt.plot.qq_plot(f, ax=axes, plotting_position="hazen")
     axes.figure.canvas.draw()
-    n = DATA.size
-    q = (np.arange(1, n + 1) - 0.5) / n
+    q = exact_positions(DATA.size, "hazen")
     want = np.c_[f.distribution.isf(q)[::-1], np.sort(DATA)]
     np.testing.assert_array_equal(points(axes), want)
     (diagonal,) = axes.lines
@@ -140,3 +149,52 @@ def test_masked_data_and_input_that_is_not_real(axes):
         kvt.plot.return_level_plot(f, ax=axes, periods=["10", "100"])
     with pytest.raises(TypeError, match="periods must not be a masked array"):
         kvt.plot.return_level_plot(f, ax=axes, periods=np.ma.masked_array([10.0, 100.0], mask=[0, 1]))
+
+
+def test_weighted_fit_plots_its_repeats(axes):
+    # A weighted fit's points are those of the sample with each value
+    # repeated w times (equal values drawn once each), weight 0 not drawn.
+    w = np.arange(DATA.size) % 3
+    kvt.plot.return_level_plot(kvt.fit(DATA, weights=w), ax=axes, interval="delta", plotting_position="blom")
+    repeated = np.repeat(DATA, w)
+    q = kvt.plotting_positions(repeated, rule="blom")
+    want = np.unique(np.c_[kvt.Qinv(q, 1.0, 1.0), repeated], axis=0)
+    np.testing.assert_array_equal(np.unique(points(axes), axis=0), want)
+    assert len(points(axes)) == (w > 0).sum()
+
+
+@pytest.mark.parametrize("rule", list(RULES))
+@pytest.mark.parametrize("exceedance", [True, False])
+def test_plotting_positions_against_fractions(rule, exceedance):
+    # Decimal weights (not sums of powers of two), ties and weight 0: the
+    # header's formula in exact rationals of the doubles given.
+    rng = np.random.default_rng(3)
+    x = np.round(rng.normal(size=30), 1)
+    w = np.round(rng.uniform(0.0, 3.0, size=30), 2)
+    w[[4, 9]] = 0.0
+    got = kvt.plotting_positions(x, w, rule, exceedance)
+    alpha, fw = RULES[rule], [Fraction(v) for v in w]
+    total = sum(fw)
+    for i in range(x.size):
+        if w[i] == 0:
+            assert np.isnan(got[i])
+            continue
+        group = sum(fw[j] for j in range(x.size) if x[j] == x[i])
+        other = sum(fw[j] for j in range(x.size) if (x[j] > x[i] if exceedance else x[j] < x[i]))
+        want = (other + (group + 1) / 2 - alpha) / (total + 1 - 2 * alpha)
+        assert abs(Fraction(got[i]) - want) <= 4 * np.spacing(float(want)), i
+        assert 0 < got[i] < 1
+
+
+def test_plotting_positions_errors():
+    with pytest.raises(ValueError, match=kvt.fit_status_message(kvt.FitStatus.BAD_VALUE) + r" \(index 1\)"):
+        kvt.plotting_positions([1.0, np.nan])
+    with pytest.raises(ValueError, match=kvt.fit_status_message(kvt.FitStatus.BAD_WEIGHT)):
+        kvt.plotting_positions([1.0, 2.0], [1.0, -1.0])
+    with pytest.raises(ValueError, match="rule must be one of"):
+        kvt.plotting_positions([1.0, 2.0], rule="california")
+    assert kvt.plotting_positions([7.0], rule="weibull").tolist() == [0.5]
+    assert kvt.plotting_positions([]).size == 0
+    # masked entries take no part, and get NaN
+    got = kvt.plotting_positions(np.ma.masked_array([3.0, 1.0, 2.0], mask=[0, 1, 0]), rule="weibull")
+    assert np.isnan(got[1]) and got[0] == 1 / 3 and got[2] == 2 / 3

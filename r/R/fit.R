@@ -1,7 +1,21 @@
 # SPDX-License-Identifier: MIT
 # Fits of the type-1 Gumbel law and their methods.  Every estimate,
 # standard error, covariance, log-likelihood, return level and interval
-# comes from the library's fitting module; R arranges and draws them.
+# comes from the library's fitting module; R arranges and draws them.  The
+# fit is made once: the object keeps the library's numbers and its state,
+# which the methods pass back (x and the weights only for the profile
+# intervals, which the library checks against the state).
+
+# The numbers of kvt_fit.h (interval bits, parameters, plotting rules), from
+# the library's header through the C code, read once.
+fit_constants <- local({
+  values <- NULL
+  function(name) {
+    if (is.null(values))
+      values <<- .Call(C_fit_constants)
+    values[[name]]
+  }
+})
 
 fgumbel1 <- function(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omit) {
   method <- match.arg(method)
@@ -24,7 +38,7 @@ fgumbel1 <- function(x, method = c("mle", "lmom"), weights = NULL, na.action = s
                  se = stats::setNames(f$se, names),
                  cov = matrix(f$cov, 2, 2, dimnames = list(names, names)),
                  loglik = f$loglik, a = f$a, ln_b = f$ln_b, nobs = f$weight,
-                 n = nrow(d), method = method, x = d$x, weights = w,
+                 n = nrow(d), method = method, state = f$state, x = d$x, weights = w,
                  na.action = if (!is.null(omitted)) stats::setNames(omitted, NULL),
                  call = match.call()),
             class = "fgumbel1")
@@ -53,6 +67,11 @@ logLik.fgumbel1 <- function(object, ...)
 
 nobs.fgumbel1 <- function(object, ...) object$nobs
 
+# The library's numbers of the parameters named "loc" and "scale".
+parameter_codes <- function(parm)
+  vapply(parm, function(p) fit_constants(c(loc = "PARAMETER_MU", scale = "PARAMETER_BETA")[[p]]),
+         1L, USE.NAMES = FALSE)
+
 # Profile-likelihood (maximum likelihood only) or Wald intervals, both the
 # library's, laid out as confint.default's.  The Wald standard errors are
 # the library's, finite also where the covariance overflows.
@@ -76,9 +95,9 @@ confint.fgumbel1 <- function(object, parm, level = 0.95, method = c("profile", "
   ci <- array(NA_real_, dim = c(length(parm), 2L), dimnames = list(parm, pct))
   if (length(parm)) {
     call <- sys.call()
-    r <- tryCatch(.Call(C_parameter_interval, object$x, object$weights, object$method,
-                        match(parm, names(cf)) - 1L, level,
-                        if (method == "profile") 2L else 1L),
+    r <- tryCatch(.Call(C_parameter_interval, object, parameter_codes(parm), level,
+                        fit_constants(if (method == "profile") "INTERVAL_PROFILE"
+                                      else "INTERVAL_DELTA")),
                   error = function(e) stop(simpleError(conditionMessage(e), call)))
     ci[] <- if (method == "profile") r[, 5:6] else r[, 3:4]
   }
@@ -105,8 +124,8 @@ profile.fgumbel1 <- function(fitted, which = c("loc", "scale"), level = 0.99, n 
   call <- sys.call()
   out <- lapply(stats::setNames(which, which), function(parm) {
     ends <- vapply(2 * stats::pnorm(z) - 1, function(l)
-      tryCatch(.Call(C_parameter_interval, fitted$x, fitted$weights, fitted$method,
-                     match(parm, names(cf)) - 1L, l, 2L)[1L, 5:6],
+      tryCatch(.Call(C_parameter_interval, fitted, parameter_codes(parm), l,
+                     fit_constants("INTERVAL_PROFILE"))[1L, 5:6],
                error = function(e) stop(simpleError(conditionMessage(e), call))), c(0, 0))
     data.frame(value = c(rev(ends[1L, ]), cf[[parm]], ends[2L, ]), z = c(-rev(z), 0, z),
                loglik = fitted$loglik - c(rev(z), 0, z)^2 / 2)
@@ -135,7 +154,7 @@ return_level <- function(object, period = c(2, 10, 100, 1000), level = 0.95,
   if (!missing(period) && !missing(q))
     stop("give 'period' or 'q', not both")
   interval <- match.arg(interval)
-  bits <- c(none = 0L, delta = 1L, profile = 2L, both = 3L)[[interval]]
+  bits <- fit_constants(paste0("INTERVAL_", toupper(interval)))
   if (missing(q)) {
     if (!is.numeric(period))
       stop("'period' must be numeric")
@@ -157,8 +176,7 @@ return_level_table <- function(object, period, q, level, bits, beyond_na, call) 
   r <- matrix(NA_real_, length(q), 7L)
   known <- !is.na(q)
   if (any(known))
-    r[known, ] <- tryCatch(.Call(C_return_level, object$x, object$weights, object$method,
-                                 q[known], level, bits, beyond_na),
+    r[known, ] <- tryCatch(.Call(C_return_level, object, q[known], level, bits, beyond_na),
                            error = function(e) stop(simpleError(conditionMessage(e), call)))
   colnames(r) <- c("q", "level", "se", "delta.lower", "delta.upper",
                    "profile.lower", "profile.upper")
@@ -184,10 +202,12 @@ predict.fgumbel1 <- function(object, period = c(2, 10, 100, 1000),
 # The fitted value of each observation is the fit's quantile at its
 # plotting position (the Q-Q plot's model quantile), NA for a weight of 0;
 # the residuals are the observations less these.  na.exclude pads both.
-fitted.fgumbel1 <- function(object, position = c("gringorten", "weibull", "hazen"), ...)
+fitted.fgumbel1 <- function(object,
+                            position = c("gringorten", "weibull", "cunnane", "hazen", "blom"), ...)
   stats::naresid(object$na.action, fitted_values(object, match.arg(position)))
 
-residuals.fgumbel1 <- function(object, position = c("gringorten", "weibull", "hazen"), ...)
+residuals.fgumbel1 <- function(object, position = c("gringorten", "weibull", "cunnane", "hazen", "blom"),
+                               ...)
   stats::naresid(object$na.action, object$x - fitted_values(object, match.arg(position)))
 
 fitted_values <- function(object, position) {
@@ -223,8 +243,9 @@ summary.fgumbel1 <- function(object, period = c(10, 100, 1000), level = 0.95, ..
                  coefficients = cbind(Estimate = object$estimate, "Std. Error" = object$se),
                  cov = object$cov, loglik = object$loglik,
                  AIC = stats::AIC(object), BIC = stats::BIC(object),
-                 return_levels = return_level_table(object, period, 1 / period, level, 3L,
-                                                    TRUE, sys.call())),
+                 return_levels = return_level_table(object, period, 1 / period, level,
+                                                    fit_constants("INTERVAL_BOTH"), TRUE,
+                                                    sys.call())),
             class = "summary.fgumbel1")
 }
 
@@ -249,29 +270,21 @@ print.summary.fgumbel1 <- function(x, digits = max(3L, getOption("digits") - 3L)
   invisible(x)
 }
 
-# Plotting positions of the sorted sample (with weights, of the cumulative
-# weights), as non-exceedance probabilities.  Weights whose sum overflows are
-# taken in units of a power of two (exact), the constants with them: the
-# same positions, where the plain sums would give 0 and NaN.
+# The library's plotting positions (kvt_fit_plotting_positions) as
+# non-exceedance probabilities, of the sample sorted, the entries of weight
+# 0 left out: a value of weight G with weight B below it, W in all, at
+# (B + (G + 1) / 2 - alpha) / (W + 1 - 2 alpha), the mean of the positions
+# of its G repeats, equal values at the mean of theirs.
 plotting_position <- function(x, weights, position) {
+  p <- .Call(C_plotting_positions, x, weights, fit_constants(paste0("PLOT_", toupper(position))),
+             FALSE)
   o <- order(x)
-  w <- if (is.null(weights)) rep(1, length(x)) else weights[o]
-  keep <- w > 0
-  unit <- 1
-  if (!is.finite(sum(w)))
-    unit <- 2^floor(log2(max(w)))
-  w <- w / unit
-  rank <- cumsum(w)[keep]
-  total <- sum(w)
-  p <- switch(position,
-              gringorten = (rank - 0.44 / unit) / (total + 0.12 / unit),
-              weibull = rank / (total + 1 / unit),
-              hazen = (rank - 0.5 / unit) / total)
-  list(x = x[o][keep], p = p, index = o[keep])
+  o <- o[!is.nan(p[o])]
+  list(x = x[o], p = p[o], index = o)
 }
 
 plot.fgumbel1 <- function(x, which = 1:4, level = 0.95,
-                          position = c("gringorten", "weibull", "hazen"),
+                          position = c("gringorten", "weibull", "cunnane", "hazen", "blom"),
                           interval = c("profile", "delta"),
                           ask = prod(par("mfcol")) < length(which) &&
                             dev.interactive(), ...) {
@@ -360,4 +373,5 @@ plot_frame <- function(x, y, defaults, ...) {
 }
 
 position_label <- function(position)
-  c(gringorten = "Gringorten", weibull = "Weibull", hazen = "Hazen")[[position]]
+  c(gringorten = "Gringorten", weibull = "Weibull", cunnane = "Cunnane", hazen = "Hazen",
+    blom = "Blom")[[position]]

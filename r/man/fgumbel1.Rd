@@ -35,13 +35,13 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
 \method{confint}{fgumbel1}(object, parm, level = 0.95, method = c("profile", "wald"), \dots)
 \method{predict}{fgumbel1}(object, period = c(2, 10, 100, 1000),
         interval = c("none", "profile", "delta"), level = 0.95, \dots)
-\method{fitted}{fgumbel1}(object, position = c("gringorten", "weibull", "hazen"), \dots)
-\method{residuals}{fgumbel1}(object, position = c("gringorten", "weibull", "hazen"), \dots)
+\method{fitted}{fgumbel1}(object, position = c("gringorten", "weibull", "cunnane", "hazen", "blom"), \dots)
+\method{residuals}{fgumbel1}(object, position = c("gringorten", "weibull", "cunnane", "hazen", "blom"), \dots)
 \method{simulate}{fgumbel1}(object, nsim = 1, seed = NULL, \dots)
 \method{profile}{fgumbel1}(fitted, which = c("loc", "scale"), level = 0.99, n = 12L, \dots)
 \method{plot}{profile.fgumbel1}(x, level = 0.95, \dots)
 \method{plot}{fgumbel1}(x, which = 1:4, level = 0.95,
-     position = c("gringorten", "weibull", "hazen"),
+     position = c("gringorten", "weibull", "cunnane", "hazen", "blom"),
      interval = c("profile", "delta"),
      ask = prod(par("mfcol")) < length(which) && dev.interactive(), \dots)
 }
@@ -83,10 +83,17 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
   \item{fitted}{a maximum-likelihood fit from \code{fgumbel1}.}
   \item{n}{the number of points of the profile on each side of the
     estimate.}
-  \item{position}{the plotting position of the data: Gringorten's
-    \eqn{(i - 0.44)/(n + 0.12)}, Weibull's \eqn{i/(n + 1)} or Hazen's
-    \eqn{(i - 0.5)/n}, with \eqn{i} the rank (the cumulative weight, for a
-    weighted fit) and \eqn{n} the sample size.}
+  \item{position}{the plotting position of the data, the library's
+    (\code{kvt_fit_plotting_positions}): Gringorten's
+    \eqn{(i - 0.44)/(n + 0.12)}, Weibull's \eqn{i/(n + 1)}, Cunnane's
+    \eqn{(i - 0.4)/(n + 0.2)}, Hazen's \eqn{(i - 0.5)/n} or Blom's
+    \eqn{(i - 0.375)/(n + 0.25)}, with \eqn{i} the rank and \eqn{n} the
+    sample size.  Equal values share the mean of their positions; for a
+    weighted fit a value of weight \eqn{G} with weight \eqn{B} below it and
+    \eqn{W} in all is at \eqn{(B + (G + 1)/2 - \alpha)/(W + 1 - 2\alpha)}{(B + (G + 1)/2 - alpha)/(W + 1 - 2 alpha)}
+    (\eqn{\alpha}{alpha} the rule's 0.44, 0, 0.4, 0.5 or 0.375), the mean
+    of the positions of its \eqn{G} repeats, so integer weights give the
+    positions of the sample with those repeats.}
   \item{interval}{for \code{plot}, the return-level band: profile-likelihood (maximum
     likelihood only; an L-moment fit always shows the delta-method band) or
     delta-method interval; for \code{predict}, the interval of the return
@@ -107,6 +114,15 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
   covariance of the estimates is the inverse observed information.
   \strong{L-moments} come from the unbiased probability-weighted moments of
   the sorted sample; their covariance is the asymptotic one.
+
+  The fit is made once: the object keeps the library's numbers and its
+  state (\code{state}, the frame and estimates from which the library
+  computes the intervals), and \code{return_level}, \code{summary},
+  \code{confint}, \code{profile}, \code{predict} and \code{plot} pass them
+  back instead of fitting again.  The data kept (\code{x},
+  \code{weights}) are read only for the profile-likelihood intervals,
+  which the library checks against the state: altered data stop with its
+  message that the sample is not the one the fit was made from.
 
   The methods follow R's generics: \code{coef} gives \code{loc} and
   \code{scale}, \code{vcov} their covariance, \code{logLik} the
@@ -179,7 +195,11 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
   errors \code{se}, \code{cov}, \code{loglik},
   the library's native parameters \code{a} \eqn{= 1/\beta}{= 1/beta} and
   \code{ln_b} \eqn{= \mu/\beta}{= mu/beta}, \code{nobs}, \code{n},
-  \code{method}, the data \code{x} and \code{weights}, and the \code{call}.
+  \code{method}, \code{state} (the library's nine numbers of
+  \code{kvt_fit_gumbel1_state}, by name: \code{origin}, \code{scale_exp},
+  \code{weight_exp}, \code{mu_u}, \code{beta_u}, \code{v}, \code{g},
+  \code{mean_u}, \code{weight_u}), the data \code{x} and \code{weights},
+  and the \code{call}.
 }
 \references{
   Coles, S. (2001). \emph{An Introduction to Statistical Modeling of Extreme

@@ -2,7 +2,10 @@
 /* fit.c - the fits and return levels of the R package, on the library's
  * fitting module.  The sample and weights are passed as they are; a failing
  * status stops with the library's message (and, for a bad value or weight,
- * the R index of the entry at fault). */
+ * the R index of the entry at fault).  A fit is made once: the fgumbel1
+ * object keeps the library's numbers and its state (kvt_fit_gumbel1_state),
+ * from which fit_from_object rebuilds the structure for every return level
+ * and interval. */
 #include <R.h>
 #include <Rinternals.h>
 #include <string.h>
@@ -60,6 +63,73 @@ static void fit_sample(SEXP sx, SEXP sw, SEXP smethod, SEXP sindex, kvt_fit_gumb
   stop_on_status(status, fit, sindex);
 }
 
+/* The names of the state's numbers, in kvt_fit_gumbel1_state's order. */
+static const char *state_names[] = {"origin", "scale_exp", "weight_exp", "mu_u", "beta_u",
+                                    "v", "g", "mean_u", "weight_u", ""};
+
+/* An element of a list by name, R_NilValue if absent. */
+static SEXP element(SEXP list, const char *name)
+{
+  SEXP names = getAttrib(list, R_NamesSymbol);
+  for (R_xlen_t i = 0; i < XLENGTH(list) && !isNull(names); i++)
+    if (!strcmp(CHAR(STRING_ELT(names, i)), name))
+      return VECTOR_ELT(list, i);
+  return R_NilValue;
+}
+
+/* The numbers of element name, exactly count of them, or an error. */
+static const double *numbers(SEXP list, const char *name, R_xlen_t count)
+{
+  SEXP v = element(list, name);
+  if (TYPEOF(v) != REALSXP || XLENGTH(v) != count)
+    error("the fit object has lost its '%s' (%d numbers): fit again with fgumbel1", name,
+          (int)count);
+  return REAL_RO(v);
+}
+
+/* The library's structure from an fgumbel1 object: its numbers as the
+ * library gave them, and the state. */
+static void fit_from_object(SEXP object, kvt_fit_gumbel1 *fit)
+{
+  if (TYPEOF(object) != VECSXP)
+    error("'object' must be a fit from fgumbel1");
+  memset(fit, 0, sizeof *fit);
+  SEXP method = element(object, "method");
+  const char *m = isString(method) && XLENGTH(method) == 1 ? CHAR(STRING_ELT(method, 0)) : "";
+  fit->method = !strcmp(m, "mle") ? KVT_FIT_METHOD_MLE
+                : !strcmp(m, "lmom") ? KVT_FIT_METHOD_LMOM : KVT_FIT_METHOD_NONE;
+  SEXP n = element(object, "n");
+  if (!isNumeric(n) || XLENGTH(n) != 1 || !(asReal(n) >= 0))
+    error("the fit object has lost its 'n': fit again with fgumbel1");
+  fit->n = (size_t)asReal(n);
+  const double *estimate = numbers(object, "estimate", 2), *se = numbers(object, "se", 2);
+  const double *cov = numbers(object, "cov", 4);
+  fit->weight = *numbers(object, "nobs", 1);
+  fit->mu = estimate[0];
+  fit->beta = estimate[1];
+  fit->a = *numbers(object, "a", 1);
+  fit->ln_b = *numbers(object, "ln_b", 1);
+  fit->loglik = *numbers(object, "loglik", 1);
+  fit->cov[0][0] = cov[0];
+  fit->cov[1][0] = cov[1];
+  fit->cov[0][1] = cov[2];
+  fit->cov[1][1] = cov[3];
+  fit->se_mu = se[0];
+  fit->se_beta = se[1];
+  const double *st = numbers(object, "state", 9);
+  kvt_fit_gumbel1_state *s = &fit->state;
+  s->origin = st[0];
+  /* outside int, an exponent the library refuses (KVT_FIT_BAD_FIT) */
+  s->scale_exp = st[1] >= -1e6 && st[1] <= 1e6 ? (int)st[1] : 1 << 30;
+  s->weight_exp = st[2] >= -1e6 && st[2] <= 1e6 ? (int)st[2] : 1 << 30;
+  s->mu_u = st[3];
+  s->beta_u = st[4];
+  s->v = st[5];
+  s->g = st[6];
+  s->mean_u = st[7];
+  s->weight_u = st[8];
+}
+
 SEXP kvt_r_fit(SEXP sx, SEXP sw, SEXP smethod, SEXP sindex)
 {
   int nprotect = 0;
@@ -70,7 +140,8 @@ SEXP kvt_r_fit(SEXP sx, SEXP sw, SEXP smethod, SEXP sindex)
   }
   kvt_fit_gumbel1 fit;
   fit_sample(sx, sw, smethod, sindex, &fit);
-  static const char *names[] = {"mu", "beta", "a", "ln_b", "loglik", "cov", "weight", "se", ""};
+  static const char *names[] = {"mu", "beta", "a", "ln_b", "loglik", "cov", "weight", "se", "n",
+                                "state", ""};
   SEXP out = PROTECT(mkNamed(VECSXP, names));
   ++nprotect;
   SET_VECTOR_ELT(out, 0, ScalarReal(fit.mu));
@@ -89,20 +160,43 @@ SEXP kvt_r_fit(SEXP sx, SEXP sw, SEXP smethod, SEXP sindex)
   SET_VECTOR_ELT(out, 7, se);
   REAL(se)[0] = fit.se_mu;
   REAL(se)[1] = fit.se_beta;
+  SET_VECTOR_ELT(out, 8, ScalarReal((double)fit.n));
+  SEXP state = allocVector(REALSXP, 9);
+  SET_VECTOR_ELT(out, 9, state);
+  const kvt_fit_gumbel1_state *s = &fit.state;
+  const double values[9] = {s->origin, s->scale_exp, s->weight_exp, s->mu_u, s->beta_u,
+                            s->v, s->g, s->mean_u, s->weight_u};
+  SEXP state_names_r = PROTECT(allocVector(STRSXP, 9));
+  ++nprotect;
+  for (int i = 0; i < 9; i++) {
+    REAL(state)[i] = values[i];
+    SET_STRING_ELT(state_names_r, i, mkChar(state_names[i]));
+  }
+  setAttrib(state, R_NamesSymbol, state_names_r);
   UNPROTECT(nprotect);
   return out;
 }
 
-/* Return levels of the fit of (x, w) for the exceedance probabilities q:
+/* The object's sample and weights, for the profile intervals. */
+static void object_sample(SEXP object, SEXP *sx, SEXP *sw, int *nprotect)
+{
+  *sx = element(object, "x");
+  *sw = element(object, "weights");
+  sample_arguments(sx, sw, nprotect);
+}
+
+/* Return levels of the fit object for the exceedance probabilities q:
  * a matrix with one row per q and the columns q, level, se, delta lower and
  * upper, profile lower and upper (NaN where not computed).  A level or
  * interval beyond the doubles stops, or with beyond_na TRUE gives a row of
  * NA after its q. */
-SEXP kvt_r_return_level(SEXP sx, SEXP sw, SEXP smethod, SEXP sq, SEXP slevel, SEXP sintervals,
-                        SEXP sbeyond_na)
+SEXP kvt_r_return_level(SEXP sobject, SEXP sq, SEXP slevel, SEXP sintervals, SEXP sbeyond_na)
 {
   int nprotect = 0;
-  sample_arguments(&sx, &sw, &nprotect);
+  kvt_fit_gumbel1 fit;
+  fit_from_object(sobject, &fit);
+  SEXP sx, sw;
+  object_sample(sobject, &sx, &sw, &nprotect);
   if (!isNumeric(sq))
     error("'q' must be a numeric vector");
   sq = PROTECT(coerceVector(sq, REALSXP));
@@ -110,8 +204,6 @@ SEXP kvt_r_return_level(SEXP sx, SEXP sw, SEXP smethod, SEXP sq, SEXP slevel, SE
   double level = asReal(slevel);
   unsigned intervals = (unsigned)asInteger(sintervals);
   int beyond_na = asLogical(sbeyond_na) == TRUE;
-  kvt_fit_gumbel1 fit;
-  fit_sample(sx, sw, smethod, R_NilValue, &fit);
   R_xlen_t m = XLENGTH(sq);
   SEXP out = PROTECT(allocMatrix(REALSXP, (int)m, 7));
   ++nprotect;
@@ -136,21 +228,20 @@ SEXP kvt_r_return_level(SEXP sx, SEXP sw, SEXP smethod, SEXP sq, SEXP slevel, SE
   return out;
 }
 
-/* Intervals for the parameters (0 the location, 1 the scale, as the
- * library numbers them) of the fit of (x, w): a matrix with one row per
- * parameter and the columns estimate, se, delta lower and upper, profile
- * lower and upper (NaN where not computed). */
-SEXP kvt_r_parameter_interval(SEXP sx, SEXP sw, SEXP smethod, SEXP sparameter, SEXP slevel,
-                              SEXP sintervals)
+/* Intervals for the parameters (KVT_FIT_PARAMETER_MU or _BETA) of the fit
+ * object: a matrix with one row per parameter and the columns estimate, se,
+ * delta lower and upper, profile lower and upper (NaN where not computed). */
+SEXP kvt_r_parameter_interval(SEXP sobject, SEXP sparameter, SEXP slevel, SEXP sintervals)
 {
   int nprotect = 0;
-  sample_arguments(&sx, &sw, &nprotect);
+  kvt_fit_gumbel1 fit;
+  fit_from_object(sobject, &fit);
+  SEXP sx, sw;
+  object_sample(sobject, &sx, &sw, &nprotect);
   sparameter = PROTECT(coerceVector(sparameter, INTSXP));
   ++nprotect;
   double level = asReal(slevel);
   unsigned intervals = (unsigned)asInteger(sintervals);
-  kvt_fit_gumbel1 fit;
-  fit_sample(sx, sw, smethod, R_NilValue, &fit);
   R_xlen_t m = XLENGTH(sparameter);
   SEXP out = PROTECT(allocMatrix(REALSXP, (int)m, 6));
   ++nprotect;
@@ -178,5 +269,52 @@ SEXP kvt_r_fit_status_messages(void)
   for (int i = 0; i < 32; i++)
     SET_STRING_ELT(out, i, mkChar(kvt_fit_status_message(i)));
   UNPROTECT(1);
+  return out;
+}
+
+/* The numbers of kvt_fit.h that the R code passes or compares: a named
+ * integer vector (statuses by their names without KVT_FIT_, the interval
+ * bits, the parameters, the plotting rules). */
+SEXP kvt_r_fit_constants(void)
+{
+  static const struct { const char *name; int value; } constants[] = {
+    {"OK", KVT_FIT_OK}, {"TOO_FEW", KVT_FIT_TOO_FEW}, {"BAD_VALUE", KVT_FIT_BAD_VALUE},
+    {"BAD_WEIGHT", KVT_FIT_BAD_WEIGHT}, {"DATA_MISMATCH", KVT_FIT_DATA_MISMATCH},
+    {"BAD_FIT", KVT_FIT_BAD_FIT}, {"OUT_OF_RANGE", KVT_FIT_OUT_OF_RANGE},
+    {"INTERVAL_NONE", 0}, {"INTERVAL_DELTA", KVT_FIT_INTERVAL_DELTA},
+    {"INTERVAL_PROFILE", KVT_FIT_INTERVAL_PROFILE}, {"INTERVAL_BOTH", KVT_FIT_INTERVAL_BOTH},
+    {"PARAMETER_MU", KVT_FIT_PARAMETER_MU}, {"PARAMETER_BETA", KVT_FIT_PARAMETER_BETA},
+    {"PLOT_WEIBULL", KVT_FIT_PLOT_WEIBULL}, {"PLOT_GRINGORTEN", KVT_FIT_PLOT_GRINGORTEN},
+    {"PLOT_CUNNANE", KVT_FIT_PLOT_CUNNANE}, {"PLOT_HAZEN", KVT_FIT_PLOT_HAZEN},
+    {"PLOT_BLOM", KVT_FIT_PLOT_BLOM},
+  };
+  const int count = (int)(sizeof constants / sizeof constants[0]);
+  SEXP out = PROTECT(allocVector(INTSXP, count));
+  SEXP names = PROTECT(allocVector(STRSXP, count));
+  for (int i = 0; i < count; i++) {
+    INTEGER(out)[i] = constants[i].value;
+    SET_STRING_ELT(names, i, mkChar(constants[i].name));
+  }
+  setAttrib(out, R_NamesSymbol, names);
+  UNPROTECT(2);
+  return out;
+}
+
+/* The library's plotting positions of (x, w) by rule, in the order of x
+ * (NaN for weight 0); exceedance TRUE for P(X > x). */
+SEXP kvt_r_plotting_positions(SEXP sx, SEXP sw, SEXP srule, SEXP sexceedance)
+{
+  int nprotect = 0;
+  sample_arguments(&sx, &sw, &nprotect);
+  R_xlen_t n = XLENGTH(sx);
+  SEXP out = PROTECT(allocVector(REALSXP, n));
+  ++nprotect;
+  kvt_fit_gumbel1 where; /* for stop_on_status's index */
+  where.index = 0;
+  int status = kvt_fit_plotting_positions(REAL_RO(sx), isNull(sw) ? NULL : REAL_RO(sw), (size_t)n,
+                                          asInteger(srule), asLogical(sexceedance) == TRUE,
+                                          REAL(out), &where.index);
+  stop_on_status(status, &where, R_NilValue);
+  UNPROTECT(nprotect);
   return out;
 }

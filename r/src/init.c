@@ -10,9 +10,11 @@ static const R_CallMethodDef call_methods[] = {
   {"qgumbel1", (DL_FUNC)&kvt_r_qgumbel1, 5},
   {"rgumbel1", (DL_FUNC)&kvt_r_rgumbel1, 3},
   {"fit", (DL_FUNC)&kvt_r_fit, 4},
-  {"return_level", (DL_FUNC)&kvt_r_return_level, 7},
-  {"parameter_interval", (DL_FUNC)&kvt_r_parameter_interval, 6},
+  {"return_level", (DL_FUNC)&kvt_r_return_level, 5},
+  {"parameter_interval", (DL_FUNC)&kvt_r_parameter_interval, 4},
   {"fit_status_messages", (DL_FUNC)&kvt_r_fit_status_messages, 0},
+  {"fit_constants", (DL_FUNC)&kvt_r_fit_constants, 0},
+  {"plotting_positions", (DL_FUNC)&kvt_r_plotting_positions, 4},
   {NULL, NULL, 0}};
 
 void R_init_kvt(DllInfo *dll)

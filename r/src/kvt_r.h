@@ -11,10 +11,10 @@ SEXP kvt_r_pgumbel1(SEXP q, SEXP loc, SEXP scale, SEXP lower_tail, SEXP log_p);
 SEXP kvt_r_qgumbel1(SEXP p, SEXP loc, SEXP scale, SEXP lower_tail, SEXP log_p);
 SEXP kvt_r_rgumbel1(SEXP n, SEXP loc, SEXP scale);
 SEXP kvt_r_fit(SEXP x, SEXP weights, SEXP method, SEXP index);
-SEXP kvt_r_return_level(SEXP x, SEXP weights, SEXP method, SEXP q, SEXP level,
-                        SEXP intervals, SEXP beyond_na);
-SEXP kvt_r_parameter_interval(SEXP x, SEXP weights, SEXP method, SEXP parameter,
-                              SEXP level, SEXP intervals);
+SEXP kvt_r_return_level(SEXP object, SEXP q, SEXP level, SEXP intervals, SEXP beyond_na);
+SEXP kvt_r_parameter_interval(SEXP object, SEXP parameter, SEXP level, SEXP intervals);
 SEXP kvt_r_fit_status_messages(void);
+SEXP kvt_r_fit_constants(void);
+SEXP kvt_r_plotting_positions(SEXP x, SEXP weights, SEXP rule, SEXP exceedance);
 
 #endif

@@ -187,9 +187,9 @@ expect_error(fgumbel1(c(1, NA, 2, 3, 4), weights = c(1, 1, 1, Inf, 1)), "weights
 
 # fitted: the fit's quantiles at the plotting positions of the data, in the
 # data's order; residuals: the data less them.
-for (position in c("gringorten", "weibull", "hazen")) {
-  p <- switch(position, gringorten = (rank(x) - 0.44) / (n + 0.12),
-              weibull = rank(x) / (n + 1), hazen = (rank(x) - 0.5) / n)
+alphas <- c(gringorten = 0.44, weibull = 0, cunnane = 0.4, hazen = 0.5, blom = 0.375)
+for (position in names(alphas)) {
+  p <- (rank(x) - alphas[[position]]) / (n + 1 - 2 * alphas[[position]])
   expect_equal(fitted(f, position), qgumbel1(p, m, b), tolerance = 1e-14)
   expect_equal(residuals(f, position), x - qgumbel1(p, m, b), tolerance = 1e-12)
 }
@@ -252,14 +252,59 @@ expect_true(library_message(return_level(f, q = 1)))
 expect_true(library_message(return_level(f, 100, level = 0)))
 expect_true(library_message(return_level(fx, 100)))
 expect_false(library_message(fgumbel1(1:3, weights = 1:2)))   # an R argument check
-# Weights whose sum overflows: the plotting positions are those of equal
-# weights, (k - 0.44) / (n + 0.12) in the limit of large weights.
+# Plotting positions: integer weights give those of the sample with the
+# repeats (equal values at the mean of theirs, as rank's average), weight 0
+# none; weights whose sum overflows give (B + G / 2) / W in the limit.
+xw <- c(3, 1, 2, 5)
+ww <- c(2, 1, 0, 3)
+rep_x <- rep(xw, ww)
+for (position in names(alphas)) {
+  a <- alphas[[position]]
+  pp <- kvt:::plotting_position(xw, ww, position)
+  expect_identical(pp$index, c(2L, 1L, 4L))
+  expect_equal(pp$p, unique((rank(rep_x) - a) / (length(rep_x) + 1 - 2 * a))[c(2, 1, 3)],
+               tolerance = 1e-15)
+}
 pp <- kvt:::plotting_position(c(3, 1, 2), c(9e307, 9e307, 9e307), "gringorten")
 expect_identical(pp$x, c(1, 2, 3))
-expect_equal(pp$p, (1:3) / 3, tolerance = 1e-15)
-expect_equal(kvt:::plotting_position(1:2, c(1e308, 1e308), "weibull")$p, c(0.5, 1), tolerance = 1e-15)
+expect_equal(pp$p, c(1, 3, 5) / 6, tolerance = 1e-15)
+expect_error(kvt:::plotting_position(c(1, NaN), NULL, "hazen"), "NaN or infinite: x\\[2\\]")
 expect_error(fgumbel1("a"), "numeric")
 expect_error(fgumbel1(1:3, method = "moments"))
+
+# The fit is made once: the methods pass back the library's state that the
+# object keeps.  With the data kept altered to values no fit takes (all
+# equal), the L-moment fit's methods and the maximum-likelihood fit's delta
+# and Wald intervals are unchanged; the profile intervals, which read the
+# data, stop with the library's message that it is not the fit's sample.
+expect_identical(names(f$state), c("origin", "scale_exp", "weight_exp", "mu_u", "beta_u", "v", "g",
+                                   "mean_u", "weight_u"))
+expect_true(is.nan(g$state[["v"]]) && !is.nan(f$state[["v"]]))
+for (object in list(f, g)) {
+  altered <- object
+  altered$x[] <- altered$x[1]
+  expect_identical(return_level(altered, c(10, 100), interval = "delta"),
+                   return_level(object, c(10, 100), interval = "delta"))
+  expect_identical(confint(altered, method = "wald"), confint(object, method = "wald"))
+  expect_identical(predict(altered, 50, interval = "delta"), predict(object, 50, interval = "delta"))
+}
+altered_g <- g
+altered_g$x[] <- 0
+expect_identical(summary(altered_g)$return_levels, summary(g)$return_levels)
+altered <- f
+altered$x[] <- altered$x[1]
+expect_error(confint(altered), "not the one the fit was made from")
+expect_error(return_level(altered, 100), "not the one the fit was made from")
+expect_error(profile(altered), "not the one the fit was made from")
+# a state tampered with or lost is refused, never used
+altered <- f
+altered$state[["scale_exp"]] <- 1e9
+expect_error(return_level(altered, 100, interval = "delta"), "holds no successful fit")
+altered$state <- NULL
+expect_error(return_level(altered, 100), "lost its 'state'")
+# the status numbers and interval bits are the library's
+expect_identical(kvt:::fit_constants("INTERVAL_BOTH"),
+                 bitwOr(kvt:::fit_constants("INTERVAL_DELTA"), kvt:::fit_constants("INTERVAL_PROFILE")))
 
 # The plots draw.
 grDevices::pdf(NULL)
