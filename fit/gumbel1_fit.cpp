@@ -1052,6 +1052,8 @@ KVT_API const char* kvt_fit_status_message(int status) noexcept {
         return "the search for an interval end did not converge";
     case KVT_FIT_BAD_PARAMETER:
         return "the parameter is neither KVT_FIT_PARAMETER_MU nor KVT_FIT_PARAMETER_BETA";
+    case KVT_FIT_WEIGHTED:
+        return "the method needs an unweighted fit";
     default:
         return "unknown status";
     }
