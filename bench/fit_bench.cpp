@@ -114,10 +114,26 @@ void report(benchmark::State& state)
     }
 }
 
+// The goodness-of-fit tests with 1000 simulated samples: per value of
+// those samples, the cost of a fit and the statistics.
+void gof(benchmark::State& state)
+{
+    const std::vector<double>& x = sample(static_cast<std::size_t>(state.range(0)));
+    kvt_fit_gumbel1 fit;
+    kvt_fit_gumbel1_mle(x.data(), nullptr, x.size(), &fit);
+    kvt_fit_gof out;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kvt_fit_gumbel1_gof(&fit, x.data(), x.size(), 1000, 1, &out));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000 * static_cast<long>(x.size()));
+}
+
 BENCHMARK(exp_pass)->Arg(100)->Arg(10000)->Arg(1000000);
 BENCHMARK(mle)->Arg(100)->Arg(10000)->Arg(1000000);
 BENCHMARK(lmom)->Arg(100)->Arg(10000)->Arg(1000000);
 BENCHMARK(report)->Arg(100)->Arg(10000);
+BENCHMARK(gof)->Arg(30)->Arg(100)->Arg(1000);
 
 } // namespace
 

@@ -1054,6 +1054,8 @@ KVT_API const char* kvt_fit_status_message(int status) noexcept {
         return "the parameter is neither KVT_FIT_PARAMETER_MU nor KVT_FIT_PARAMETER_BETA";
     case KVT_FIT_BAD_RULE:
         return "the plotting-position rule is not one of KVT_FIT_PLOT_";
+    case KVT_FIT_WEIGHTED:
+        return "the method needs an unweighted fit";
     default:
         return "unknown status";
     }

@@ -224,6 +224,25 @@ void check_fit(Fit f, const std::vector<double>& x, const std::vector<double>& w
         }
     }
 
+    // The goodness-of-fit tests: refused for weights, otherwise statistics
+    // that are numbers (A^2 may be +inf for a value far below mu) and
+    // p-values in (0, 1].
+    {
+        kvt_fit_gof g;
+        const int s = kvt_fit_gumbel1_gof(&fit, x.data(), x.size(), 8, 1, &g);
+        if (weighted && fit.weight != static_cast<double>(x.size())) {
+            require(s == KVT_FIT_WEIGHTED, "gof of a weighted fit", s);
+        } else if (weighted && s == KVT_FIT_DATA_MISMATCH) {
+            // weights summing to n that are not all 1: the unweighted refit differs
+        } else {
+            require(s == KVT_FIT_OK, "gof status", s);
+            for (int t = 0; t < KVT_FIT_GOF_TESTS; ++t) {
+                require(!std::isnan(g.statistic[t]), "gof statistic a number", t);
+                require(g.p_value[t] > 0.0 && g.p_value[t] <= 1.0, "gof p-value", g.p_value[t]);
+            }
+        }
+    }
+
     std::vector<double> xr(x.rbegin(), x.rend()), wr(w.rbegin(), w.rend());
     kvt_fit_gumbel1 other;
     require(f(xr.data(), weighted ? wr.data() : nullptr, xr.size(), &other) == KVT_FIT_OK,

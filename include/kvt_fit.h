@@ -116,7 +116,9 @@ typedef enum kvt_fit_status {
     KVT_FIT_NO_CONVERGENCE = 13,  /* a search (the scale's, an interval end's) failed:
                                      a guard, never seen; no number comes with it */
     KVT_FIT_BAD_PARAMETER = 14,   /* not KVT_FIT_PARAMETER_MU or KVT_FIT_PARAMETER_BETA */
-    KVT_FIT_BAD_RULE = 15         /* not one of the KVT_FIT_PLOT_ rules (since 1.4) */
+    KVT_FIT_BAD_RULE = 15,        /* not one of the KVT_FIT_PLOT_ rules (since 1.4) */
+    KVT_FIT_WEIGHTED = 16         /* the method needs an unweighted fit (weights all 1 or
+                                     none): the goodness-of-fit tests */
 } kvt_fit_status;
 
 /* The message for a status code, a static string ("unknown status" for a
@@ -347,6 +349,76 @@ typedef enum kvt_fit_plotting_rule {
 KVT_API int kvt_fit_plotting_positions(const double* x, const double* w, size_t n, int rule,
                                        int exceedance, double* p,
                                        size_t* index) KVT_NOEXCEPT;
+/* ---------------------------------------------------------------------------
+ * Goodness of fit (since 1.4)
+ * ---------------------------------------------------------------------------
+ *
+ * Four tests of whether a sample x_1 <= ... <= x_n (sorted) could come from
+ * the Gumbel law fitted to it, with z_i = P(x_i) under the fit:
+ *
+ *   Anderson-Darling     A^2 = -n - (1/n) sum (2i - 1) ln z_i + (2n + 1 - 2i) ln(1 - z_i)
+ *   Cramer-von Mises     W^2 = 1 / (12 n) + sum (z_i - (2i - 1) / (2n))^2
+ *   Kolmogorov-Smirnov   D   = max over i of max(i / n - z_i, z_i - (i - 1) / n)
+ *   probability-plot     r   = the correlation of the x_i with the standard
+ *   correlation (PPCC)         Gumbel quantiles m_i of the Gringorten positions
+ *                              (i - 0.44) / (n + 0.12); it needs no fit
+ *
+ * Large A^2, W^2 and D and small r speak against the law.  The parameters
+ * are estimated from the same sample, so the usual tables for a fully
+ * specified law do not apply.  But the Gumbel law is a location-scale
+ * family and both estimators are equivariant (fitting a x + c gives a mu + c
+ * and a beta), so z_i, and with it each statistic, has a null distribution
+ * that depends on n and the estimator alone, not on the true mu and beta.
+ * The p-values come from that distribution, simulated: `replicates` samples
+ * of n standard Gumbel values, each fitted by the fit's method, give the
+ * statistics' null distribution at this n, and
+ *
+ *   p = (1 + #{replicates at least as extreme}) / (1 + replicates),
+ *
+ * which is exact in the sense of a Monte Carlo test (under the null,
+ * P(p <= alpha) <= alpha for every alpha) and within its binomial standard
+ * error sqrt(p (1 - p) / replicates) of the exact p-value, reported with it.
+ * The samples come from a fixed generator seeded by `seed`, so a call is
+ * reproducible; the cost is that of `replicates` fits of
+ * n values and their statistics, about 70 ns per simulated value (0.7 s at
+ * n = 1000 with the default replicates; docs/fit.md).
+ */
+
+/* The tests, indices into the arrays of kvt_fit_gof. */
+#define KVT_FIT_GOF_ANDERSON_DARLING 0
+#define KVT_FIT_GOF_CRAMER_VON_MISES 1
+#define KVT_FIT_GOF_KOLMOGOROV_SMIRNOV 2
+#define KVT_FIT_GOF_PPCC 3
+#define KVT_FIT_GOF_TESTS 4
+
+/* The replicates used where the caller passes 0: p-values within 0.005. */
+#define KVT_FIT_GOF_DEFAULT_REPLICATES 10000
+
+/* The tests' results.  Numbers not computed are NaN. */
+typedef struct kvt_fit_gof {
+    double statistic[KVT_FIT_GOF_TESTS];     /* A^2, W^2, D, r */
+    double p_value[KVT_FIT_GOF_TESTS];       /* simulated, as above */
+    double p_value_error[KVT_FIT_GOF_TESTS]; /* sqrt(p (1 - p) / replicates) */
+    size_t replicates;                       /* the simulated samples */
+} kvt_fit_gof;
+
+/* The four tests of a successful unweighted fit.
+ *   fit         from kvt_fit_gumbel1_mle or kvt_fit_gumbel1_lmom on x
+ *   x, n        the same sample, in any order (n >= 2)
+ *   replicates  simulated samples, or 0 for KVT_FIT_GOF_DEFAULT_REPLICATES
+ *   seed        of the simulation
+ *   out         the result (required)
+ * Returns KVT_FIT_OK, KVT_FIT_NULL_POINTER, KVT_FIT_BAD_FIT,
+ * KVT_FIT_WEIGHTED (the fit was weighted: its weight total is not n),
+ * KVT_FIT_DATA_MISMATCH (fitting x by the fit's method, unweighted, does
+ * not give the fit's mu and beta: another sample, or weights that sum to n
+ * but are not all 1), KVT_FIT_NO_MEMORY (a sorted copy of x and the
+ * simulation's arrays, about 3 n + 4 replicates doubles), or a status of the
+ * fit of x.  On any status but KVT_FIT_OK every number of *out is NaN and
+ * out->replicates 0.  Thread-safe; no state is kept between calls. */
+KVT_API int kvt_fit_gumbel1_gof(const kvt_fit_gumbel1* fit, const double* x, size_t n,
+                                size_t replicates, unsigned long long seed,
+                                kvt_fit_gof* out) KVT_NOEXCEPT;
 
 #if defined(__cplusplus)
 }

@@ -582,6 +582,18 @@ R_FIT_MUTANTS = [
     ("R: plotting positions as exceedance", "asLogical(sexceedance) == TRUE", "1", False),
 ]
 
+# The goodness-of-fit tests, fit/gumbel1_gof.cpp.
+GOF_MUTANTS = [
+    ("gof: PPCC's tail the other way", "? std::islessequal(s[t], observed[t])",
+     "? std::isgreaterequal(s[t], observed[t])", False),
+    ("gof: p-value without the sample itself", "const double p = (1.0 + static_cast<double>(extreme)) / (1.0 + dm);",
+     "const double p = std::max(static_cast<double>(extreme), 0.5) / dm;", False),
+    ("gof: ln(1 - z) formed from z", "* kvt_cdf_gumbel1_lnQ(t, 1.0, 1.0));",
+     "* std::log1p(-kvt_cdf_gumbel1_P(t, 1.0, 1.0)));", False),
+    ("gof: replicates fitted by maximum likelihood only", "return method == KVT_FIT_METHOD_LMOM ?",
+     "return false ?", False),
+]
+
 R_TESTS = "-R '^r\\.package_check$'"
 PY_TESTS = "-R '^python\\.pytest$'"
 # The library's own tests: not the packages' checks, nor the snippets of the
@@ -598,6 +610,7 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("cdf/array_kernels.h", ARRAY_MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_fit.cpp", FIT_MUTANTS, LIBRARY_TESTS),
            ("fit/plotting_positions.cpp", PLOT_MUTANTS, LIBRARY_TESTS),
+           ("fit/gumbel1_gof.cpp", GOF_MUTANTS, LIBRARY_TESTS),
            ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
            ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
            ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]

@@ -487,6 +487,7 @@ PyMODINIT_FUNC PyInit__fit(void)
         {"NO_CONVERGENCE", KVT_FIT_NO_CONVERGENCE},
         {"BAD_PARAMETER", KVT_FIT_BAD_PARAMETER},
         {"BAD_RULE", KVT_FIT_BAD_RULE},
+        {"WEIGHTED", KVT_FIT_WEIGHTED},
     };
     static const struct { const char *name; long value; } constants[] = {
         {"METHOD_NONE", KVT_FIT_METHOD_NONE},
