@@ -17,9 +17,9 @@ positions, and kvt.plot draws return-level and Q-Q plots.
 from ._ufuncs import P, Q, Pinv, Qinv, lnP, lnQ, pdf, lnpdf, hazard, lnPinv, lnQinv
 from ._ufuncs import library_version as __version__
 from ._distribution import Gumbel, GumbelFamily, gumbel
-from ._fitting import (Fit, FitStatus, ReturnLevel, AxisFit, fit, fit_axis, fit_axis_ufunc, fit_status_message,
-                       plotting_positions)
+from ._fitting import (Fit, FitStatus, ReturnLevel, AxisFit, GoodnessOfFit, GofResult, fit, fit_axis,
+                       fit_axis_ufunc, fit_status_message, plotting_positions)
 
 __all__ = ["P", "Q", "Pinv", "Qinv", "lnP", "lnQ", "pdf", "lnpdf", "hazard", "lnPinv", "lnQinv",
            "Gumbel", "GumbelFamily", "gumbel", "Fit", "ReturnLevel", "AxisFit", "fit", "fit_axis", "fit_axis_ufunc",
-           "fit_status_message", "FitStatus", "plotting_positions"]
+           "fit_status_message", "FitStatus", "plotting_positions", "GoodnessOfFit", "GofResult"]

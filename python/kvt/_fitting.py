@@ -5,6 +5,7 @@ fitting module.  Every number is the library's."""
 import collections
 import dataclasses
 import enum
+import operator
 
 import numpy as np
 
@@ -109,6 +110,34 @@ class ReturnLevel:
         return 1.0 / self.q
 
 
+@dataclasses.dataclass(frozen=True)
+class GofResult:
+    """One goodness-of-fit test: its statistic, its p-value for parameters
+    estimated from the sample, and that p-value's Monte Carlo standard error."""
+    statistic: float
+    p_value: float
+    p_value_error: float
+
+
+@dataclasses.dataclass(frozen=True)
+class GoodnessOfFit:
+    """The library's goodness-of-fit tests of a fit (Fit.gof).
+
+    anderson_darling, cramer_von_mises, kolmogorov_smirnov  EDF statistics
+        A^2, W^2 and D of the fitted law's probabilities; large is poor
+    ppcc  the probability-plot correlation coefficient r; small is poor
+    replicates  the simulated samples behind the p-values
+    """
+    anderson_darling: GofResult
+    cramer_von_mises: GofResult
+    kolmogorov_smirnov: GofResult
+    ppcc: GofResult
+    replicates: int
+
+
+_GOF_TESTS = ("anderson_darling", "cramer_von_mises", "kolmogorov_smirnov", "ppcc")
+
+
 class Fit:
     """A fitted type-1 Gumbel law (the result of kvt.fit).
 
@@ -173,6 +202,23 @@ class Fit:
     @property
     def distribution(self):
         return Gumbel(self.loc, self.scale)
+
+    def gof(self, replicates=None, seed=0):
+        """Goodness-of-fit tests of this fit: Anderson-Darling, Cramer-von
+        Mises, Kolmogorov-Smirnov and the probability-plot correlation, with
+        p-values for parameters estimated from the sample, simulated at its n
+        by the fit's method (replicates samples, the library's default
+        10000 if None; the same seed gives the same p-values).  Raises
+        ValueError for a weighted fit.
+        """
+        replicates = _fit.GOF_DEFAULT_REPLICATES if replicates is None else operator.index(replicates)
+        if replicates < 1:
+            raise ValueError(f"replicates must be at least 1, not {replicates}")
+        r = _fit.gof(self._fields, self._x, replicates, operator.index(seed) & (2**64 - 1))
+        _check(r["status"])
+        tests = {name: GofResult(r["statistic"][i], r["p_value"][i], r["p_value_error"][i])
+                 for i, name in enumerate(_GOF_TESTS)}
+        return GoodnessOfFit(**tests, replicates=r["replicates"])
 
     def return_level(self, T=None, *, q=None, level=_fit.DEFAULT_LEVEL, intervals="both"):
         """Return levels for return periods T (or exceedance probabilities q).

@@ -7,6 +7,7 @@
  * fields_from_raw(raw)                       the fields of a fit kept as the bytes of release 1.3's
  *                                            structure (what pickles of kvt 1.3 hold)
  * plotting_positions(x, w, rule, exceedance) the library's plotting positions
+ * gof(fields, x, replicates, seed)          the library's goodness-of-fit tests of that fit
  * message(status)                            the library's message for a status code
  * fit_fixed(x, value, which)                 a fit with loc or scale fixed (fixed_fit.c)
  * fit_axis, fit_axis_masked                  generalised ufuncs, one fit per series
@@ -189,6 +190,41 @@ static PyObject *py_return_level(PyObject *self, PyObject *args)
     return Py_BuildValue("{s:i,s:d,s:d,s:d,s:d,s:(dd),s:(dd),s:I}", "status", status, "q", out.q, "x",
                          out.x, "se", out.se, "level", out.level, "delta", out.delta[0], out.delta[1],
                          "profile", out.profile[0], out.profile[1], "intervals", out.intervals);
+}
+
+/* gof(fields, x, replicates, seed) -> dict: the library's goodness-of-fit
+ * tests of that fit, each statistic, p-value and its error as a tuple in
+ * the order of KVT_FIT_GOF_*. */
+static PyObject *py_gof(PyObject *self, PyObject *args)
+{
+    (void)self;
+    PyObject *fields, *x_obj;
+    unsigned long long replicates, seed;
+    if (!PyArg_ParseTuple(args, "OOKK", &fields, &x_obj, &replicates, &seed)) {
+        return NULL;
+    }
+    kvt_fit_gumbel1 fit;
+    if (fit_from_fields(fields, &fit) < 0) {
+        return NULL;
+    }
+    PyArrayObject *x, *w;
+    if (sample_arrays(x_obj, Py_None, &x, &w) < 0) {
+        return NULL;
+    }
+    const double *xs = (const double *)PyArray_DATA(x);
+    const size_t n = (size_t)PyArray_SIZE(x);
+    kvt_fit_gof out;
+    int status;
+    Py_BEGIN_ALLOW_THREADS
+    status = kvt_fit_gumbel1_gof(&fit, xs, n, (size_t)replicates, seed, &out);
+    Py_END_ALLOW_THREADS
+    Py_DECREF(x);
+    return Py_BuildValue("{s:i,s:(dddd),s:(dddd),s:(dddd),s:n}", "status", status, "statistic",
+                         out.statistic[0], out.statistic[1], out.statistic[2], out.statistic[3],
+                         "p_value", out.p_value[0], out.p_value[1], out.p_value[2], out.p_value[3],
+                         "p_value_error", out.p_value_error[0], out.p_value_error[1],
+                         out.p_value_error[2], out.p_value_error[3], "replicates",
+                         (Py_ssize_t)out.replicates);
 }
 
 /* fit_fixed(x, value, which): which 0 fits the scale with loc = value
@@ -426,6 +462,8 @@ static PyMethodDef fit_methods[] = {
     {"plotting_positions", py_plotting_positions, METH_VARARGS,
      "plotting_positions(x, w, rule, exceedance) -> (status, p, index): the library's positions."},
     {"message", py_message, METH_VARARGS, "message(status) -> str: the library's message."},
+    {"gof", py_gof, METH_VARARGS,
+     "gof(fields, x, replicates, seed) -> dict: the library's goodness-of-fit tests of a fit."},
     {"fit_fixed", py_fit_fixed, METH_VARARGS,
      "fit_fixed(x, value, which) -> (status, estimate, index): the scale with loc = value (which 0),"
      " or the location with scale = value (which 1), by maximum likelihood."},
@@ -498,6 +536,7 @@ PyMODINIT_FUNC PyInit__fit(void)
         {"INTERVAL_BOTH", KVT_FIT_INTERVAL_BOTH},
         {"PARAMETER_MU", KVT_FIT_PARAMETER_MU},
         {"PARAMETER_BETA", KVT_FIT_PARAMETER_BETA},
+        {"GOF_DEFAULT_REPLICATES", KVT_FIT_GOF_DEFAULT_REPLICATES},
         {"PLOT_WEIBULL", KVT_FIT_PLOT_WEIBULL},
         {"PLOT_GRINGORTEN", KVT_FIT_PLOT_GRINGORTEN},
         {"PLOT_CUNNANE", KVT_FIT_PLOT_CUNNANE},

@@ -709,3 +709,39 @@ def test_fit_with_a_parameter_fixed_refuses():
         kvt.gumbel.fit(np.full(4, 3.0), floc=3.0)
     with pytest.raises(TypeError, match="guesses"):
         kvt.gumbel.fit(x, 1.0, 2.0, 3.0)
+
+
+class CGof(ctypes.Structure):
+    _fields_ = [("statistic", ctypes.c_double * 4), ("p_value", ctypes.c_double * 4),
+                ("p_value_error", ctypes.c_double * 4), ("replicates", ctypes.c_size_t)]
+
+
+@pytest.mark.parametrize("method", ["mle", "lmom"])
+def test_gof_is_the_library_bit_for_bit(cfit, clib, method):
+    c_fit, _, _ = cfit
+    lib = ctypes.CDLL(clib.path)
+    status, want_fit = c_fit(method, SERIES)
+    x = np.ascontiguousarray(SERIES)
+    want = CGof()
+    assert lib.kvt_fit_gumbel1_gof(ctypes.byref(want_fit), x.ctypes.data_as(ctypes.POINTER(ctypes.c_double)),
+                                   ctypes.c_size_t(x.size), ctypes.c_size_t(300), ctypes.c_ulonglong(7),
+                                   ctypes.byref(want)) == kvt.FitStatus.OK
+    got = kvt.fit(SERIES, method).gof(replicates=300, seed=7)
+    tests = [got.anderson_darling, got.cramer_von_mises, got.kolmogorov_smirnov, got.ppcc]
+    assert_same_bits(np.array([[t.statistic, t.p_value, t.p_value_error] for t in tests]).T.reshape(-1),
+                     np.r_[want.statistic[:], want.p_value[:], want.p_value_error[:]])
+    assert got.replicates == 300
+    # the same after a pickle: the kept fit, not a new one
+    again = pickle.loads(pickle.dumps(kvt.fit(SERIES, method))).gof(replicates=300, seed=7)
+    assert again == got
+
+
+def test_gof_refuses_weights_and_bad_replicates():
+    with pytest.raises(ValueError, match="unweighted"):
+        kvt.fit(SERIES, weights=np.full(SERIES.size, 2.0)).gof(replicates=10)
+    with pytest.raises(ValueError, match="replicates"):
+        kvt.fit(SERIES).gof(replicates=0)
+    # a law far from the Gumbel: uniform values are rejected by every test
+    u = np.random.default_rng(1).uniform(size=300)
+    g = kvt.fit(u).gof(replicates=200)
+    assert max(g.anderson_darling.p_value, g.ppcc.p_value) == 1 / 201

@@ -185,6 +185,21 @@ return_level_table <- function(object, period, q, level, bits, beyond_na, call) 
   out
 }
 
+# The library's goodness-of-fit tests of a fit: a data frame with one row
+# per test (statistic, p-value for parameters estimated from the sample,
+# simulated at its n by the fit's method, and that p-value's Monte Carlo
+# standard error).
+gof <- function(object, replicates = 10000, seed = 1) {
+  if (!inherits(object, "fgumbel1"))
+    stop("'object' must be a fit from fgumbel1")
+  r <- .Call(C_gof, object, replicates, seed)
+  out <- data.frame(test = c("Anderson-Darling", "Cramer-von Mises", "Kolmogorov-Smirnov",
+                             "probability-plot correlation"),
+                    statistic = r[, 1], p.value = r[, 2], p.value.error = r[, 3])
+  attr(out, "replicates") <- replicates
+  out
+}
+
 # Return levels for new periods, as predict methods give values: a vector,
 # or with an interval a matrix with the columns fit, lwr and upr.
 predict.fgumbel1 <- function(object, period = c(2, 10, 100, 1000),

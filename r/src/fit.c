@@ -8,6 +8,7 @@
  * and interval. */
 #include <R.h>
 #include <Rinternals.h>
+#include <math.h>
 #include <string.h>
 
 #include "kvt_fit.h"
@@ -256,6 +257,37 @@ SEXP kvt_r_parameter_interval(SEXP sobject, SEXP sparameter, SEXP slevel, SEXP s
     double row[6] = {r.estimate, r.se, r.delta[0], r.delta[1], r.profile[0], r.profile[1]};
     for (int j = 0; j < 6; j++)
       o[i + j * m] = row[j];
+  }
+  UNPROTECT(nprotect);
+  return out;
+}
+
+/* The library's goodness-of-fit tests of the fit object with `replicates`
+ * simulated samples from `seed` (a double holding an integer below 2^53): a
+ * matrix with one row per test (KVT_FIT_GOF_* order) and the columns
+ * statistic, p-value and its error. */
+SEXP kvt_r_gof(SEXP sobject, SEXP sreplicates, SEXP sseed)
+{
+  int nprotect = 0;
+  kvt_fit_gumbel1 fit;
+  fit_from_object(sobject, &fit);
+  SEXP sx, sw;
+  object_sample(sobject, &sx, &sw, &nprotect);
+  double replicates = asReal(sreplicates), seed = asReal(sseed);
+  if (!(replicates >= 1.0 && replicates <= 1e12 && replicates == floor(replicates)))
+    error("'replicates' must be a whole number from 1 to 1e12");
+  if (!(seed >= 0.0 && seed < 0x1p53 && seed == floor(seed)))
+    error("'seed' must be a whole number from 0 to 2^53 - 1");
+  kvt_fit_gof g;
+  int status = kvt_fit_gumbel1_gof(&fit, REAL_RO(sx), (size_t)XLENGTH(sx), (size_t)replicates,
+                                   (unsigned long long)seed, &g);
+  stop_on_status(status, &fit, R_NilValue);
+  SEXP out = PROTECT(allocMatrix(REALSXP, KVT_FIT_GOF_TESTS, 3));
+  ++nprotect;
+  for (int t = 0; t < KVT_FIT_GOF_TESTS; t++) {
+    REAL(out)[t] = g.statistic[t];
+    REAL(out)[t + KVT_FIT_GOF_TESTS] = g.p_value[t];
+    REAL(out)[t + 2 * KVT_FIT_GOF_TESTS] = g.p_value_error[t];
   }
   UNPROTECT(nprotect);
   return out;

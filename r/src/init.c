@@ -15,6 +15,7 @@ static const R_CallMethodDef call_methods[] = {
   {"fit_status_messages", (DL_FUNC)&kvt_r_fit_status_messages, 0},
   {"fit_constants", (DL_FUNC)&kvt_r_fit_constants, 0},
   {"plotting_positions", (DL_FUNC)&kvt_r_plotting_positions, 4},
+  {"gof", (DL_FUNC)&kvt_r_gof, 3},
   {NULL, NULL, 0}};
 
 void R_init_kvt(DllInfo *dll)

@@ -16,5 +16,6 @@ SEXP kvt_r_parameter_interval(SEXP object, SEXP parameter, SEXP level, SEXP inte
 SEXP kvt_r_fit_status_messages(void);
 SEXP kvt_r_fit_constants(void);
 SEXP kvt_r_plotting_positions(SEXP x, SEXP weights, SEXP rule, SEXP exceedance);
+SEXP kvt_r_gof(SEXP object, SEXP replicates, SEXP seed);
 
 #endif

@@ -380,3 +380,23 @@ if (requireNamespace("evd", quietly = TRUE)) {
 # The citation names the authors as one body, with a year.
 expect_true(grepl("^The kvt authors \\([0-9]{4}\\)\\. ",
                   format(citation("kvt"), style = "text")))
+
+# The goodness-of-fit tests: A^2 and W^2 as their definitions give them in
+# R, p-values of the library's simulation, the same for the same seed, and
+# weighted fits refused.
+local({
+  x <- c(28.8, 8.5, 44.8, 51.0, 4.8, 19.1, 47.8, 25.4, 14.3, 31.0, 66.2, 37.0, 48.6, 28.3, 21.0)
+  f <- fgumbel1(x)
+  g <- gof(f, replicates = 500, seed = 3)
+  z <- exp(-exp(-(sort(x) - coef(f)[["loc"]]) / coef(f)[["scale"]]))
+  n <- length(x)
+  i <- seq_len(n)
+  a2 <- -n - sum((2 * i - 1) * log(z) + (2 * n + 1 - 2 * i) * log1p(-z)) / n
+  w2 <- 1 / (12 * n) + sum((z - (2 * i - 1) / (2 * n))^2)
+  expect_equal(g$statistic[1:2], c(a2, w2), tolerance = 1e-12)
+  expect_true(all(g$p.value > 0 & g$p.value <= 1))
+  expect_equal(g$p.value.error, sqrt(g$p.value * (1 - g$p.value) / 500), tolerance = 1e-14)
+  expect_identical(gof(f, replicates = 500, seed = 3), g)
+  expect_error(gof(fgumbel1(x, weights = rep(2, n)), replicates = 10), "unweighted")
+  expect_error(gof(f, replicates = 0), "replicates")
+})
