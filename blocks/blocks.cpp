@@ -206,7 +206,8 @@ KVT_API int kvt_blocks_civil_from_days(long long days, long long* y, int* m, int
     if (y == nullptr || m == nullptr || d == nullptr) {
         return KVT_BLOCKS_NULL_POINTER;
     }
-    if (days < -365 * KVT_BLOCKS_MAX_YEAR || days > 365 * KVT_BLOCKS_MAX_YEAR) {
+    if (days < days_from_civil(-KVT_BLOCKS_MAX_YEAR, 1, 1) ||
+        days > days_from_civil(KVT_BLOCKS_MAX_YEAR, 12, 31)) {
         return KVT_BLOCKS_BAD_DATE;
     }
     civil_from_days(days, y, m, d);

@@ -185,7 +185,7 @@ KVT_API void kvt_blocks_free(kvt_blocks* blocks) KVT_NOEXCEPT;
  *   "water-year:M"       KVT_BLOCKS_WATER_YEAR from month M, 1..12 ("water-year:10")
  *   "season:LETTERS"     KVT_BLOCKS_SEASON: the initials of consecutive months
  *                        (JFMAMJJASOND), which must match one run only
- *                        ("DJF", "JJA", "MAM", "SON"; "J" or "JJ" would not)
+ *                        ("DJF", "JJA", "MAM", "SON"; "J", "M" or "A" alone would not)
  *   "season:M,M,..."     KVT_BLOCKS_SEASON: consecutive month numbers ("12,1,2")
  * Sets every field of *rule: step 0 (inferred), min_coverage
  * KVT_BLOCKS_DEFAULT_COVERAGE, bounds NULL.  Returns KVT_BLOCKS_OK,
@@ -200,7 +200,8 @@ KVT_API int kvt_blocks_rule_parse(const char* text, kvt_blocks_rule* rule) KVT_N
 KVT_API int kvt_blocks_days_from_civil(long long y, int m, int d, long long* days) KVT_NOEXCEPT;
 
 /* The date of day count `days` (the inverse of kvt_blocks_days_from_civil),
- * for any days with |days| <= 365 * KVT_BLOCKS_MAX_YEAR.  Returns
+ * for the days from -KVT_BLOCKS_MAX_YEAR-01-01 to KVT_BLOCKS_MAX_YEAR-12-31,
+ * the dates that kvt_blocks_days_from_civil accepts.  Returns
  * KVT_BLOCKS_OK, KVT_BLOCKS_NULL_POINTER or KVT_BLOCKS_BAD_DATE. */
 KVT_API int kvt_blocks_civil_from_days(long long days, long long* y, int* m,
                                        int* d) KVT_NOEXCEPT;
