@@ -34,11 +34,13 @@ inline bool parse_iso8601(std::string_view s, double* days, std::string* why)
         *why = what + " at character " + std::to_string(p + 1);
         return false;
     };
-    // `count` digits at p, into *v.
+    // `count` digits at p, into *v; p stays at their start where they are not.
     auto digits = [&](int count, int* v) {
         *v = 0;
+        const std::size_t start = p;
         for (int k = 0; k < count; ++k, ++p) {
             if (p >= s.size() || s[p] < '0' || s[p] > '9') {
+                p = start;
                 return false;
             }
             *v = 10 * *v + (s[p] - '0');

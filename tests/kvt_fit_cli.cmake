@@ -612,7 +612,7 @@ foreach(b_case
 endforeach()
 run(blocks_json_dropped 0 "\"step\": 1, \"used\": 2, \"dropped\": \\[{\"block\": 2002, \"coverage\": 0}, {\"block\": 2003, \"coverage\": 0}, {\"block\": 2004, \"coverage\": 0.793"
   "^$" "${record}" --json --column flow --time-column date --block season:2)
-run(blocks_table 0 "fit by maximum likelihood to 2 block maxima \\(16 values of the record missing\\)\nBlocks \\(season:2, kept with coverage >= 0.8 .*\\): 2 used, 3 dropped\n  dropped: 2002 \\(0\\), 2003 \\(0\\), 2004 \\(0.793\\)\n"
+run(blocks_table 0 "fit by maximum likelihood to 2 block maxima \\(11 values of the record missing\\)\nBlocks \\(season:2, kept with coverage >= 0.8 .*\\): 2 used, 3 dropped\n  dropped: 2002 \\(0\\), 2003 \\(0\\), 2004 \\(0.793\\)\n"
   "^$" "${record}" --column flow --time-column date --block season:2)
 # Labels: a water year by the year it ends in, a season across the year end
 # by the year of its last month, off-season times outside any block.
