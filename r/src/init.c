@@ -13,6 +13,7 @@ static const R_CallMethodDef call_methods[] = {
   {"return_level", (DL_FUNC)&kvt_r_return_level, 7},
   {"parameter_interval", (DL_FUNC)&kvt_r_parameter_interval, 6},
   {"fit_status_messages", (DL_FUNC)&kvt_r_fit_status_messages, 0},
+  {"block_maxima", (DL_FUNC)&kvt_r_block_maxima, 5},
   {NULL, NULL, 0}};
 
 void R_init_kvt(DllInfo *dll)

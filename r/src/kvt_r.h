@@ -16,5 +16,6 @@ SEXP kvt_r_return_level(SEXP x, SEXP weights, SEXP method, SEXP q, SEXP level,
 SEXP kvt_r_parameter_interval(SEXP x, SEXP weights, SEXP method, SEXP parameter,
                               SEXP level, SEXP intervals);
 SEXP kvt_r_fit_status_messages(void);
+SEXP kvt_r_block_maxima(SEXP t, SEXP x, SEXP rule, SEXP min_coverage, SEXP step);
 
 #endif
