@@ -47,7 +47,7 @@
  * value is refused (KVT_BLOCKS_BAD_VALUE).
  *
  * Completeness.  A block's expected number of time steps is
- * (end - start) / step rounded to the nearest whole number (at least 1),
+ * (end - start) / step rounded to the nearest whole number (halves up, at least 1),
  * its coverage the number of values present in it divided by that; the block
  * is kept where it holds a value and coverage >= min_coverage (a block of 365
  * days with min_coverage 0.8 needs 292 daily values; 291 drop it).  The step

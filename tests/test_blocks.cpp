@@ -428,6 +428,47 @@ TEST(BlocksMaxima, HourlyRecordAndGivenBounds)
     kvt_blocks_free(&got);
 }
 
+// The step: the lower median of the differences, or the one given.
+TEST(BlocksMaxima, StepIsTheLowerMedianOfTheDifferences)
+{
+    struct Case {
+        std::vector<double> t;
+        double given, step;
+    } cases[] = {
+        {{0, 1, 3}, 0, 1},           // differences 1, 2
+        {{0, 1, 3, 6}, 0, 2},        // 1, 2, 3
+        {{6, 0, 3, 1}, 0, 2},        // the same, unsorted
+        {{0, 1, 3, 6, 10}, 0, 2},    // 1, 2, 3, 4
+        {{0, 1, 3}, 0.5, 0.5},
+    };
+    for (const Case& c : cases) {
+        kvt_blocks_rule rule{};
+        rule.step = c.given;
+        const std::vector<double> x(c.t.size(), 1.0);
+        std::vector<double> t = c.t;
+        for (double& v : t) {
+            v += 730; // 1972-01-01, a year of 366 days
+        }
+        kvt_blocks got;
+        ASSERT_EQ(kvt_blocks_maxima(t.data(), x.data(), t.size(), &rule, &got), KVT_BLOCKS_OK);
+        EXPECT_EQ(got.step, c.step) << c.t.size();
+        EXPECT_EQ(got.step_inferred, c.given == 0 ? 1 : 0);
+        ASSERT_EQ(got.n_blocks, 1u);
+        EXPECT_EQ(got.blocks[0].label, 1972);
+        EXPECT_EQ(got.blocks[0].expected, 366 / c.step);
+        kvt_blocks_free(&got);
+    }
+    // 365 days of steps of 3 days: 121.67 steps, expected 122.
+    const double t[] = {365, 368};
+    kvt_blocks_rule rule{};
+    rule.step = 3;
+    kvt_blocks got;
+    ASSERT_EQ(kvt_blocks_maxima(t, t, 2, &rule, &got), KVT_BLOCKS_OK);
+    ASSERT_EQ(got.n_blocks, 1u);
+    EXPECT_EQ(got.blocks[0].expected, 122);
+    kvt_blocks_free(&got);
+}
+
 TEST(BlocksMaxima, RefusesBadInput)
 {
     const double nan = NAN, inf = INFINITY;
@@ -445,6 +486,7 @@ TEST(BlocksMaxima, RefusesBadInput)
         {"far time", {1, 1.0000001e7}, {1, 2}, KVT_BLOCKS_YEAR, 0, 0.8, {}, KVT_BLOCKS_BAD_TIME, 1},
         {"infinite value", {1, 2, 3}, {1, inf, 3}, KVT_BLOCKS_YEAR, 0, 0.8, {}, KVT_BLOCKS_BAD_VALUE, 1},
         {"duplicate", {5, 1, 3, 1}, {1, 2, 3, 4}, KVT_BLOCKS_YEAR, 0, 0.8, {}, KVT_BLOCKS_DUPLICATE_TIME, 3},
+        {"sorted duplicate", {1, 2, 2, 3}, {1, 2, 3, 4}, KVT_BLOCKS_YEAR, 0, 0.8, {}, KVT_BLOCKS_DUPLICATE_TIME, 2},
         {"one time", {1}, {1}, KVT_BLOCKS_YEAR, 0, 0.8, {}, KVT_BLOCKS_NO_STEP, 0},
         {"coverage above 1", {1, 2}, {1, 2}, KVT_BLOCKS_YEAR, 0, 1.5, {}, KVT_BLOCKS_BAD_RULE, 0},
         {"coverage NaN", {1, 2}, {1, 2}, KVT_BLOCKS_YEAR, 0, nan, {}, KVT_BLOCKS_BAD_RULE, 0},
