@@ -615,13 +615,14 @@ run(blocks_json_dropped 0 "\"step\": 1, \"used\": 2, \"dropped\": \\[{\"block\":
 run(blocks_table 0 "fit by maximum likelihood to 2 block maxima \\(11 values of the record missing\\)\nBlocks \\(season:2, kept with coverage >= 0.8 .*\\): 2 used, 3 dropped\n  dropped: 2002 \\(0\\), 2003 \\(0\\), 2004 \\(0.793\\)\n"
   "^$" "${record}" --column flow --time-column date --block season:2)
 # Labels: a water year by the year it ends in, a season across the year end
-# by the year of its last month, off-season times outside any block.
-set(edges "when,x\n2000-09-30,5\n2000-10-01T00:00Z,7\n2000-12-31T23:59:59.999,4\n2001-01-01,6\n2001-02-28,2\n2001-03-01,100\n2001-09-30,9\n2001-10-01,3\n2001-12-01T12:00,8\n")
+# by the year of its last month, off-season times outside any block; the
+# largest value a millisecond before 2001, in 2000.
+set(edges "when,x\n2000-09-30,5\n2000-10-01T00:00Z,7\n2000-12-31T23:59:59.999,1000\n2001-01-01,6\n2001-02-28,2\n2001-03-01,100\n2001-09-30,9\n2001-10-01,3\n2001-12-01T12:00,8\n")
 foreach(e_case
-    "water_year|water-year:10|5\n100\n8\n"
-    "year|year|7\n100\n"
-    "djf|season:DJF|6\n8\n"
-    "djf_numbers|season:12,1,2|6\n8\n")
+    "water_year|water-year:10|5\n1000\n8\n"
+    "year|year|1000\n100\n"
+    "djf|season:DJF|1000\n8\n"
+    "djf_numbers|season:12,1,2|1000\n8\n")
   cut_case("${e_case}" e_name e_rule e_max)
   run(blocks_${e_name} 0 "\"used\": " "^$" "${edges}" --json --column x --time-column when --block ${e_rule} --min-coverage 0)
   string(JSON e_mu GET "${last_out}" mu)
