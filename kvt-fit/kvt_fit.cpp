@@ -5,7 +5,8 @@
 //   kvt-fit [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
 //           [--intervals both|delta|profile|none] [--column NAME|N]
 //           [--weights NAME|N] [--delimiter comma|semicolon|tab|pipe] [--na skip|error]
-//           [--digits N] [--json] [--] [FILE|-]
+//           [--digits N] [--json] [--time-column NAME|N [--block RULE [--min-coverage F]]]
+//           [--] [FILE|-]
 //
 // Input: one value per line, or, with --column, CSV with a header line whose
 // column NAME (or the N-th, from 1) holds the values, from a file, a pipe or
@@ -18,8 +19,14 @@
 // input (nothing is then printed on standard output).  The table rounds to --digits significant digits
 // (7 by default); the JSON prints every number in the shortest form that
 // reads back as the same double.
+//
+// A raw record (--time-column: ISO 8601 times, iso8601.h) is cut into blocks
+// by --block and its block maxima fitted (blocks.cpp, through kvt_blocks.h).
 
 #include <kvt_fit.h>
+
+#include "blocks.h"
+#include "iso8601.h"
 
 #include <sys/stat.h>
 
@@ -66,6 +73,14 @@ const char kUsage[] =
     "  --na skip|error            a missing value (an empty CSV field, NA, NaN or\n"
     "                             nan; of the value or the weight) drops its row,\n"
     "                             counted (default), or is an error\n"
+    "  --time-column NAME|N       the CSV column of the times of a raw record,\n"
+    "                             YYYY-MM-DD[THH:MM[:SS[.fff]]][Z] in UTC\n"
+    "  --block RULE               fit the record's block maxima: year,\n"
+    "                             water-year:MONTH (10: October to September) or\n"
+    "                             season:MONTHS (DJF, or 12,1,2), each labelled by\n"
+    "                             the year of its last month\n"
+    "  --min-coverage F           keep the blocks with at least this fraction of\n"
+    "                             their time steps present (default 0.8)\n"
     "  --json                     one JSON object instead of the table, every\n"
     "                             number in the shortest text that reads back as\n"
     "                             the same double\n"
@@ -229,6 +244,10 @@ struct Options {
     bool na_skip = true;
     bool json = false;
     int digits = 7;
+    std::string time_column; // with a raw record, the column of its times
+    std::string block;       // the --block rule, or empty
+    double min_coverage = KVT_BLOCKS_DEFAULT_COVERAGE;
+    bool coverage_given = false;
     std::string file = "-";
 };
 
@@ -357,6 +376,27 @@ Options parse_options(int argc, char** argv)
             } else {
                 usage_error("--na: '" + v + "' is neither skip nor error");
             }
+        } else if (arg == "--time-column") {
+            o.time_column = take();
+            if (o.time_column.empty()) {
+                usage_error("--time-column: empty name");
+            }
+        } else if (arg == "--block") {
+            o.block = take();
+            kvt_blocks_rule rule;
+            if (kvt_blocks_rule_parse(o.block.c_str(), &rule) != KVT_BLOCKS_OK) {
+                usage_error("--block: '" + o.block +
+                            "' is not year, water-year:MONTH or season:MONTHS");
+            }
+        } else if (arg == "--min-coverage") {
+            const std::string c = take();
+            if (!parse_number(c, &o.min_coverage)) {
+                usage_error("--min-coverage: '" + c + "' is not a finite number");
+            }
+            if (!(o.min_coverage >= 0 && o.min_coverage <= 1)) {
+                usage_error("--min-coverage: '" + c + "' is not in [0, 1]");
+            }
+            o.coverage_given = true;
         } else if (arg == "--json") {
             no_value();
             o.json = true;
@@ -380,6 +420,18 @@ Options parse_options(int argc, char** argv)
     }
     if (!o.weights.empty() && !o.csv) {
         usage_error("--weights needs --column");
+    }
+    if (!o.time_column.empty() && !o.csv) {
+        usage_error("--time-column needs --column");
+    }
+    if (!o.time_column.empty() && !o.weights.empty()) {
+        usage_error("--weights cannot go with --time-column (a raw record has no weights)");
+    }
+    if (!o.block.empty() && o.time_column.empty()) {
+        usage_error("--block needs --time-column");
+    }
+    if (o.coverage_given && o.block.empty()) {
+        usage_error("--min-coverage needs --block");
     }
     return o;
 }
@@ -526,8 +578,9 @@ struct Sample {
     std::string name;                 // of the input, for diagnostics
     std::vector<double> x;
     std::vector<double> w;            // with --weights, else empty
-    std::vector<unsigned long> lines; // with --weights, the line of each value
+    std::vector<unsigned long> lines; // with --weights or --time-column, the line of each value
     long weight_field = -1;           // with --weights, its index
+    std::vector<double> t;            // with --time-column, the times (days), x NaN where missing
     std::size_t missing = 0;          // rows skipped for a missing value or weight
 };
 
@@ -554,6 +607,7 @@ Sample read_values(const Options& o)
     long& weight_column = sample.weight_field;
     values.reserve(text.size() / 8);
     long column = -1; // index into the fields, once the header is read
+    long time_column = -1;
     bool header_seen = false;
     char delimiter = o.delimiter;
     std::string quoted_field;
@@ -610,6 +664,12 @@ Sample read_values(const Options& o)
             if (column < 0) {
                 fail(where() + no_column(o.column, fields, delimiter, ""));
             }
+            if (!o.time_column.empty()) {
+                time_column = find_column(fields, o.time_column);
+                if (time_column < 0) {
+                    fail(where() + no_column(o.time_column, fields, delimiter, "time "));
+                }
+            }
             if (!o.weights.empty()) {
                 weight_column = find_column(fields, o.weights);
                 if (weight_column < 0) {
@@ -636,6 +696,24 @@ Sample read_values(const Options& o)
                 present = false;
             }
         }
+        if (time_column >= 0) {
+            // A raw record keeps a missing value's time, with the value NaN.
+            if (!field_at(raw, delimiter, time_column, &field, &quoted_field)) {
+                fail(where() + "no field " + std::to_string(time_column + 1));
+            }
+            double t = 0;
+            std::string why;
+            if (!kvt_fit_cli::parse_iso8601(field, &t, &why)) {
+                fail(where() + "field " + std::to_string(time_column + 1) +
+                     ": not a date YYYY-MM-DD[THH:MM[:SS[.fff]]][Z]: '" + std::string(trim(field)) +
+                     "' (" + why + ")");
+            }
+            sample.t.push_back(t);
+            sample.lines.push_back(line_no);
+            sample.missing += !present;
+            values.push_back(present ? v : NAN);
+            continue;
+        }
         if (present) {
             values.push_back(v);
         } else {
@@ -646,7 +724,8 @@ Sample read_values(const Options& o)
 }
 
 void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
-                const std::vector<kvt_fit_return_level>& levels)
+                const std::vector<kvt_fit_return_level>& levels,
+                const kvt_fit_cli::BlockReport* blocks)
 {
     auto n = [](double v) { return number(v, true); };
     std::string s = "{\"method\": \"";
@@ -668,7 +747,11 @@ void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& f
              ", \"se\": " + n(r.se) + ", \"delta\": " + pair(KVT_FIT_INTERVAL_DELTA, r.delta) +
              ", \"profile\": " + pair(KVT_FIT_INTERVAL_PROFILE, r.profile) + "}";
     }
-    s += "]}\n";
+    s += "]";
+    if (blocks != nullptr) {
+        s += ", \"blocks\": " + kvt_fit_cli::blocks_json(*blocks);
+    }
+    s += "}\n";
     std::fputs(s.c_str(), stdout);
 }
 
@@ -685,20 +768,26 @@ std::string rounded(double v, int digits)
 }
 
 void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
-                 const std::vector<kvt_fit_return_level>& levels)
+                 const std::vector<kvt_fit_return_level>& levels,
+                 const kvt_fit_cli::BlockReport* blocks)
 {
     auto n = [&](double v) { return rounded(v, o.digits); };
     // Wide enough for a sign, the digits, the point and an exponent.
     const int width = std::max(12, o.digits + 7);
-    std::printf("Gumbel (type 1) fit by %s to %zu values",
-                o.method == KVT_FIT_METHOD_MLE ? "maximum likelihood" : "L-moments", fit.n);
+    std::printf("Gumbel (type 1) fit by %s to %zu %s",
+                o.method == KVT_FIT_METHOD_MLE ? "maximum likelihood" : "L-moments", fit.n,
+                blocks != nullptr ? "block maxima" : "values");
     if (!sample.w.empty()) {
         std::printf(" of total weight %s", n(fit.weight).c_str());
     }
     if (sample.missing > 0) {
-        std::printf(" (%zu missing, skipped)", sample.missing);
+        std::printf(blocks != nullptr ? " (%zu values of the record missing)" : " (%zu missing, skipped)",
+                    sample.missing);
     }
     std::printf("\n");
+    if (blocks != nullptr) {
+        std::fputs(kvt_fit_cli::blocks_table(*blocks).c_str(), stdout);
+    }
     std::printf("  P(x) = exp(-exp(-(x - mu) / beta))\n\n");
     auto estimate = [&](const char* name, const std::string& v, const std::string& se) {
         std::printf("  %-8s %-*s%s\n", name, se.empty() ? 0 : width + 1, v.c_str(), se.c_str());
@@ -762,7 +851,18 @@ int run(int argc, char** argv)
 {
     const Options o = parse_options(argc, argv);
     const Sample sample = read_values(o);
-    const std::vector<double>& x = sample.x;
+    kvt_fit_cli::BlockReport report;
+    const kvt_fit_cli::BlockReport* blocks = nullptr;
+    std::vector<double> x = sample.x;
+    if (!o.block.empty()) {
+        x = kvt_fit_cli::block_maxima(sample.t, sample.x, sample.lines, sample.name, o.block,
+                                      o.min_coverage, &report);
+        blocks = &report;
+    } else if (!o.time_column.empty()) {
+        kvt_fit_cli::warn_if_raw_record(sample.t);
+        x.erase(std::remove_if(x.begin(), x.end(), [](double v) { return std::isnan(v); }),
+                x.end());
+    }
     const double* const w = o.weights.empty() ? nullptr : sample.w.data();
     kvt_fit_gumbel1 fit;
     const int status = o.method == KVT_FIT_METHOD_MLE
@@ -787,9 +887,9 @@ int run(int argc, char** argv)
         }
     }
     if (o.json) {
-        print_json(o, sample, fit, levels);
+        print_json(o, sample, fit, levels, blocks);
     } else {
-        print_table(o, sample, fit, levels);
+        print_table(o, sample, fit, levels, blocks);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kvt-fit: write error\n");

@@ -3,6 +3,7 @@
  * -std=c99 -Wall -Wextra -pedantic -Werror and link against the library. */
 #include <kvt_cdf.h>
 #include <kvt_fit.h>
+#include <kvt_blocks.h>
 
 #include <math.h>
 #include <stdio.h>
@@ -67,6 +68,22 @@ int main(void)
                                                            &level) == KVT_FIT_OK &&
                                   level.profile[0] < level.x && level.x < level.profile[1]);
         check("status message", kvt_fit_status_message(KVT_FIT_ALL_EQUAL)[0] != '\0');
+    }
+    {
+        /* The block header from C: two years of one value each, the first
+         * with a later, larger value in the next year. */
+        const double t[] = {0.0, 10.0, 400.0};
+        const double x[] = {1.0, 5.0, 2.0};
+        kvt_blocks_rule rule;
+        kvt_blocks blocks;
+        check("rule parses", kvt_blocks_rule_parse("year", &rule) == KVT_BLOCKS_OK);
+        rule.step = 1.0;
+        rule.min_coverage = 0.0;
+        check("blocks", kvt_blocks_maxima(t, x, 3, &rule, &blocks) == KVT_BLOCKS_OK &&
+                            blocks.n_blocks == 2 && blocks.n_kept == 2 &&
+                            blocks.maxima[0] == 5.0 && blocks.blocks[1].label == 1971);
+        kvt_blocks_free(&blocks);
+        check("freed", blocks.blocks == NULL && blocks.maxima == NULL);
     }
     if (failures == 0) {
         printf("C API: all checks passed\n");

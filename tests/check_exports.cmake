@@ -53,7 +53,13 @@ set(expected_exports
   kvt_fit_gumbel1_return_level@@KVT_1.2
   kvt_fit_gumbel1_parameter_interval@@KVT_1.3
   kvt_fit_plotting_positions@@KVT_1.4
-  kvt_fit_gumbel1_gof@@KVT_1.4)
+  kvt_fit_gumbel1_gof@@KVT_1.4
+  kvt_blocks_maxima@@KVT_1.4
+  kvt_blocks_free@@KVT_1.4
+  kvt_blocks_rule_parse@@KVT_1.4
+  kvt_blocks_days_from_civil@@KVT_1.4
+  kvt_blocks_civil_from_days@@KVT_1.4
+  kvt_blocks_status_message@@KVT_1.4)
 set(expected_nodes KVT_1.0 KVT_1.1<KVT_1.0 KVT_1.2<KVT_1.1 KVT_1.3<KVT_1.2 KVT_1.4<KVT_1.3)
 
 # Runs readelf with the given options on a file and puts its output in

@@ -3,6 +3,7 @@
 // -pedantic -Werror; building it is the check).
 #include <kvt_cdf.h>
 #include <kvt_fit.h>
+#include <kvt_blocks.h>
 
 static_assert(noexcept(kvt_cdf_gumbel1_Pinv(0.5, 1.0, 1.0)), "Pinv is declared noexcept");
 static_assert(noexcept(kvt_cdf_gumbel1_Qinv(0.5, 1.0, 1.0)), "Qinv is declared noexcept");

@@ -572,6 +572,97 @@ foreach(json_case "mle;3;both" "mle;0;none" "mle;1;delta" "lmom;3;both" "lmom;2;
   endif()
 endforeach()
 
+# A raw record: --time-column, --block, --min-coverage.  February of 2000
+# (29 days, all present), 2001 (28 days, 5 missing: 23 / 28 = 0.82 kept) and
+# 2004 (29 days, 6 missing: 23 / 29 = 0.793, dropped at 0.8, kept at 0.79);
+# the value of day d is d, and 2001 ends on its largest at day 28.
+set(record "date,flow\n")
+foreach(y 2000 2001 2004)
+  set(last 28)
+  if(NOT y EQUAL 2001)
+    set(last 29)
+  endif()
+  foreach(d RANGE 1 ${last})
+    string(LENGTH "${d}" len)
+    set(dd "${d}")
+    if(len EQUAL 1)
+      set(dd "0${d}")
+    endif()
+    set(v "${d}")
+    if((y EQUAL 2001 AND d GREATER 2 AND d LESS 8) OR (y EQUAL 2004 AND d GREATER 23))
+      set(v "")
+    endif()
+    string(APPEND record "${y}-02-${dd},${v}\n")
+  endforeach()
+endforeach()
+# The maxima of each kept block, fitted as plain values, give the same
+# estimates; `case|args|maxima`.
+foreach(b_case
+    "season_2|--block,season:2|29\n28\n"
+    "season_2_lower|--block,season:2,--min-coverage,0.79|29\n28\n23\n")
+  cut_case("${b_case}" b_name b_args b_max)
+  string(REPLACE "," ";" b_args "${b_args}")
+  run(blocks_${b_name} 0 "\"blocks\": {\"rule\": \"season:2\"" "^$" "${record}" --json --column flow --time-column date ${b_args})
+  string(JSON b_mu GET "${last_out}" mu)
+  run(blocks_${b_name}_plain 0 "" "^$" "${b_max}" --json)
+  string(JSON want_mu GET "${last_out}" mu)
+  if(NOT b_mu STREQUAL want_mu)
+    string(APPEND failures "\nblocks_${b_name}: mu ${b_mu}, want ${want_mu} from the maxima")
+  endif()
+endforeach()
+run(blocks_json_dropped 0 "\"step\": 1, \"used\": 2, \"dropped\": \\[{\"block\": 2002, \"coverage\": 0}, {\"block\": 2003, \"coverage\": 0}, {\"block\": 2004, \"coverage\": 0.793"
+  "^$" "${record}" --json --column flow --time-column date --block season:2)
+run(blocks_table 0 "fit by maximum likelihood to 2 block maxima \\(11 values of the record missing\\)\nBlocks \\(season:2, kept with coverage >= 0.8 .*\\): 2 used, 3 dropped\n  dropped: 2002 \\(0\\), 2003 \\(0\\), 2004 \\(0.793\\)\n"
+  "^$" "${record}" --column flow --time-column date --block season:2)
+# Labels: a water year by the year it ends in, a season across the year end
+# by the year of its last month, off-season times outside any block; the
+# largest value a millisecond before 2001, in 2000.
+set(edges "when,x\n2000-09-30,5\n2000-10-01T00:00Z,7\n2000-12-31T23:59:59.999,1000\n2001-01-01,6\n2001-02-28,2\n2001-03-01,100\n2001-09-30,9\n2001-10-01,3\n2001-12-01T12:00,8\n")
+foreach(e_case
+    "water_year|water-year:10|5\n1000\n8\n"
+    "year|year|1000\n100\n"
+    "djf|season:DJF|1000\n8\n"
+    "djf_numbers|season:12,1,2|1000\n8\n")
+  cut_case("${e_case}" e_name e_rule e_max)
+  run(blocks_${e_name} 0 "\"used\": " "^$" "${edges}" --json --column x --time-column when --block ${e_rule} --min-coverage 0)
+  string(JSON e_mu GET "${last_out}" mu)
+  run(blocks_${e_name}_plain 0 "" "^$" "${e_max}" --json)
+  string(JSON want_mu GET "${last_out}" mu)
+  if(NOT e_mu STREQUAL want_mu)
+    string(APPEND failures "\nblocks_${e_name}: mu ${e_mu}, want ${want_mu} from the maxima")
+  endif()
+endforeach()
+# Errors, each naming the line and the field; a raw record fitted without
+# --block warns, an annual series does not.
+foreach(t_case
+    "2001-02-29|no day 29 in that month at character 9"
+    "2001-13-01|no month 13 at character 6"
+    "2001-1-01|expected a two-digit month at character 6"
+    "2001-01-01T24:00|no hour 24 at character 12"
+    "2001-01-01T10|expected ':' at character 14"
+    "2001-01-01T10:00:60|no second 60 at character 18"
+    "2001-01-01T10:00:00.|expected decimals after '.' at character 21"
+    "2001-01-01 10:00|expected 'T', 'Z' or the end at character 11"
+    "2001-01-01T10:00+01:00|expected the end at character 17"
+    "01/02/2001|expected a four-digit year at character 1"
+    "|expected a four-digit year at character 1")
+  cut_case("${t_case}" t_text t_why)
+  regex_quote(t_re "field 1: not a date YYYY-MM-DD[THH:MM[:SS[.fff]]][Z]: '${t_text}' (${t_why})")
+  run(blocks_bad_time_${t_text} 2 "^$" "^kvt-fit: \\(standard input\\):3: ${t_re}\n$"
+    "t,x\n2001-01-01,1\n${t_text},2\n2001-01-03,3\n" --column x --time-column t --block year)
+endforeach()
+run(blocks_duplicate 2 "^$" "^kvt-fit: \\(standard input\\):4: a time given before" "t,x\n2001-01-01,1\n2001-01-02,2\n2001-01-01T00:00Z,3\n" --column x --time-column t --block year)
+run(blocks_no_time_column 2 "^$" "no time column 'date' in the header" "t,x\n2001-01-01,1\n" --column x --time-column date --block year)
+run(blocks_bad_rule 2 "^$" "--block: 'season:J' is not year, water-year:MONTH or season:MONTHS\nTry" "" --column x --time-column t --block season:J)
+run(blocks_bad_coverage 2 "^$" "--min-coverage: '1.5' is not in \\[0, 1\\]\nTry" "" --column x --time-column t --block year --min-coverage 1.5)
+run(blocks_coverage_alone 2 "^$" "--min-coverage needs --block\nTry" "" --column x --time-column t --min-coverage 0.5)
+run(blocks_without_time 2 "^$" "--block needs --time-column\nTry" "" --column x --block year)
+run(blocks_time_without_column 2 "^$" "--time-column needs --column\nTry" "" --time-column t)
+run(blocks_no_weights 2 "^$" "--weights cannot go with --time-column" "" --column x --weights w --time-column t)
+run(blocks_raw_warning 0 "to 75 values \\(11 missing, skipped\\)" "^kvt-fit: warning: the times are 1 days apart \\(median\\): the data look like a raw record"
+  "${record}" --column flow --time-column date)
+run(blocks_annual_no_warning 0 "to 3 values" "^$" "t,x\n2001-03-01,1\n2002-02-11,5\n2003-04-20,2\n" --column x --time-column t)
+
 if(failures)
   message(FATAL_ERROR "kvt-fit:${failures}")
 endif()

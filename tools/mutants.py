@@ -6,8 +6,8 @@
 
 Copies the tracked tree to a scratch directory, builds it once (Release),
 then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
-cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, fit/gumbel1_fit.cpp or
-fit/plotting_positions.cpp,
+cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, fit/gumbel1_fit.cpp,
+fit/plotting_positions.cpp, fit/gumbel1_gof.cpp or blocks/blocks.cpp,
 or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
 r/src/fit.c, judged by its R CMD check alone),
@@ -594,6 +594,30 @@ GOF_MUTANTS = [
      "return false ?", False),
 ]
 
+# The block maxima, blocks/blocks.cpp.
+BLOCK_MUTANTS = [
+    ("the last occurrence on a tie", "if (blk.present == 0 || x[i] > blk.max) {",
+     "if (blk.present == 0 || x[i] >= blk.max) {", False),
+    ("coverage strictly above the fraction", "blk.coverage >= rule->min_coverage",
+     "blk.coverage > rule->min_coverage", False),
+    ("expected steps truncated", "std::floor((blk.end - blk.start) / step + 0.5)",
+     "std::floor((blk.end - blk.start) / step)", False),
+    ("label by the first month", "blk.label = floor_div(m0 + months - 1, 12);",
+     "blk.label = floor_div(m0, 12);", False),
+    ("every fourth year a leap year", "return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;",
+     "return y % 4 == 0;", False),
+    ("400-year eras by truncation", "const i64 era = floor_div(ym, 400);",
+     "const i64 era = ym / 400;", False),
+    ("the upper median step", "const size_t mid = (n - 2) / 2;", "const size_t mid = (n - 1) / 2;",
+     False),
+    ("a season's block before the first time", "            ++k0; // the earliest time is after its cycle's season\n",
+     "\n", False),
+    ("sorted duplicates unnoticed", "sorted = sorted && (i == 0 || t[i] > t[i - 1]);",
+     "sorted = sorted && (i == 0 || t[i] >= t[i - 1]);", False),
+    ("missing values counted as present", "            if (std::isnan(x[i])) {\n                continue;\n            }\n",
+     "", False),
+]
+
 R_TESTS = "-R '^r\\.package_check$'"
 PY_TESTS = "-R '^python\\.pytest$'"
 # The library's own tests: not the packages' checks, nor the snippets of the
@@ -611,6 +635,7 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_fit.cpp", FIT_MUTANTS, LIBRARY_TESTS),
            ("fit/plotting_positions.cpp", PLOT_MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_gof.cpp", GOF_MUTANTS, LIBRARY_TESTS),
+           ("blocks/blocks.cpp", BLOCK_MUTANTS, LIBRARY_TESTS),
            ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
            ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
            ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]

@@ -12,14 +12,18 @@ gives the same functions in location/scale form with scipy's names, and
 kvt.gumbel the same family unfrozen, as scipy.stats.gumbel_r; kvt.fit and
 kvt.fit_axis fit it to one series or to every series of an array (an
 xarray.DataArray too), kvt.plotting_positions gives the library's plotting
-positions, and kvt.plot draws return-level and Q-Q plots.
+positions, kvt.block_maxima finds the annual, water-year or seasonal maxima
+of a raw record (a pandas Series, an xarray DataArray), and kvt.plot draws
+return-level and Q-Q plots.
 """
 from ._ufuncs import P, Q, Pinv, Qinv, lnP, lnQ, pdf, lnpdf, hazard, lnPinv, lnQinv
 from ._ufuncs import library_version as __version__
 from ._distribution import Gumbel, GumbelFamily, gumbel
 from ._fitting import (Fit, FitStatus, ReturnLevel, AxisFit, GoodnessOfFit, GofResult, fit, fit_axis,
                        fit_axis_ufunc, fit_status_message, plotting_positions)
+from ._block_maxima import BlockMaxima, block_maxima
 
 __all__ = ["P", "Q", "Pinv", "Qinv", "lnP", "lnQ", "pdf", "lnpdf", "hazard", "lnPinv", "lnQinv",
            "Gumbel", "GumbelFamily", "gumbel", "Fit", "ReturnLevel", "AxisFit", "fit", "fit_axis", "fit_axis_ufunc",
-           "fit_status_message", "FitStatus", "plotting_positions", "GoodnessOfFit", "GofResult"]
+           "fit_status_message", "FitStatus", "plotting_positions", "GoodnessOfFit", "GofResult", "BlockMaxima",
+           "block_maxima"]

@@ -16,6 +16,7 @@ static const R_CallMethodDef call_methods[] = {
   {"fit_constants", (DL_FUNC)&kvt_r_fit_constants, 0},
   {"plotting_positions", (DL_FUNC)&kvt_r_plotting_positions, 4},
   {"gof", (DL_FUNC)&kvt_r_gof, 3},
+  {"block_maxima", (DL_FUNC)&kvt_r_block_maxima, 5},
   {NULL, NULL, 0}};
 
 void R_init_kvt(DllInfo *dll)
