@@ -659,6 +659,12 @@ TEST(LocationScale, MomentsSpecialCases)
     // the variance overflows only where its value does
     EXPECT_TRUE(std::isinf(kvt_cdf_gumbel1_variance_ls(0.0, 1.05e154)));
     EXPECT_TRUE(std::isfinite(kvt_cdf_gumbel1_variance_ls(0.0, 1.04e154)));
+    // the mean and the median overflow where theirs do, to an infinity with overflow
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(kvt_cdf_gumbel1_mean_ls(1.7e308, DBL_MAX), INFINITY);
+    EXPECT_EQ(kvt_cdf_gumbel1_median_ls(1.7e308, DBL_MAX), INFINITY);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), FE_OVERFLOW);
+    EXPECT_DOUBLE_EQ(kvt_cdf_gumbel1_mean_ls(-1.7e308, DBL_MAX), -1.7e308 + 0x1.2788cfc6fb619p-1 * DBL_MAX);
     const double orders[] = {-1.0, 0.5, 1025.0, INFINITY};
     for (double o : orders) {
         std::feclearexcept(FE_ALL_EXCEPT);
