@@ -149,10 +149,11 @@ double shifted(double mu, double beta, double c_hi, double c_lo) noexcept
 {
     const double p = c_hi * beta;
     const double e = std::fma(c_hi, beta, -p) + c_lo * beta;
-    const DoubleDouble s = two_sum(mu, p);
-    if (std::isinf(s.hi)) { // beyond DBL_MAX (its error term would be NaN)
-        return s.hi;
+    const double sum = mu + p;
+    if (std::isinf(sum)) { // beyond DBL_MAX: the two-sum's error term would be NaN, raising invalid
+        return sum;
     }
+    const DoubleDouble s = two_sum(mu, p);
     return s.hi + (s.lo + e);
 }
 

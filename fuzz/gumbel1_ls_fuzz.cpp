@@ -6,7 +6,8 @@
 // quantiles.  For every one of the eleven functions, properties that must
 // hold for any input:
 //   - NaN for every first argument where (mu, beta) is no distribution, with
-//     invalid raised exactly where neither parameter is a NaN (and
+//     invalid raised exactly where neither parameter is a NaN (signalling
+//     NaNs, which raise it wherever they are compared, aside; and
 //     kvt_cdf_gumbel1_valid_ls agrees); the moments alike;
 //   - the two array forms give the same bits;
 //   - where 1 / beta is normal and x - mu (for a quantile mu plus the
@@ -63,6 +64,15 @@ bool same(double a, double b)
 
 constexpr int kOtherFlags = FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO;
 
+// A signalling NaN raises invalid wherever it is compared; the rule is
+// stated for quiet ones.
+bool signalling(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return std::isnan(v) && (bits & 0x0008000000000000u) == 0;
+}
+
 void check(const Entry& e, double x, double mu, double beta)
 {
     const bool valid = std::isfinite(mu) && beta > 0.0 && beta <= DBL_MAX;
@@ -83,7 +93,7 @@ void check(const Entry& e, double x, double mu, double beta)
         if (!std::isnan(s) || !std::isnan(a)) {
             fail("NaN for invalid parameters", e.name, x, mu, beta, s);
         }
-        if (((flags & FE_INVALID) != 0) != raises) {
+        if (((flags & FE_INVALID) != 0) != raises && !signalling(mu) && !signalling(beta) && !signalling(x)) {
             fail("invalid raised exactly for non-NaN invalid parameters", e.name, x, mu, beta, s);
         }
         return;
@@ -147,7 +157,8 @@ void check_moments(double mu, double beta)
         std::feclearexcept(FE_ALL_EXCEPT);
         const double r = f(mu, beta);
         const int flags = std::fetestexcept(FE_ALL_EXCEPT);
-        if (std::isnan(r) != !valid || ((flags & FE_INVALID) != 0) != raises) {
+        if (std::isnan(r) != !valid ||
+            (((flags & FE_INVALID) != 0) != raises && !signalling(mu) && !signalling(beta))) {
             fail("moments: NaN and invalid by the rule", "moment", 0.0, mu, beta, r);
         }
         if (std::isnormal(r) && (flags & kOtherFlags) != 0) {
