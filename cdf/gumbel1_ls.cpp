@@ -185,7 +185,7 @@ void keep_shown_flags(int before, const double* out, size_t n) noexcept
         }
     }
     if ((raised & ~shown) != 0) {
-        std::feclearexcept(raised & ~shown);
+        kvt_detail::clear_result_flags(raised & ~shown);
     }
 }
 

@@ -109,7 +109,7 @@ double keep_shown_flags(int before, double r) noexcept
             shown = FE_UNDERFLOW;
         }
         if ((raised & ~shown) != 0) {
-            std::feclearexcept(raised & ~shown);
+            kvt_detail::clear_result_flags(raised & ~shown);
         }
     }
     return r;

@@ -18,6 +18,7 @@
 
 #include <mpfr.h>
 
+#include <cerrno>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
@@ -371,6 +372,34 @@ TEST(LocationScale, OrdinaryResultsRaiseOnlyInexact)
             }
         }
     }
+}
+
+// errno stays as it was for an ordinary result, and flags raised before the
+// call stay raised where the call clears what its own steps raised (1 / beta
+// subnormal, halves, a subnormal beta).
+TEST(LocationScale, KeepsErrnoAndTheCallersFlags)
+{
+    const struct {
+        double x, mu, beta;
+    } cases[] = {{1e308, 0.0, 0x1.8p1023}, {1e308, -1e308, 1e308}, {1e-310, 0.0, 1e-310}};
+    for (const Entry& e : kEntries) {
+        for (const auto& c : cases) {
+            const double x = e.kind == Kind::quantile ? 0.3 : c.x;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            std::feraiseexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO);
+            errno = 0;
+            double r = e.ls(x, c.mu, c.beta), ra, rab;
+            e.ls_array(&x, &ra, 1, c.mu, c.beta);
+            e.ls_array_ab(&x, &c.mu, &c.beta, &rab, 1);
+            EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO),
+                      FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO)
+                << e.name << " x=" << hex(x) << " beta=" << hex(c.beta);
+            if (std::isnormal(r) && std::isnormal(ra) && std::isnormal(rab)) {
+                EXPECT_EQ(errno, 0) << e.name << " x=" << hex(x) << " beta=" << hex(c.beta);
+            }
+        }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 // ---------------------------------------------------------------------------

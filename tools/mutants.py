@@ -566,8 +566,11 @@ LS_MUTANTS = [
     ("ls: an infinite scale accepted",
      "return std::isfinite(mu) && std::isgreater(beta, 0.0) && std::islessequal(beta, DBL_MAX);",
      "return std::isfinite(mu) && std::isgreater(beta, 0.0);", False),
-    ("ls: flags of the steps kept", "    if ((raised & ~shown) != 0) {\n        std::feclearexcept(raised & ~shown);",
-     "    if (false) {\n        std::feclearexcept(raised & ~shown);", False),
+    ("ls: flags of the steps kept",
+     "    if ((raised & ~shown) != 0) {\n        kvt_detail::clear_result_flags(raised & ~shown);",
+     "    if (false) {\n        kvt_detail::clear_result_flags(raised & ~shown);", False),
+    ("ls: the caller's flags cleared", "kvt_detail::clear_result_flags(raised & ~shown);",
+     "std::feclearexcept(kResultFlags);", False),
     ("ls: per-element parameters from the first element", "            f.array_ab(z, a, b, y, m);",
      "            f.array(z, y, m, a[0], 1.0);", False),
 ]
