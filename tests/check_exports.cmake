@@ -59,7 +59,59 @@ set(expected_exports
   kvt_blocks_rule_parse@@KVT_1.4
   kvt_blocks_days_from_civil@@KVT_1.4
   kvt_blocks_civil_from_days@@KVT_1.4
-  kvt_blocks_status_message@@KVT_1.4)
+  kvt_blocks_status_message@@KVT_1.4
+  kvt_cdf_gumbel1_P_ls@@KVT_1.4
+  kvt_cdf_gumbel1_P_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_P_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_Q_ls@@KVT_1.4
+  kvt_cdf_gumbel1_Q_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_Q_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_lnP_ls@@KVT_1.4
+  kvt_cdf_gumbel1_lnP_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_lnP_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_lnQ_ls@@KVT_1.4
+  kvt_cdf_gumbel1_lnQ_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_lnQ_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_pdf_ls@@KVT_1.4
+  kvt_cdf_gumbel1_pdf_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_pdf_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_lnpdf_ls@@KVT_1.4
+  kvt_cdf_gumbel1_lnpdf_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_lnpdf_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_hazard_ls@@KVT_1.4
+  kvt_cdf_gumbel1_hazard_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_hazard_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_Pinv_ls@@KVT_1.4
+  kvt_cdf_gumbel1_Pinv_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_Pinv_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_Qinv_ls@@KVT_1.4
+  kvt_cdf_gumbel1_Qinv_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_Qinv_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_lnPinv_ls@@KVT_1.4
+  kvt_cdf_gumbel1_lnPinv_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_lnPinv_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_lnQinv_ls@@KVT_1.4
+  kvt_cdf_gumbel1_lnQinv_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_lnQinv_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_valid_ls@@KVT_1.4
+  kvt_cdf_gumbel1_mean_ls@@KVT_1.4
+  kvt_cdf_gumbel1_mean_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_median_ls@@KVT_1.4
+  kvt_cdf_gumbel1_median_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_mode_ls@@KVT_1.4
+  kvt_cdf_gumbel1_mode_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_variance_ls@@KVT_1.4
+  kvt_cdf_gumbel1_variance_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_sd_ls@@KVT_1.4
+  kvt_cdf_gumbel1_sd_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_skewness_ls@@KVT_1.4
+  kvt_cdf_gumbel1_skewness_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_kurtosis_ls@@KVT_1.4
+  kvt_cdf_gumbel1_kurtosis_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_entropy_ls@@KVT_1.4
+  kvt_cdf_gumbel1_entropy_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_moment_ls@@KVT_1.4
+  kvt_cdf_gumbel1_moment_ls_array_ab@@KVT_1.4)
 set(expected_nodes KVT_1.0 KVT_1.1<KVT_1.0 KVT_1.2<KVT_1.1 KVT_1.3<KVT_1.2 KVT_1.4<KVT_1.3)
 
 # Runs readelf with the given options on a file and puts its output in
