@@ -1052,6 +1052,12 @@ KVT_API const char* kvt_fit_status_message(int status) noexcept {
         return "the search for an interval end did not converge";
     case KVT_FIT_BAD_PARAMETER:
         return "the parameter is neither KVT_FIT_PARAMETER_MU nor KVT_FIT_PARAMETER_BETA";
+    case KVT_FIT_FEW_DISTINCT:
+        return "the sample has fewer than three distinct values: the GEV shape is not "
+               "determined";
+    case KVT_FIT_END_AT_MAXIMUM:
+        return "the GEV likelihood rises without a maximum as the shape tends to -1, the "
+               "upper end point closing on the sample maximum";
     default:
         return "unknown status";
     }
