@@ -77,6 +77,7 @@
 #include <utility>
 
 #include "../cdf/gev_core.h"
+#include "../cdf/ieee_guard.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ int make_frame(const double* x, const double* w, size_t n, size_t* index, Frame*
         return KVT_FIT_NULL_POINTER;
     }
     Sum W;
-    double lo = HUGE_VAL, hi = -HUGE_VAL, v1 = kNaN, v2 = kNaN;
+    double lo = HUGE_VAL, hi = -HUGE_VAL, v1 = kNaN, v2 = kNaN, wlo = HUGE_VAL, whi = 0.0;
     bool three = false;
     for (size_t i = 0; i < n; ++i) {
         if (!std::isfinite(x[i])) {
@@ -138,6 +139,8 @@ int make_frame(const double* x, const double* w, size_t n, size_t* index, Frame*
             continue;
         }
         W.add(wi);
+        wlo = std::min(wlo, wi);
+        whi = std::max(whi, wi);
         lo = std::min(lo, x[i]);
         hi = std::max(hi, x[i]);
         if (!three) {
@@ -164,7 +167,9 @@ int make_frame(const double* x, const double* w, size_t n, size_t* index, Frame*
         return KVT_FIT_FEW_DISTINCT;
     }
     const double range = hi - lo;
-    if (!std::isfinite(range) || range < DBL_MIN * 0x1p60) {
+    /* weights 2^600 apart, or a spread near the ends of the doubles: the
+     * searches in the frame would not resolve the scale */
+    if (!std::isfinite(range) || range < DBL_MIN * 0x1p60 || wlo < 0x1p-600 * whi) {
         return KVT_FIT_OUT_OF_RANGE;
     }
     int e = 0;
@@ -610,6 +615,24 @@ int fit_mle(const double* x, const double* w, size_t n, kvt_fit_gev* fit)
     (void)prof.value(xi, &mu, &s);
 
     /* Newton polish */
+    auto decrement = [](const Eval& ev) {
+        double J[3][3], C[3][3];
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                J[i][j] = -ev.h[i][j];
+            }
+        }
+        if (!cholesky_inverse(J, C)) {
+            return HUGE_VAL;
+        }
+        double v = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                v += ev.g[i] * C[i][j] * ev.g[j];
+            }
+        }
+        return v;
+    };
     Eval e;
     evaluate(f, mu, s, xi, 2, &e);
     for (int it = 0; it < 40; ++it) {
@@ -634,7 +657,11 @@ int fit_mle(const double* x, const double* w, size_t n, kvt_fit_gev* fit)
             if (!(s2 > 0.0) || !(x2 > -1.0)) {
                 continue;
             }
-            if (evaluate(f, m2, s2, x2, 2, &en) && en.l >= e.l) {
+            /* near the maximum the likelihood's change is below its rounding:
+             * there the Newton decrement g C g decides */
+            if (evaluate(f, m2, s2, x2, 2, &en) &&
+                (en.l > e.l ||
+                 (en.l >= e.l - 0x1p-50 * (std::fabs(e.l) + f.W) && decrement(en) < decrement(e)))) {
                 mu = m2;
                 s = s2;
                 xi = x2;
@@ -649,7 +676,10 @@ int fit_mle(const double* x, const double* w, size_t n, kvt_fit_gev* fit)
             break;
         }
     }
-    if (!std::isfinite(mu) || !(s > 0.0) || !std::isfinite(f.scale * s) || !(f.scale * s > 0.0)) {
+    /* a scale below 2^-600 of the spread: the bulk of the sample lies far
+     * inside the frame (a far value of small weight), beyond its resolution */
+    if (!std::isfinite(mu) || !(s > 0x1p-600) || !std::isfinite(f.scale * s) ||
+        !(f.scale * s > 0.0)) {
         return KVT_FIT_OUT_OF_RANGE;
     }
     store(f, mu, s, xi, fit);
@@ -666,9 +696,10 @@ int fit_mle(const double* x, const double* w, size_t n, kvt_fit_gev* fit)
                 fit->cov[i][j] = C[i][j] * sc[i] * sc[j];
             }
         }
-        fit->se_mu = std::sqrt(fit->cov[0][0]);
-        fit->se_sigma = std::sqrt(fit->cov[1][1]);
-        fit->se_xi = std::sqrt(fit->cov[2][2]);
+        /* from the frame's, finite also where sigma^2 leaves the doubles */
+        fit->se_mu = std::sqrt(C[0][0]) * f.scale;
+        fit->se_sigma = std::sqrt(C[1][1]) * f.scale;
+        fit->se_xi = std::sqrt(C[2][2]);
     }
     fit->method = KVT_FIT_METHOD_MLE;
     return KVT_FIT_OK;
@@ -878,7 +909,7 @@ bool fit_ok(const kvt_fit_gev* fit)
     return fit != nullptr &&
            (fit->method == KVT_FIT_METHOD_MLE || fit->method == KVT_FIT_METHOD_LMOM) &&
            std::isfinite(fit->mu) && fit->sigma > 0.0 && std::isfinite(fit->sigma) &&
-           fit->xi > -1.0 && std::isfinite(fit->xi);
+           (fit->method == KVT_FIT_METHOD_LMOM || fit->xi > -1.0) && std::isfinite(fit->xi);
 }
 
 /* y_q(xi) = y_G expm1(xi y_G) / (xi y_G) and its derivative in xi,

@@ -25,8 +25,10 @@
  * statuses of the GEV's own: KVT_FIT_FEW_DISTINCT (fewer than three distinct
  * values of positive weight: two parameters fit two values exactly and the
  * shape is free) and KVT_FIT_END_AT_MAXIMUM (see kvt_fit_gev_mle).  Unlike
- * the Gumbel fit, a weight total beyond DBL_MAX is refused with
- * KVT_FIT_OUT_OF_RANGE.
+ * the Gumbel fit, KVT_FIT_OUT_OF_RANGE refuses a weight total beyond
+ * DBL_MAX, positive weights more than 2^600 apart, a spread below 2^60
+ * DBL_MIN or beyond DBL_MAX, and (maximum likelihood) a fitted scale below
+ * 2^-600 of the spread (a far value of small weight beside a tight bulk).
  *
  * Accuracy against 50-digit references (tests/test_gev_fit.cpp, docs/fit.md):
  * mu, sigma, x_q within 1e-12 (|value| + sigma), xi within 1e-12, the
@@ -60,14 +62,15 @@ typedef struct kvt_fit_gev {
     double weight;    /* W, the sum of the weights */
     double mu;        /* location */
     double sigma;     /* scale, > 0 */
-    double xi;        /* shape, > -1 for maximum likelihood, < 1 for L-moments */
+    double xi;        /* shape: > -1 for maximum likelihood, in (-60, 1) for L-moments */
     double loglik;    /* log-likelihood at (mu, sigma, xi) as stored here */
     double cov[3][3]; /* covariance of (mu, sigma, xi) from the inverse observed
                          information (maximum likelihood; NaN for L-moments, and
                          NaN where the information is not positive definite, which
-                         only an irregular fit, xi < -0.5, can give) */
-    double se_mu;     /* sqrt(cov[0][0]) */
-    double se_sigma;  /* sqrt(cov[1][1]) */
+                         only an irregular fit, xi < -0.5, can give); 0 or +inf
+                         where a product of two scales leaves the doubles */
+    double se_mu;     /* sqrt(cov[0][0]), finite also where sigma^2 is not */
+    double se_sigma;  /* sqrt(cov[1][1]), likewise */
     double se_xi;     /* sqrt(cov[2][2]) */
     size_t index;     /* on KVT_FIT_BAD_VALUE or KVT_FIT_BAD_WEIGHT, the entry at fault */
     /* The sample's summary, checked by the functions that take the sample
