@@ -30,10 +30,12 @@
  * DBL_MIN or beyond DBL_MAX, and (maximum likelihood) a fitted scale below
  * 2^-600 of the spread (a far value of small weight beside a tight bulk).
  *
- * Accuracy against 50-digit references (tests/test_gev_fit.cpp, docs/fit.md):
- * mu, sigma, x_q within 1e-12 (|value| + sigma), xi within 1e-12, the
- * log-likelihood within 1e-13 (|loglik| + W), the covariance within 1e-9
- * relative, the interval ends within 1e-9 (|end| + sigma).
+ * Accuracy against 50-digit mpmath references on real and simulated samples
+ * (tests/test_gev_fit.cpp; worst measured in docs/fit.md): mu, sigma and x_q
+ * within 1e-12 (|value| + sigma), xi within 1e-12, the log-likelihood within
+ * 1e-13 (|loglik| + W), the covariance within 1e-12 of
+ * sqrt(cov_ii cov_jj), profile interval ends within 1e-11 (|end| + sigma)
+ * (1e-11 for xi), L-moment estimates within 1e-13.
  *
  * Errors: every function returns a kvt_fit_status; on anything but
  * KVT_FIT_OK every number of the output is NaN (the offending entry's index
