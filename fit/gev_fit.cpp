@@ -38,8 +38,10 @@
  *      from -0.95 to 3 (extended towards -1 + 2^-20 and up to 64 while it
  *      still rises at an end); the best grid point and its neighbours
  *      bracket the maximum, refined the same way.  The grid is what keeps
- *      a poor start from deciding the result: a second mode narrower than
- *      the grid spacing (0.2) is the only way to miss the global maximum.
+ *      a poor start from deciding the result; what could still mislead it
+ *      is a second mode of the profile narrower than the grid spacing
+ *      (0.2), or a second maximum of the search in s (never seen, not
+ *      ruled out by a proof).
  *   4. Polish.  Newton steps on (mu, sigma, xi) with the analytic Hessian,
  *      each halved until the likelihood does not fall, from the profile's
  *      maximum (accurate to some 1e-8), until the step is below 1e-15 of
@@ -64,7 +66,11 @@
  *
  * Accuracy: against 50-digit mpmath references (tests/gev_fit_reference.h)
  * on the Ocmulgee series and simulated samples with xi from -0.4 to 0.5,
- * |xi| <= 1e-3 among them, shifted and scaled; worst measured in docs/fit.md.
+ * |xi| <= 1e-3 among them, shifted and scaled.  Worst measured (bounds
+ * tested in brackets): mu, sigma 2.2e-16 (|mu| + sigma) [1e-12], xi 2.2e-16
+ * [1e-12], x_q 1.1e-15 [1e-12], log-likelihood 1.3e-16 (|l| + W) [1e-13],
+ * covariance 1.4e-14 of sqrt(cov_ii cov_jj) [1e-12], profile ends 8.9e-15
+ * (|end| + sigma) [1e-11], xi's 4.8e-15 [1e-11], L-moments 3.9e-15 [1e-13].
  */
 #include "kvt_gev_fit.h"
 
