@@ -35,7 +35,7 @@
  *      next to the sample maximum keeps its digits) walks from the
  *      moment scale with growing steps to a bracket, then Brent's
  *      parabolic and golden steps.  The profile of xi is evaluated on a grid
- *      from -0.95 to 3 (extended towards -1 + 2^-20 and up to 64 while it
+ *      from -0.95 to 3 (extended down to -1 + 2^-20 and up to 64 while it
  *      still rises at an end); the best grid point and its neighbours
  *      bracket the maximum, refined the same way.  The grid is what keeps
  *      a poor start from deciding the result; what could still mislead it
@@ -590,10 +590,10 @@ int fit_mle(const double* x, const double* w, size_t n, kvt_fit_gev* fit)
     }
     /* extend an end where the profile still rises */
     while (best == first) {
-        const double nx = -1.0 + 0.5 * (xs[first] + 1.0);
-        if (nx < kXiLow || first == 0) {
+        if (xs[first] == kXiLow || first == 0) {
             return KVT_FIT_END_AT_MAXIMUM;
         }
+        const double nx = std::max(-1.0 + 0.5 * (xs[first] + 1.0), kXiLow);
         prof.v_start = vs[first];
         --first;
         xs[first] = nx;
@@ -601,10 +601,10 @@ int fit_mle(const double* x, const double* w, size_t n, kvt_fit_gev* fit)
         best = ps[first] > ps[first + 1] ? first : first + 1;
     }
     while (best == last) {
-        const double nx = xs[last] * 1.5;
-        if (nx > kXiHigh || last == room + n0 + room - 1) {
+        if (xs[last] == kXiHigh || last == room + n0 + room - 1) {
             return KVT_FIT_NO_CONVERGENCE;
         }
+        const double nx = std::min(xs[last] * 1.5, kXiHigh);
         prof.v_start = vs[last];
         ++last;
         xs[last] = nx;

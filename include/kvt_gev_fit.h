@@ -89,7 +89,8 @@ typedef struct kvt_fit_gev {
  *                          xi = -1 + 2^-20: the fit would put the upper end
  *                          point on the sample maximum with xi -> -1 (a sample
  *                          piled up against its maximum); no estimate;
- *   KVT_FIT_NO_CONVERGENCE the profile still rises at xi = 64 (a guard).
+ *   KVT_FIT_NO_CONVERGENCE the profile still rises at xi = 64 (a guard, never
+ *                          reached in the tests).
  * Method: the profile log-likelihood of xi, maximised over (mu, sigma) by a
  * one-dimensional search in which the end point is the unknown and the
  * scale has a closed form, is evaluated on a grid of xi from -0.95 to 3; the
