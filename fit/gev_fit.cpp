@@ -90,6 +90,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kXiLow = -1.0 + 0x1p-20; /* the lowest shape searched */
 constexpr double kXiHigh = 64.0;
+constexpr double kProfileQMin = 1e-6; /* the smallest q of a profile interval */
 
 /* Neumaier's compensated sum. */
 struct Sum {
@@ -842,7 +843,10 @@ double solve_between(F&& D, double a, double fa, double b, double fb, double tol
 {
     for (int it = 0; it < 400 && std::fabs(b - a) > tol; ++it) {
         double m = a - fa * (b - a) / (fb - fa);
-        if (it % 2 == 1 || !(m > std::min(a, b) && m < std::max(a, b))) {
+        const double lo = std::min(a, b), hi = std::max(a, b);
+        if (lo > 0.0 && hi > 8.0 * lo) {
+            m = std::sqrt(lo) * std::sqrt(hi); /* a wide bracket: geometric bisection */
+        } else if (it % 2 == 1 || !(m > lo && m < hi)) {
             m = 0.5 * (a + b);
         }
         if (m == a || m == b) {
@@ -1038,6 +1042,9 @@ KVT_API int kvt_fit_gev_return_level(const kvt_fit_gev* fit, const double* x, co
     }
     const bool mle = fit->method == KVT_FIT_METHOD_MLE;
     intervals = mle ? intervals & KVT_FIT_INTERVAL_BOTH : 0u;
+    if (q < kProfileQMin) {
+        intervals &= ~KVT_FIT_INTERVAL_PROFILE; /* beyond what the nested searches are tested for */
+    }
     if (intervals != 0 && !(level > 0.0 && level < 1.0)) {
         return KVT_FIT_BAD_LEVEL;
     }
@@ -1070,7 +1077,7 @@ KVT_API int kvt_fit_gev_return_level(const kvt_fit_gev* fit, const double* x, co
         const double mu_f = (fit->mu - f.ref) / f.scale, s_f = fit->sigma / f.scale;
         const double top = loglik_frame(f, mu_f, s_f, fit->xi);
         const double xq_f = (xq - f.ref) / f.scale;
-        double xi_start = fit->xi, v_start = std::log(s_f);
+        double xi_start = fit->xi;
         /* the profile of the level t (frame units) */
         auto P = [&](double t) {
             auto over_sigma = [&](double xi) {
@@ -1079,14 +1086,15 @@ KVT_API int kvt_fit_gev_return_level(const kvt_fit_gev* fit, const double* x, co
                 const double lam = std::exp(-xi * yG);
                 const double lo =
                     std::max(0.0, xi > 0.0 ? xi * t * lam : -xi * (f.umax - t) * lam);
+                /* start from the scale that keeps the location at the estimate's */
+                const double s0 = yy > 0.0 && t > mu_f ? (t - mu_f) / yy : s_f;
                 double v = 0.0;
                 const double p = maximise(
                     [&](double vv) {
                         const double s = lo + std::exp(vv);
                         return loglik_frame(f, t - s * yy, s, xi);
                     },
-                    std::log(std::max(std::exp(v_start) - lo, 1e-3 * std::exp(v_start))), 0.3,
-                    -700.0, 700.0, 1e-10, &v);
+                    std::log(std::max(s0 - lo, 1e-3 * s0)), 0.3, -700.0, 700.0, 1e-10, &v);
                 return p;
             };
             double xi = 0.0;
@@ -1104,7 +1112,7 @@ KVT_API int kvt_fit_gev_return_level(const kvt_fit_gev* fit, const double* x, co
             while (!(fb > 0.0) && k++ < 200) {
                 a = b;
                 fa = fb;
-                step *= 2.0;
+                step *= k < 16 ? 2.0 : 64.0; /* far levels (tiny q, heavy tails) */
                 b = xq_f + sign * step;
                 if (!std::isfinite(f.ref + f.scale * b)) {
                     return KVT_FIT_OUT_OF_RANGE;
@@ -1115,7 +1123,6 @@ KVT_API int kvt_fit_gev_return_level(const kvt_fit_gev* fit, const double* x, co
                 return KVT_FIT_NO_CONVERGENCE;
             }
             xi_start = fit->xi;
-            v_start = std::log(s_f);
             const double r = solve_between(D, a, fa, b, fb, 1e-14 * (std::fabs(xq_f) + s_f));
             prof[side] = f.ref + f.scale * r;
             if (!std::isfinite(prof[side])) {

@@ -129,8 +129,11 @@ KVT_API int kvt_fit_gev_loglik(double mu, double sigma, double xi, const double*
  * over (sigma, xi), with mu = x - sigma y_q(xi), is within z^2 / 2 of the
  * maximum.  Arguments, statuses and the NaN rule as for
  * kvt_fit_gumbel1_return_level.  For an L-moment fit only x is computed (se
- * and the intervals are NaN, intervals 0).  A profile end beyond the
- * doubles (a heavy tail at tiny q) gives KVT_FIT_OUT_OF_RANGE. */
+ * and the intervals are NaN, intervals 0).  x, se and the delta interval
+ * work for any q in (0, 1) where x_q is a double; the profile interval only
+ * for q >= 1e-6 (below, its bit is cleared in out->intervals and profile
+ * stays NaN: the nested searches are not reliable that far out).  A profile
+ * end beyond the doubles gives KVT_FIT_OUT_OF_RANGE. */
 KVT_API int kvt_fit_gev_return_level(const kvt_fit_gev* fit, const double* x,
                                      const double* w, size_t n, double q, double level,
                                      unsigned intervals,

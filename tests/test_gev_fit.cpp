@@ -134,6 +134,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, GevReference,
                              return n;
                          });
 
+/* Return levels for q down to the smallest double, against mpmath's level
+ * at the reference estimates (y_G = 744.4 multiplies any error in xi); no
+ * profile interval below q = 1e-6. */
+TEST(GevFit, TinyProbabilities)
+{
+    struct Row {
+        size_t index;
+        double q, x;
+    } rows[] = {
+        {0, 1e-300, 445.60629527858004054},
+        {0, 4.9406564584124654e-324, 445.60629528344209326},
+        {6, 1e-300, 5.2408988117384140171e+169},
+        {6, 4.9406564584124654e-324, 7.678041432268101267e+182},
+        {7, 1e-300, 866.35528175328980458},
+        {7, 4.9406564584124654e-324, 943.23895148367218539},
+    };
+    for (const Row& r : rows) {
+        const Case& c = gev_reference::cases()[r.index];
+        SCOPED_TRACE(c.name);
+        kvt_fit_gev fit;
+        ASSERT_EQ(kvt_fit_gev_mle(c.x.data(), nullptr, c.x.size(), &fit), KVT_FIT_OK);
+        kvt_fit_return_level out;
+        ASSERT_EQ(kvt_fit_gev_return_level(&fit, c.x.data(), nullptr, c.x.size(), r.q, 0.95,
+                                           KVT_FIT_INTERVAL_BOTH, &out),
+                  KVT_FIT_OK)
+            << r.q;
+        EXPECT_LE(worst_relative(out.x, r.x, std::fabs(r.x) + c.sigma), 1e-12) << r.q;
+        EXPECT_EQ(out.intervals, KVT_FIT_INTERVAL_DELTA);
+        EXPECT_TRUE(std::isnan(out.profile[0]) && std::isnan(out.profile[1]));
+        EXPECT_LT(out.delta[0], out.x);
+    }
+}
+
 /* Exact near xi = 0 (and elsewhere): the log-likelihood at given parameters. */
 TEST(GevLoglik, AgainstReference)
 {
