@@ -53,11 +53,15 @@
  *      (-60, 1), Gamma(1 - xi) - 1 from the series of ln Gamma near xi = 0.
  *   6. Return levels x_q = mu + sigma y_G expm1(xi y_G) / (xi y_G),
  *      y_G = kvt_cdf_gumbel1_Qinv(q, 1, 1); the profile of a level x fixes
- *      mu = x - sigma y_q(xi) and maximises over sigma (above the scale at
- *      which a value leaves the support, in ln(sigma - sigma_lo)) inside a
- *      maximisation over xi, both searches as in 3; each end solves
- *      D(x) = z^2 by bisection and secant steps on a bracket grown from the
- *      delta end.  The xi interval solves the same with the profile of 3.
+ *      sigma = (x - mu) / y_q(xi) and maximises over mu (below the largest
+ *      mu the support allows, M, in ln(M - mu): mu = x - sigma y_q would
+ *      cancel for far levels; for y_q <= 0 over sigma above the scale at
+ *      which a value leaves the support) inside a maximisation over xi,
+ *      both searches as in 3; each end solves D(x) = z^2 by bisection
+ *      (geometric while the bracket is wide) and secant steps on a bracket
+ *      grown from the delta end, only for q >= 1e-6: for smaller q these
+ *      nested searches were seen to fail.  The xi interval solves the same
+ *      with the profile of 3.
  *
  * Special cases: all-equal data (KVT_FIT_ALL_EQUAL) and two distinct values
  * (KVT_FIT_FEW_DISTINCT) have no maximum; a profile that rises all the way
@@ -1086,9 +1090,24 @@ KVT_API int kvt_fit_gev_return_level(const kvt_fit_gev* fit, const double* x, co
                 const double lam = std::exp(-xi * yG);
                 const double lo =
                     std::max(0.0, xi > 0.0 ? xi * t * lam : -xi * (f.umax - t) * lam);
-                /* start from the scale that keeps the location at the estimate's */
-                const double s0 = yy > 0.0 && t > mu_f ? (t - mu_f) / yy : s_f;
                 double v = 0.0;
+                if (yy > 0.0) {
+                    /* a level above the location: search in mu (exact) below the
+                     * largest mu the support allows, M, as v = ln(M - mu), with
+                     * sigma = (t - mu) / y_q; mu = t - sigma y_q would cancel for
+                     * far levels */
+                    /* lam = 1 / (1 + xi y_q) */
+                    const double M =
+                        xi > 0.0 ? t * lam : std::min(t, (t + xi * yy * f.umax) * lam);
+                    const double start = M > mu_f ? M - mu_f : 1e-3 * s_f;
+                    return maximise(
+                        [&](double vv) {
+                            const double mu = M - std::exp(vv);
+                            return loglik_frame(f, mu, (t - mu) / yy, xi);
+                        },
+                        std::log(start), 0.3, -700.0, 700.0, 1e-10, &v);
+                }
+                const double s0 = s_f;
                 const double p = maximise(
                     [&](double vv) {
                         const double s = lo + std::exp(vv);
