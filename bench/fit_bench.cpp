@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Cost of the Gumbel fits, next to the bare cost of one pass of exp over the
+// Cost of the Gumbel and GEV fits, next to the bare cost of one pass of exp over the
 // same data, measured side by side in one run.
 //
 //   fit_bench [google-benchmark flags]
@@ -14,9 +14,13 @@
 //   lmom       kvt_fit_gumbel1_lmom (sorts a copy)
 //   report     the maximum-likelihood fit and the return levels for T = 2,
 //              10, 100, 1000 with both intervals at 95%
+//   gev_mle    kvt_fit_gev_mle on the same sample (the profile of xi on its
+//              grid, then Newton)
+//   gev_test   the GEV fit and the likelihood-ratio test of the Gumbel law
 // The ratio mle / exp_pass is the cost of the fit in passes of exp.
 
 #include <kvt_fit.h>
+#include <kvt_gev_fit.h>
 
 #include <benchmark/benchmark.h>
 
@@ -129,11 +133,36 @@ void gof(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000 * static_cast<long>(x.size()));
 }
 
+void gev_mle(benchmark::State& state)
+{
+    const std::vector<double>& x = sample(static_cast<std::size_t>(state.range(0)));
+    kvt_fit_gev fit;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kvt_fit_gev_mle(x.data(), nullptr, x.size(), &fit));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(x.size()));
+}
+
+void gev_test(benchmark::State& state)
+{
+    const std::vector<double>& x = sample(static_cast<std::size_t>(state.range(0)));
+    kvt_fit_gev fit;
+    kvt_fit_gev_test t;
+    for (auto _ : state) {
+        kvt_fit_gev_mle(x.data(), nullptr, x.size(), &fit);
+        benchmark::DoNotOptimize(kvt_fit_gev_gumbel_test(&fit, x.data(), nullptr, x.size(), &t));
+        benchmark::ClobberMemory();
+    }
+}
+
 BENCHMARK(exp_pass)->Arg(100)->Arg(10000)->Arg(1000000);
 BENCHMARK(mle)->Arg(100)->Arg(10000)->Arg(1000000);
 BENCHMARK(lmom)->Arg(100)->Arg(10000)->Arg(1000000);
 BENCHMARK(report)->Arg(100)->Arg(10000);
 BENCHMARK(gof)->Arg(30)->Arg(100)->Arg(1000);
+BENCHMARK(gev_mle)->Arg(100)->Arg(10000);
+BENCHMARK(gev_test)->Arg(100)->Arg(10000);
 
 } // namespace
 

@@ -1056,6 +1056,12 @@ KVT_API const char* kvt_fit_status_message(int status) noexcept {
         return "the plotting-position rule is not one of KVT_FIT_PLOT_";
     case KVT_FIT_WEIGHTED:
         return "the method needs an unweighted fit";
+    case KVT_FIT_FEW_DISTINCT:
+        return "the sample has fewer than three distinct values: the GEV shape is not "
+               "determined";
+    case KVT_FIT_END_AT_MAXIMUM:
+        return "the GEV likelihood rises without a maximum as the shape tends to -1, the "
+               "upper end point closing on the sample maximum";
     default:
         return "unknown status";
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// libFuzzer target for the Gumbel fits.
+// libFuzzer target for the Gumbel and GEV fits.
 //
 // Input: one flag byte, then the bit patterns of up to 64 doubles.  Flag bit
 // 0 makes every second double a weight of the one before it (its magnitude
@@ -27,8 +27,14 @@
 //     [0, 1] (1 only for a weight below 2^-53 of the total), NaN for weight
 //     0, in the order of the values, and the exceedance form 1 less the
 //     other within 1e-13.
+//     mu and beta exactly.
+// The GEV fits run on the same sample: a documented status, and on success
+// finite mu, log-likelihood and return level, sigma > 0 and xi > -1 (in
+// (-60, 1) for L-moments), and a maximum-likelihood log-likelihood not below the Gumbel
+// fit's by more than rounding (xi = 0 is inside the space searched).
 
 #include <kvt_fit.h>
+#include <kvt_gev_fit.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -304,6 +310,36 @@ void check_positions(const std::vector<double>& x, const std::vector<double>& w,
                 if ((!weighted || w[j] > 0.0) && x[j] < x[i]) {
                     require(p[j] <= p[i], "positions: order", p[j] - p[i]);
                 }
+void check_gev(const std::vector<double>& x, const std::vector<double>& w, bool weighted)
+{
+    const double* wp = weighted ? w.data() : nullptr;
+    for (int method = 0; method < 2; ++method) {
+        kvt_fit_gev fit;
+        const int s = method == 0 ? kvt_fit_gev_mle(x.data(), wp, x.size(), &fit)
+                                  : kvt_fit_gev_lmom(x.data(), wp, x.size(), &fit);
+        require(s >= KVT_FIT_OK && s <= KVT_FIT_END_AT_MAXIMUM && s != KVT_FIT_NULL_POINTER &&
+                    s != KVT_FIT_BAD_PROBABILITY && s != KVT_FIT_BAD_LEVEL,
+                "gev status", s);
+        if (s != KVT_FIT_OK) {
+            require(std::isnan(fit.mu) && std::isnan(fit.sigma) && std::isnan(fit.xi),
+                    "gev: numbers on failure");
+            continue;
+        }
+        require(std::isfinite(fit.mu) && fit.sigma > 0.0 && std::isfinite(fit.sigma),
+                "gev: mu, sigma", fit.sigma);
+        require(method == 0 ? fit.xi > -1.0 : (fit.xi > -60.0 && fit.xi < 1.0), "gev: xi", fit.xi);
+        kvt_fit_return_level r;
+        const int sr = kvt_fit_gev_return_level(&fit, x.data(), wp, x.size(), 0.01, 0.95,
+                                                KVT_FIT_INTERVAL_DELTA, &r);
+        require(sr == KVT_FIT_OK || sr == KVT_FIT_OUT_OF_RANGE, "gev level status", sr);
+        require(sr != KVT_FIT_OK || std::isfinite(r.x), "gev level", r.x);
+        if (method == 0) {
+            require(std::isfinite(fit.loglik), "gev loglik", fit.loglik);
+            kvt_fit_gumbel1 g;
+            if (kvt_fit_gumbel1_mle(x.data(), wp, x.size(), &g) == KVT_FIT_OK &&
+                std::isfinite(g.loglik)) {
+                require(fit.loglik >= g.loglik - 1e-9 * (std::fabs(g.loglik) + fit.weight),
+                        "gev loglik below the Gumbel's", fit.loglik - g.loglik);
             }
         }
     }
@@ -340,5 +376,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_fit(kvt_fit_gumbel1_mle, x, w, weighted, profile);
     check_fit(kvt_fit_gumbel1_lmom, x, w, weighted, profile);
     check_positions(x, w, weighted);
+    check_gev(x, w, weighted);
     return 0;
 }

@@ -115,10 +115,16 @@ typedef enum kvt_fit_status {
                                      refused rather than read as one observation) */
     KVT_FIT_NO_CONVERGENCE = 13,  /* a search (the scale's, an interval end's) failed:
                                      a guard, never seen; no number comes with it */
-    KVT_FIT_BAD_PARAMETER = 14,   /* not KVT_FIT_PARAMETER_MU or KVT_FIT_PARAMETER_BETA */
+    KVT_FIT_BAD_PARAMETER = 14,   /* not KVT_FIT_PARAMETER_MU or KVT_FIT_PARAMETER_BETA
+                                     (for a GEV fit: nor KVT_FIT_PARAMETER_XI) */
     KVT_FIT_BAD_RULE = 15,        /* not one of the KVT_FIT_PLOT_ rules (since 1.4) */
-    KVT_FIT_WEIGHTED = 16         /* the method needs an unweighted fit (weights all 1 or
-                                     none): the goodness-of-fit tests */
+    KVT_FIT_WEIGHTED = 16,        /* the method needs an unweighted fit (weights all 1 or
+                                     none): the goodness-of-fit tests (since 1.4) */
+    KVT_FIT_FEW_DISTINCT = 17,    /* GEV fit: fewer than three distinct values of
+                                     positive weight (since 1.4) */
+    KVT_FIT_END_AT_MAXIMUM = 18   /* GEV maximum likelihood: the likelihood keeps rising
+                                     as xi -> -1 with the upper end point closing on the
+                                     sample maximum; no maximum with xi > -1 (since 1.4) */
 } kvt_fit_status;
 
 /* The message for a status code, a static string ("unknown status" for a

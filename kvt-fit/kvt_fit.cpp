@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// kvt-fit: fits the type-1 Gumbel law to a series of block maxima and prints
-// the estimates and the return levels with their intervals.
+// kvt-fit: fits the type-1 Gumbel law (or, with --model gev, the generalized
+// extreme-value law) to a series of block maxima and prints the estimates and
+// the return levels with their intervals.
 //
-//   kvt-fit [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
+//   kvt-fit [--model gumbel|gev] [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
 //           [--intervals both|delta|profile|none] [--column NAME|N]
 //           [--weights NAME|N] [--delimiter comma|semicolon|tab|pipe] [--na skip|error]
 //           [--digits N] [--json] [--time-column NAME|N [--block RULE [--min-coverage F]]]
@@ -24,6 +25,7 @@
 // by --block and its block maxima fitted (blocks.cpp, through kvt_blocks.h).
 
 #include <kvt_fit.h>
+#include <kvt_gev_fit.h>
 
 #include "blocks.h"
 #include "iso8601.h"
@@ -53,6 +55,10 @@ const char kUsage[] =
     "block maxima (one value per line, or a CSV column) read from FILE or standard\n"
     "input, and print the estimates and the return levels with confidence intervals.\n"
     "\n"
+    "  --model gumbel|gev         the Gumbel law (default) or the generalized\n"
+    "                             extreme-value law P(x) = exp(-(1 + xi (x - mu) /\n"
+    "                             sigma)^(-1/xi)), with the likelihood-ratio test\n"
+    "                             of the Gumbel law against it\n"
     "  --method mle|lmom          maximum likelihood (default) or L-moments\n"
     "  --return-periods LIST      return periods T > 1, comma-separated\n"
     "                             (default 2,10,100,1000); q = 1/T per block\n"
@@ -233,6 +239,7 @@ std::vector<std::string> split_csv(std::string_view line, char delimiter = ',')
 }
 
 struct Options {
+    bool gev = false;
     int method = KVT_FIT_METHOD_MLE;
     std::vector<double> periods{2, 10, 100, 1000};
     double level = KVT_FIT_DEFAULT_LEVEL;
@@ -299,6 +306,15 @@ Options parse_options(int argc, char** argv)
             no_value();
             std::printf("kvt-fit (kvt) %s\n", KVT_VERSION_STRING);
             std::exit(0);
+        } else if (arg == "--model") {
+            const std::string m = take();
+            if (m == "gumbel") {
+                o.gev = false;
+            } else if (m == "gev") {
+                o.gev = true;
+            } else {
+                usage_error("--model: '" + m + "' is neither gumbel nor gev");
+            }
         } else if (arg == "--method") {
             const std::string m = take();
             if (m == "mle") {
@@ -728,7 +744,7 @@ void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& f
                 const kvt_fit_cli::BlockReport* blocks)
 {
     auto n = [](double v) { return number(v, true); };
-    std::string s = "{\"method\": \"";
+    std::string s = "{\"model\": \"gumbel\", \"method\": \"";
     s += o.method == KVT_FIT_METHOD_MLE ? "mle" : "lmom";
     s += "\", \"n\": " + std::to_string(fit.n) + ", \"missing\": " + std::to_string(sample.missing) +
          ", \"weight\": " + n(fit.weight);
@@ -847,6 +863,187 @@ void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& 
     }
 }
 
+// The GEV fit's verdict on the Gumbel law, in words.
+std::string verdict(double p)
+{
+    if (!(p >= 0.0)) {
+        return "not available";
+    }
+    if (p < 0.01) {
+        return "the Gumbel law is rejected at the 1% level";
+    }
+    if (p < 0.05) {
+        return "the Gumbel law is rejected at the 5% level, not at 1%";
+    }
+    return "no evidence against the Gumbel law at the 5% level";
+}
+
+void print_gev_json(const Options& o, const Sample& sample, const kvt_fit_gev& fit,
+                    const std::vector<kvt_fit_return_level>& levels, const kvt_fit_gev_test* test)
+{
+    auto n = [](double v) { return number(v, true); };
+    std::string s = "{\"model\": \"gev\", \"method\": \"";
+    s += o.method == KVT_FIT_METHOD_MLE ? "mle" : "lmom";
+    s += "\", \"n\": " + std::to_string(fit.n) + ", \"missing\": " + std::to_string(sample.missing) +
+         ", \"weight\": " + n(fit.weight);
+    s += ", \"mu\": " + n(fit.mu) + ", \"sigma\": " + n(fit.sigma) + ", \"xi\": " + n(fit.xi) +
+         ", \"loglik\": " + n(fit.loglik);
+    s += ", \"parameter_order\": [\"mu\", \"sigma\", \"xi\"], \"cov\": [";
+    for (int i = 0; i < 3; ++i) {
+        s += i ? ", [" : "[";
+        for (int j = 0; j < 3; ++j) {
+            s += (j ? ", " : "") + n(fit.cov[i][j]);
+        }
+        s += "]";
+    }
+    s += "], \"return_levels\": [";
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const kvt_fit_return_level& r = levels[i];
+        auto pair = [&](unsigned bit, const double* v) {
+            return (r.intervals & bit) ? "[" + n(v[0]) + ", " + n(v[1]) + "]" : std::string("null");
+        };
+        s += i ? ", " : "";
+        s += "{\"T\": " + n(o.periods[i]) + ", \"q\": " + n(r.q) + ", \"x\": " + n(r.x) +
+             ", \"se\": " + n(r.se) + ", \"delta\": " + pair(KVT_FIT_INTERVAL_DELTA, r.delta) +
+             ", \"profile\": " + pair(KVT_FIT_INTERVAL_PROFILE, r.profile) + "}";
+    }
+    s += "]";
+    if (test != nullptr) {
+        s += ", \"tests\": {\"gumbel_vs_gev\": {\"deviance\": " + n(test->deviance) +
+             ", \"df\": 1, \"p_value\": " + n(test->p_value) + "}}";
+        s += ", \"aic\": {\"gumbel\": " + n(test->aic_gumbel) + ", \"gev\": " + n(test->aic_gev) +
+             "}";
+    } else {
+        s += ", \"tests\": null, \"aic\": null";
+    }
+    s += "}\n";
+    std::fputs(s.c_str(), stdout);
+}
+
+void print_gev_table(const Options& o, const Sample& sample, const kvt_fit_gev& fit,
+                     const std::vector<kvt_fit_return_level>& levels, const kvt_fit_gev_test* test)
+{
+    auto n = [&](double v) { return rounded(v, o.digits); };
+    const int width = std::max(12, o.digits + 7);
+    std::printf("GEV fit by %s to %zu values",
+                o.method == KVT_FIT_METHOD_MLE ? "maximum likelihood" : "L-moments", fit.n);
+    if (!sample.w.empty()) {
+        std::printf(" of total weight %s", n(fit.weight).c_str());
+    }
+    if (sample.missing > 0) {
+        std::printf(" (%zu missing, skipped)", sample.missing);
+    }
+    std::printf("\n  P(x) = exp(-(1 + xi (x - mu) / sigma)^(-1/xi))\n\n");
+    auto estimate = [&](const char* name, const std::string& v, const std::string& se) {
+        std::printf("  %-8s %-*s%s\n", name, se.empty() ? 0 : width + 1, v.c_str(), se.c_str());
+    };
+    const bool mle = o.method == KVT_FIT_METHOD_MLE;
+    estimate("", "estimate", mle ? "std. error" : "");
+    estimate("mu", n(fit.mu), mle ? n(fit.se_mu) : "");
+    estimate("sigma", n(fit.sigma), mle ? n(fit.se_sigma) : "");
+    estimate("xi", n(fit.xi), mle ? n(fit.se_xi) : "");
+    estimate("loglik", n(fit.loglik), "");
+    if (mle && fit.xi < -0.5) {
+        std::printf("  (xi < -0.5: an irregular estimate; the standard errors are not the usual ones)\n");
+    }
+    std::printf("\n");
+    if (test != nullptr) {
+        std::printf("Gumbel (xi = 0) against GEV: deviance %s, p-value %s (chi-square, 1 df)\n",
+                    n(test->deviance).c_str(), n(test->p_value).c_str());
+        std::printf("  %s; AIC Gumbel %s, GEV %s\n\n", verdict(test->p_value).c_str(),
+                    n(test->aic_gumbel).c_str(), n(test->aic_gev).c_str());
+    }
+    const std::string pct = number(100.0 * o.level, false);
+    std::printf("Return levels (T blocks: exceeded with probability q = 1/T per block)");
+    const bool delta = mle && (o.intervals & KVT_FIT_INTERVAL_DELTA) != 0;
+    const bool profile = mle && (o.intervals & KVT_FIT_INTERVAL_PROFILE) != 0;
+    std::printf("%s\n", (delta || profile) ? (", " + pct + "% intervals").c_str() : "");
+    std::vector<std::string> head{"x"};
+    if (mle) {
+        head.push_back("std. error");
+    }
+    if (delta) {
+        head.insert(head.end(), {"delta low", "delta high"});
+    }
+    if (profile) {
+        head.insert(head.end(), {"profile low", "profile high"});
+    }
+    std::size_t t_width = 1;
+    for (double t : o.periods) {
+        t_width = std::max(t_width, number(t, false).size());
+    }
+    auto row = [&](std::string t, const std::vector<std::string>& cells) {
+        t.append(t_width + 1 - std::min(t.size(), t_width), ' ');
+        std::string line = "  " + t;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            line += cells[i];
+            if (i + 1 < cells.size()) {
+                line.append(static_cast<std::size_t>(width) + 1 -
+                                std::min(cells[i].size(), static_cast<std::size_t>(width)),
+                            ' ');
+            }
+        }
+        std::printf("%s\n", line.c_str());
+    };
+    row("T", head);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const kvt_fit_return_level& r = levels[i];
+        std::vector<std::string> cells{n(r.x)};
+        if (mle) {
+            cells.push_back(n(r.se));
+        }
+        if (delta) {
+            cells.insert(cells.end(), {n(r.delta[0]), n(r.delta[1])});
+        }
+        if (profile) {
+            cells.insert(cells.end(), {n(r.profile[0]), n(r.profile[1])});
+        }
+        row(number(o.periods[i], false), cells);
+    }
+    if (!mle && o.intervals != 0) {
+        std::printf("  (a GEV L-moment fit has no standard errors or intervals)\n");
+    }
+}
+
+int run_gev(const Options& o, const Sample& sample, const std::vector<double>& x)
+{
+    const double* const w = o.weights.empty() ? nullptr : sample.w.data();
+    kvt_fit_gev fit;
+    const bool mle = o.method == KVT_FIT_METHOD_MLE;
+    const int status = mle ? kvt_fit_gev_mle(x.data(), w, x.size(), &fit)
+                           : kvt_fit_gev_lmom(x.data(), w, x.size(), &fit);
+    if (status == KVT_FIT_BAD_WEIGHT && w != nullptr && fit.index < sample.lines.size()) {
+        fail(sample.name + ":" + std::to_string(sample.lines[fit.index]) + ": field " +
+             std::to_string(sample.weight_field + 1) + ": " + kvt_fit_status_message(status));
+    }
+    if (status != KVT_FIT_OK) {
+        fail(std::string("cannot fit ") + std::to_string(x.size()) + " values: " +
+             kvt_fit_status_message(status));
+    }
+    std::vector<kvt_fit_return_level> levels(o.periods.size());
+    for (std::size_t i = 0; i < o.periods.size(); ++i) {
+        const int s = kvt_fit_gev_return_level(&fit, x.data(), w, x.size(), 1.0 / o.periods[i],
+                                               o.level, o.intervals, &levels[i]);
+        if (s != KVT_FIT_OK) {
+            fail("return period " + number(o.periods[i], false) + ": " +
+                 kvt_fit_status_message(s));
+        }
+    }
+    kvt_fit_gev_test test;
+    const bool tested = mle && kvt_fit_gev_gumbel_test(&fit, x.data(), w, x.size(), &test) ==
+                                   KVT_FIT_OK;
+    if (o.json) {
+        print_gev_json(o, sample, fit, levels, tested ? &test : nullptr);
+    } else {
+        print_gev_table(o, sample, fit, levels, tested ? &test : nullptr);
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kvt-fit: write error\n");
+        return 2;
+    }
+    return 0;
+}
+
 int run(int argc, char** argv)
 {
     const Options o = parse_options(argc, argv);
@@ -862,6 +1059,9 @@ int run(int argc, char** argv)
         kvt_fit_cli::warn_if_raw_record(sample.t);
         x.erase(std::remove_if(x.begin(), x.end(), [](double v) { return std::isnan(v); }),
                 x.end());
+    }
+    if (o.gev) {
+        return run_gev(o, sample, x);
     }
     const double* const w = o.weights.empty() ? nullptr : sample.w.data();
     kvt_fit_gumbel1 fit;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-/* The public header as a C99 translation unit: it must compile cleanly under
+/* The public headers as a C99 translation unit: it must compile cleanly under
  * -std=c99 -Wall -Wextra -pedantic -Werror and link against the library. */
 #include <kvt_cdf.h>
 #include <kvt_fit.h>
 #include <kvt_blocks.h>
+#include <kvt_gev_fit.h>
 
 #include <math.h>
 #include <stdio.h>
@@ -34,6 +35,11 @@ int main(void)
     double (*const cdf_p)(double, double, double) = kvt_cdf_gumbel1_P;
     double (*const cdf_q)(double, double, double) = kvt_cdf_gumbel1_Q;
 
+    {
+        /* the GEV fit links from C and refuses a missing result */
+        const double x[3] = {1.0, 2.0, 4.0};
+        check("GEV fit without a result", kvt_fit_gev_mle(x, NULL, 3, NULL) == KVT_FIT_NULL_POINTER);
+    }
     check("Pinv(1) is +inf", isinf(pinv(1.0, 1.0, 1.0)) && pinv(1.0, 1.0, 1.0) > 0);
     check("Qinv(1) is -inf", isinf(qinv(1.0, 1.0, 1.0)) && qinv(1.0, 1.0, 1.0) < 0);
     check("Pinv(NaN) is NaN", isnan(pinv(NAN, 1.0, 1.0)));

@@ -111,7 +111,13 @@ set(expected_exports
   kvt_cdf_gumbel1_entropy_ls@@KVT_1.4
   kvt_cdf_gumbel1_entropy_ls_array_ab@@KVT_1.4
   kvt_cdf_gumbel1_moment_ls@@KVT_1.4
-  kvt_cdf_gumbel1_moment_ls_array_ab@@KVT_1.4)
+  kvt_cdf_gumbel1_moment_ls_array_ab@@KVT_1.4
+  kvt_fit_gev_mle@@KVT_1.4
+  kvt_fit_gev_lmom@@KVT_1.4
+  kvt_fit_gev_loglik@@KVT_1.4
+  kvt_fit_gev_return_level@@KVT_1.4
+  kvt_fit_gev_xi_interval@@KVT_1.4
+  kvt_fit_gev_gumbel_test@@KVT_1.4)
 set(expected_nodes KVT_1.0 KVT_1.1<KVT_1.0 KVT_1.2<KVT_1.1 KVT_1.3<KVT_1.2 KVT_1.4<KVT_1.3)
 
 # Runs readelf with the given options on a file and puts its output in

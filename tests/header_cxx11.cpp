@@ -4,6 +4,7 @@
 #include <kvt_cdf.h>
 #include <kvt_fit.h>
 #include <kvt_blocks.h>
+#include <kvt_gev_fit.h>
 
 static_assert(noexcept(kvt_cdf_gumbel1_Pinv(0.5, 1.0, 1.0)), "Pinv is declared noexcept");
 static_assert(noexcept(kvt_cdf_gumbel1_Qinv(0.5, 1.0, 1.0)), "Qinv is declared noexcept");
@@ -14,3 +15,4 @@ extern "C" double (*const kvt_header_cxx11_pinv)(double, double, double);
 double (*const kvt_header_cxx11_pinv)(double, double, double) = kvt_cdf_gumbel1_Pinv;
 static_assert(noexcept(kvt_fit_gumbel1_mle(nullptr, nullptr, 0, nullptr)), "mle is noexcept");
 static_assert(noexcept(kvt_fit_status_message(0)), "the message function is noexcept");
+static_assert(noexcept(kvt_fit_gev_mle(nullptr, nullptr, 0, nullptr)), "the GEV fit is noexcept");

@@ -94,6 +94,19 @@ run(version 0 "^kvt-fit \\(kvt\\) [0-9]+\\.[0-9]+\\.[0-9]+\n$" "^$" "" --version
 run(values_stdin 0 "maximum likelihood to 6 values.*mu .*beta .*Return levels.*1000 " "^$" "${values}")
 run(values_dash 0 "maximum likelihood to 6 values" "^$" "${values}" -)
 run(values_file 0 "L-moments to 40 values" "^$" "" --method lmom --column macon ${SERIES})
+
+# The GEV model: its JSON members in order, the test's verdict in words, the
+# L-moment fit without a test, and a model that does not exist.
+run(gev_json 0
+  "^{\"model\": \"gev\", \"method\": \"mle\", \"n\": 40,.*\"xi\": -0\\.0362368.*\"parameter_order\": \\[\"mu\", \"sigma\", \"xi\"\\], \"cov\": \\[\\[[^]]*\\], \\[[^]]*\\], \\[[^]]*\\]\\], \"return_levels\": \\[.*\"tests\": {\"gumbel_vs_gev\": {\"deviance\": 0\\.048522733[0-9]*, \"df\": 1, \"p_value\": 0\\.825654[0-9]*}}, \"aic\": {\"gumbel\": 347\\.308377[0-9]*, \"gev\": 349\\.25985[0-9]*}}\n$"
+  "^$" "" --json --model gev --column hawkinsville ${SERIES})
+run(gev_table 0 "GEV fit by maximum likelihood to 40 values.*no evidence against the Gumbel law at the 5% level"
+  "^$" "" --model gev --column hawkinsville ${SERIES})
+run(gev_lmom 0 "^{\"model\": \"gev\", \"method\": \"lmom\".*\"tests\": null, \"aic\": null}" "^$" ""
+  --json --model gev --method lmom --column macon ${SERIES})
+run(gumbel_model_key 0 "^{\"model\": \"gumbel\", \"method\": \"mle\"" "^$" "" --json --column macon ${SERIES})
+run(model_bad 2 "^$" "--model: 'weibull' is neither gumbel nor gev" "" --model weibull)
+run(gev_few_values 2 "^$" "fewer than three distinct values" "1\n2\n1\n2\n" --model gev)
 run(csv_by_name 0 "to 4 values" "^$" "${csv}" --column "flow, m3/s")
 run(csv_by_number 0 "to 4 values" "^$" "${csv}" --column 3)
 run(csv_option_equals 0 "to 4 values" "^$" "${csv}" --column=stage --level=0.9)

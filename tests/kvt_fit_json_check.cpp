@@ -102,6 +102,11 @@ int main(int argc, char** argv)
         std::printf("fit failed: %s\n", kvt_fit_status_message(status));
         return 1;
     }
+    r.expect_key("model");
+    if (r.token() != "\"gumbel\"") {
+        std::printf("wrong model\n");
+        ++failures;
+    }
     r.expect_key("method");
     if (r.token() != (mle ? "\"mle\"" : "\"lmom\"")) {
         std::printf("wrong method\n");

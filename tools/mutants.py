@@ -8,7 +8,7 @@ Copies the tracked tree to a scratch directory, builds it once (Release),
 then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
 cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, cdf/gumbel1_ls.cpp,
 cdf/gumbel1_moments.cpp, fit/gumbel1_fit.cpp, fit/plotting_positions.cpp,
-fit/gumbel1_gof.cpp or blocks/blocks.cpp,
+fit/gumbel1_gof.cpp, fit/gev_fit.cpp or blocks/blocks.cpp,
 or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
 r/src/fit.c, judged by its R CMD check alone),
@@ -650,6 +650,23 @@ MOMENT_MUTANTS = [
 
 R_TESTS = "-R '^r\\.package_check$'"
 PY_TESTS = "-R '^python\\.pytest$'"
+# The GEV fits, fit/gev_fit.cpp.
+GEV_FIT_MUTANTS = [
+    ("g' by its closed form near xi z = 0", "    if (std::fabs(t) < 0.125) {\n        double s = 0.0;",
+     "    if (std::fabs(t) < 0.0) {\n        double s = 0.0;", False),
+    ("a sign lost in the Hessian", "r2 / (s * s),                /* mu sigma */",
+     "-r2 / (s * s),               /* mu sigma */", False),
+    ("the one-sided p-value", "std::erfc(std::sqrt(0.5 * D))", "0.5 * std::erfc(std::sqrt(0.5 * D))",
+     False),
+    ("b2 without its constant term", "- 6.0 * a - 3.0 * wi + 2.0)", "- 6.0 * a - 3.0 * wi)", False),
+    ("no grid: the profile bracketed around xi = 0 alone",
+     "    for (int k = first; k <= last; ++k) {\n        if (ps[k] > ps[best]) {",
+     "    best = room + zero;\n    for (int k = last + 1; k <= last; ++k) {\n        if (ps[k] > ps[best]) {",
+     False),
+    ("no Newton polish", "    for (int it = 0; it < 40; ++it) {\n        double J[3][3], C[3][3];",
+     "    for (int it = 0; it < 0; ++it) {\n        double J[3][3], C[3][3];", False),
+]
+
 # The library's own tests: not the packages' checks, nor the snippets of the
 # README and the guide that run on the installed packages (they need the
 # packages' checks as fixtures, so without them they fail whatever the
@@ -668,6 +685,7 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("blocks/blocks.cpp", BLOCK_MUTANTS, LIBRARY_TESTS),
            ("cdf/gumbel1_ls.cpp", LS_MUTANTS, LIBRARY_TESTS),
            ("cdf/gumbel1_moments.cpp", MOMENT_MUTANTS, LIBRARY_TESTS),
+           ("fit/gev_fit.cpp", GEV_FIT_MUTANTS, LIBRARY_TESTS),
            ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
            ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
            ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]

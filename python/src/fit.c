@@ -526,6 +526,8 @@ PyMODINIT_FUNC PyInit__fit(void)
         {"BAD_PARAMETER", KVT_FIT_BAD_PARAMETER},
         {"BAD_RULE", KVT_FIT_BAD_RULE},
         {"WEIGHTED", KVT_FIT_WEIGHTED},
+        {"FEW_DISTINCT", KVT_FIT_FEW_DISTINCT},
+        {"END_AT_MAXIMUM", KVT_FIT_END_AT_MAXIMUM},
     };
     static const struct { const char *name; long value; } constants[] = {
         {"METHOD_NONE", KVT_FIT_METHOD_NONE},
