@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: MIT
+// The GEV functions (kvt_gev.h) against MPFR over the regimes of shape,
+// location, scale and distance from the end points, and their special
+// values, end points, flags and array forms.
+//
+// Expected values come from the MPFR reference (oracle.h, 320 bits, x - mu
+// and the sign of 1 + xi z exact) or are exact by derivation (end points,
+// limits); hex floats are exact values of the double arguments.
+
+#include "edge_inputs.h"
+#include "oracle.h"
+#include "support.h"
+
+#include <kvt_cdf.h>
+#include <kvt_gev.h>
+
+#include <cfenv>
+#include <cfloat>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kvt_test {
+namespace {
+
+using kvt_oracle::Gev;
+using kvt_oracle::gev_functions;
+using kvt_oracle::gev_measure;
+using kvt_oracle::GevSample;
+
+#if defined(KVT_EMULATED) || defined(KVT_SANITIZED)
+constexpr int kSamples = 60; // per regime and function, under emulation or sanitizers
+#else
+constexpr int kSamples = 1000;
+#endif
+
+std::string describe(const char* name, const GevSample& s, double v)
+{
+    return std::string(name) + "(" + hex(v) + ", " + hex(s.mu) + ", " + hex(s.sigma) + ", " + hex(s.xi) + ")";
+}
+
+// ---------------------------------------------------------------------------
+// Accuracy: every function in every regime within its documented bound.
+
+TEST(GevAccuracy, EveryRegimeWithinTheBound)
+{
+    int measured = 0;
+    for (const auto& regime : kvt_oracle::gev_regimes()) {
+        for (const auto& e : gev_functions()) {
+            for (int i = 0; i < kSamples; ++i) {
+                std::mt19937_64 rng(kvt_oracle::sample_seed(23, static_cast<std::uint64_t>(e.f), i));
+                const GevSample s = regime.draw(rng);
+                const double v = kvt_oracle::gev_argument(e.f, s);
+                const double got = e.fn(v, s.mu, s.sigma, s.xi);
+                const auto m = gev_measure(e.f, v, s.mu, s.sigma, s.xi, got);
+                if (std::isnan(m.error)) {
+                    continue;
+                }
+                ++measured;
+                EXPECT_LE(m.error, m.allowed) << regime.name << ": " << describe(e.name, s, v) << " = "
+                                              << hex(got) << ", want " << hex(m.want) << ", kappa "
+                                              << m.kappa;
+            }
+        }
+    }
+    // most samples are measurable: the regimes are inside the support
+    EXPECT_GT(measured, kSamples * 7 * 11 * 3 / 4);
+}
+
+// No switch point at small |xi|: at fixed levels, xi = +-2^-k for every k
+// from 1 to 1000 is within the bound, on both sides of the Gumbel.
+TEST(GevAccuracy, UniformAsTheShapeShrinks)
+{
+    const double levels[] = {-2.5, -0.3, 0.7, 4.0, 30.0};
+    const int step = kSamples < 100 ? 37 : 3;
+    for (const auto& e : gev_functions()) {
+        for (double x : levels) {
+            for (int k = 1; k <= 1000; k += step) {
+                for (double sign : {1.0, -1.0}) {
+                    const GevSample s = {x, 0.25, 1.5, sign * std::ldexp(1.0, -k)};
+                    const double v = kvt_oracle::gev_argument(e.f, s);
+                    const double got = e.fn(v, s.mu, s.sigma, s.xi);
+                    const auto m = gev_measure(e.f, v, s.mu, s.sigma, s.xi, got);
+                    if (!std::isnan(m.error)) {
+                        EXPECT_LE(m.error, m.allowed) << describe(e.name, s, v) << " = " << hex(got);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Across the end point: the last doubles inside the support are within the
+// bound, the first outside give the exact limits.
+TEST(GevAccuracy, AcrossTheEndPoint)
+{
+    const double mu = 0.5, sigma = 2.0;
+    for (double xi : {0.3, 1.0, 4.0, -0.3, -1.0, -4.0}) {
+        const double end = mu - sigma / xi; // exact for these: xi's quotient is... checked below
+        double x = end;
+        for (int i = 0; i < 12; ++i) {
+            const double inside = xi > 0 ? std::nextafter(x, kInf) : std::nextafter(x, -kInf);
+            for (const auto& e : gev_functions()) {
+                if (e.quantile) {
+                    continue;
+                }
+                const GevSample s = {inside, mu, sigma, xi};
+                const double got = e.fn(inside, mu, sigma, xi);
+                const auto m = gev_measure(e.f, inside, mu, sigma, xi, got);
+                if (!std::isnan(m.error)) {
+                    EXPECT_LE(m.error, m.allowed) << describe(e.name, s, inside) << " = " << hex(got);
+                }
+            }
+            x = inside;
+        }
+        const double outside = xi > 0 ? std::nextafter(end, -kInf) : std::nextafter(end, kInf);
+        const bool lower = xi > 0;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_P(outside, mu, sigma, xi), lower ? 0.0 : 1.0);
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_Q(outside, mu, sigma, xi), lower ? 1.0 : 0.0);
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnP(outside, mu, sigma, xi), lower ? -kInf : -0.0);
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnQ(outside, mu, sigma, xi), lower ? -0.0 : -kInf);
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_pdf(outside, mu, sigma, xi), 0.0);
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnpdf(outside, mu, sigma, xi), -kInf);
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_hazard(outside, mu, sigma, xi), lower ? 0.0 : kInf);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Special values and flags.
+
+struct Flags {
+    bool invalid;
+};
+
+// f(v, mu, sigma, xi) with the flags cleared before; whether invalid was raised.
+double call_flags(kvt_oracle::GevFunction f, double v, double mu, double sigma, double xi, Flags* flags)
+{
+    volatile double vv = v, vm = mu, vs = sigma, vx = xi;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile double r = f(vv, vm, vs, vx);
+    flags->invalid = std::fetestexcept(FE_INVALID) != 0;
+    return r;
+}
+
+TEST(GevSpecialValues, InvalidParametersAndNaN)
+{
+    struct Case {
+        const char* name;
+        double mu, sigma, xi, v;
+        bool invalid; // NaN made from non-NaN arguments
+    };
+    const Case cases[] = {
+        {"sigma = 0", 0, 0.0, 0.1, 0.5, true},
+        {"sigma = -0", 0, -0.0, 0.1, 0.5, true},
+        {"sigma < 0", 0, -1.0, 0.1, 0.5, true},
+        {"sigma = inf", 0, kInf, 0.1, 0.5, true},
+        {"sigma = -inf", 0, -kInf, -0.1, 0.5, true},
+        {"mu = inf", kInf, 1.0, 0.1, 0.5, true},
+        {"mu = -inf", -kInf, 1.0, 0.0, 0.5, true},
+        {"xi = inf", 0, 1.0, kInf, 0.5, true},
+        {"xi = -inf", 0, 1.0, -kInf, 0.5, true},
+        {"mu NaN", kNaN, 1.0, 0.1, 0.5, false},
+        {"sigma NaN", 0, kNaN, 0.1, 0.5, false},
+        {"xi NaN", 0, 1.0, kNaN, 0.5, false},
+        {"argument NaN", 0, 1.0, 0.1, kNaN, false},
+        {"argument NaN, sigma < 0", 0, -1.0, 0.1, kNaN, false},
+    };
+    for (const auto& e : gev_functions()) {
+        for (const Case& c : cases) {
+            Flags flags{};
+            const double r = call_flags(e.fn, c.v, c.mu, c.sigma, c.xi, &flags);
+            EXPECT_TRUE(std::isnan(r)) << e.name << ", " << c.name << ": " << hex(r);
+            EXPECT_EQ(flags.invalid, c.invalid) << e.name << ", " << c.name;
+        }
+    }
+}
+
+TEST(GevSpecialValues, OutsideTheSupportAndInfiniteLevels)
+{
+    struct Case {
+        const char* name;
+        double x, mu, sigma, xi;
+        bool below; // at or below the lower end (else at or above the upper one)
+    };
+    const Case cases[] = {
+        {"xi > 0, at the lower end point", -1.0, 1.0, 2.0, 1.0, true},
+        {"xi > 0, below it", -1e300, 1.0, 2.0, 1.0, true},
+        {"xi = 1e-300, below its end point", -1e301, 0.0, 1.0, 1e-300, true},
+        {"xi > 0, x = -inf", -kInf, 1.0, 2.0, 0.5, true},
+        {"xi < 0, x = -inf", -kInf, 1.0, 2.0, -0.5, true},
+        {"xi = 0, x = -inf", -kInf, 1.0, 2.0, 0.0, true},
+        {"xi < 0, above the upper end point", 5.5, 1.0, 2.0, -0.5, false},
+        {"xi = -1e-300, above its end point", 1e301, 0.0, 1.0, -1e-300, false},
+        {"xi < 0, x = +inf", kInf, 1.0, 2.0, -0.5, false},
+        {"xi > 0, x = +inf", kInf, 1.0, 2.0, 0.5, false},
+        {"xi = -0, x = +inf", kInf, 1.0, 2.0, -0.0, false},
+        {"huge xi, far above", 1e300, 0.0, 1e-300, -1e300, false},
+    };
+    for (const Case& c : cases) {
+        const double p = c.below ? 0.0 : 1.0, q = c.below ? 1.0 : 0.0;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_P(c.x, c.mu, c.sigma, c.xi), p) << c.name;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_Q(c.x, c.mu, c.sigma, c.xi), q) << c.name;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnP(c.x, c.mu, c.sigma, c.xi), c.below ? -kInf : -0.0)
+            << c.name;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnQ(c.x, c.mu, c.sigma, c.xi), c.below ? -0.0 : -kInf)
+            << c.name;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_pdf(c.x, c.mu, c.sigma, c.xi), 0.0) << c.name;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnpdf(c.x, c.mu, c.sigma, c.xi), -kInf) << c.name;
+        if (c.xi != 0.0 || c.below) {
+            EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_hazard(c.x, c.mu, c.sigma, c.xi), c.below ? 0.0 : kInf)
+                << c.name;
+        }
+    }
+}
+
+// At the upper end point itself the density is the limit of
+// (1 + xi z)^(-1/xi - 1) / sigma: 0 for xi > -1, 1 / sigma at xi = -1,
+// +inf below.  mu - sigma / xi is exact for these arguments.
+TEST(GevSpecialValues, DensityAtTheUpperEndPoint)
+{
+    struct Case {
+        double xi, pdf;
+    };
+    const Case cases[] = {{-0.5, 0.0}, {-1.0, 0.25}, {-2.0, kInf}, {-0x1p-40, 0.0}};
+    for (const Case& c : cases) {
+        const double end = 1.0 - 4.0 / c.xi;
+        ASSERT_EQ(std::fma(c.xi, (end - 1.0) / 4.0, 1.0), 0.0);
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_pdf(end, 1.0, 4.0, c.xi), c.pdf) << c.xi;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnpdf(end, 1.0, 4.0, c.xi), std::log(c.pdf)) << c.xi;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_P(end, 1.0, 4.0, c.xi), 1.0) << c.xi;
+    }
+}
+
+TEST(GevSpecialValues, QuantileEndPoints)
+{
+    const double mu = 1.0, sigma = 4.0;
+    for (double xi : {0.5, -0.5, 0.0, -0.0, 1e-300, -1e-300}) {
+        const double upper = xi < 0 ? mu - sigma / xi : kInf;
+        const double lower = xi > 0 ? mu - sigma / xi : -kInf;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_Pinv(1.0, mu, sigma, xi), upper) << xi;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_Pinv(0.0, mu, sigma, xi), lower) << xi;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_Pinv(-0.0, mu, sigma, xi), lower) << xi;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_Qinv(0.0, mu, sigma, xi), upper) << xi;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_Qinv(1.0, mu, sigma, xi), lower) << xi;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnPinv(0.0, mu, sigma, xi), upper) << xi;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnPinv(-kInf, mu, sigma, xi), lower) << xi;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnQinv(-kInf, mu, sigma, xi), upper) << xi;
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnQinv(-0.0, mu, sigma, xi), lower) << xi;
+        // outside the domain of the probability: NaN, invalid
+        const struct {
+            kvt_oracle::GevFunction f;
+            double v;
+        } outside[] = {{kvt_cdf_gev_Pinv, 1.5},      {kvt_cdf_gev_Pinv, -kTrueMin}, {kvt_cdf_gev_Pinv, kInf},
+                       {kvt_cdf_gev_Qinv, -kInf},    {kvt_cdf_gev_Qinv, 1.0 + DBL_EPSILON},
+                       {kvt_cdf_gev_lnPinv, kTrueMin}, {kvt_cdf_gev_lnQinv, kInf}};
+        for (const auto& o : outside) {
+            Flags flags{};
+            const double r = call_flags(o.f, o.v, mu, sigma, xi, &flags);
+            EXPECT_TRUE(std::isnan(r) && flags.invalid) << hex(o.v) << ", xi " << xi << ": " << hex(r);
+        }
+    }
+}
+
+// The far tails: lnQ finite where Q underflows, lnpdf where the density does,
+// and the quantile of a log-probability no double probability can express.
+TEST(GevSpecialValues, FarTailsStayFinite)
+{
+    for (double xi : {0.2, -0.2, 1e-30}) {
+        // y = 5000: ln Q = -5000 to within e^-5000
+        const double z = std::expm1(xi * 5000.0) / xi;
+        if (!std::isfinite(z) || !(1.0 + xi * z > 0.0)) {
+            continue;
+        }
+        const double x = 3.0 + 2.0 * z;
+        const double lq = kvt_cdf_gev_lnQ(x, 3.0, 2.0, xi);
+        const auto m = gev_measure(Gev::lnQ, x, 3.0, 2.0, xi, lq);
+        ASSERT_FALSE(std::isnan(m.error)) << xi;
+        EXPECT_LE(m.error, m.allowed) << xi << ": " << hex(lq);
+        EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_Q(x, 3.0, 2.0, xi), 0.0) << xi;
+        const double lnpdf = kvt_cdf_gev_lnpdf(x, 3.0, 2.0, xi);
+        const auto md = gev_measure(Gev::lnpdf, x, 3.0, 2.0, xi, lnpdf);
+        EXPECT_LE(md.error, md.allowed) << xi << ": " << hex(lnpdf);
+    }
+    // the return level of T = 10^400 years
+    const double lq = -921.03403719761836; // -ln(10^400), a double near it
+    for (double xi : {0.1, -0.1, 1e-200}) {
+        const double r = kvt_cdf_gev_lnQinv(lq, 0.0, 1.0, xi);
+        const auto m = gev_measure(Gev::lnQinv, lq, 0.0, 1.0, xi, r);
+        ASSERT_FALSE(std::isnan(m.error)) << xi;
+        EXPECT_LE(m.error, m.allowed) << xi << ": " << hex(r);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Array forms: each element the scalar result bit for bit, in place too.
+
+TEST(GevArrays, ElementsAreTheScalarResults)
+{
+    struct Array {
+        kvt_oracle::GevFunction scalar;
+        void (*same)(const double*, double*, size_t, double, double, double);
+        void (*each)(const double*, const double*, const double*, const double*, double*, size_t);
+    };
+    const Array arrays[] = {
+        {kvt_cdf_gev_P, kvt_cdf_gev_P_array, kvt_cdf_gev_P_array_ab},
+        {kvt_cdf_gev_Q, kvt_cdf_gev_Q_array, kvt_cdf_gev_Q_array_ab},
+        {kvt_cdf_gev_lnP, kvt_cdf_gev_lnP_array, kvt_cdf_gev_lnP_array_ab},
+        {kvt_cdf_gev_lnQ, kvt_cdf_gev_lnQ_array, kvt_cdf_gev_lnQ_array_ab},
+        {kvt_cdf_gev_pdf, kvt_cdf_gev_pdf_array, kvt_cdf_gev_pdf_array_ab},
+        {kvt_cdf_gev_lnpdf, kvt_cdf_gev_lnpdf_array, kvt_cdf_gev_lnpdf_array_ab},
+        {kvt_cdf_gev_hazard, kvt_cdf_gev_hazard_array, kvt_cdf_gev_hazard_array_ab},
+        {kvt_cdf_gev_Pinv, kvt_cdf_gev_Pinv_array, kvt_cdf_gev_Pinv_array_ab},
+        {kvt_cdf_gev_Qinv, kvt_cdf_gev_Qinv_array, kvt_cdf_gev_Qinv_array_ab},
+        {kvt_cdf_gev_lnPinv, kvt_cdf_gev_lnPinv_array, kvt_cdf_gev_lnPinv_array_ab},
+        {kvt_cdf_gev_lnQinv, kvt_cdf_gev_lnQinv_array, kvt_cdf_gev_lnQinv_array_ab},
+    };
+    const std::vector<double> in = {-3.0, -0.5, 0.0, 0.25, 0.9, 1.0, 7.0, -kInf, kInf, kNaN, -0.0, 1e-300};
+    const std::vector<double> mu = {0.0, 1.0, -2.0, 0.5, 0.0, 3.0, 1e10, 0.0, 0.0, 0.0, 1.0, 0.0};
+    const std::vector<double> sigma = {1.0, 2.0, 0.5, 1e-310, 1.0, -1.0, 3.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    const std::vector<double> xi = {0.3, -0.3, 0.0, 1e-200, 5.0, 0.1, -1.0, 0.2, -0.2, 0.1, -0.0, -5.0};
+    const size_t n = in.size();
+    for (const Array& a : arrays) {
+        std::vector<double> out(n), each(n);
+        a.same(in.data(), out.data(), n, 0.5, 2.0, -0.25);
+        a.each(in.data(), mu.data(), sigma.data(), xi.data(), each.data(), n);
+        std::vector<double> inplace = in;
+        a.each(inplace.data(), mu.data(), sigma.data(), xi.data(), inplace.data(), n);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_PRED_FORMAT2(SameDouble, out[i], a.scalar(in[i], 0.5, 2.0, -0.25)) << i;
+            EXPECT_PRED_FORMAT2(SameDouble, each[i], a.scalar(in[i], mu[i], sigma[i], xi[i])) << i;
+            EXPECT_PRED_FORMAT2(SameDouble, inplace[i], each[i]) << i;
+        }
+        a.same(nullptr, nullptr, 0, 0.5, 2.0, -0.25); // n = 0 touches nothing
+        a.each(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    }
+}
+
+} // namespace
+} // namespace kvt_test
