@@ -85,17 +85,23 @@ using kvt_detail::kLn2;
 using kvt_detail::kLn2Hi;
 using kvt_detail::kLn2Lo;
 
-/* NaN for a NaN argument (quiet: nothing raised), NaN raising invalid for
- * parameters outside the law's domain; 0 (false) where they are valid. */
+/* True, with *r the result, for a NaN parameter (NaN, quiet: nothing
+ * raised), parameters outside the law's domain (NaN raising invalid) and
+ * then a NaN first argument (quiet); the rule of the Gumbel location/scale
+ * functions. */
 inline bool invalid(double v, double mu, double sigma, double xi, double* r) noexcept
 {
-    if (std::isnan(v) || std::isnan(mu) || std::isnan(sigma) || std::isnan(xi)) {
-        *r = v + mu + sigma + xi;
+    if (std::isnan(mu) || std::isnan(sigma) || std::isnan(xi)) {
+        *r = v + mu + sigma + xi; /* quiet: nothing raised */
         return true;
     }
     if (!(sigma > 0.0) || std::isinf(sigma) || std::isinf(mu) || std::isinf(xi)) {
         const double zero = 0.0 * sigma; /* 0, or NaN for sigma = inf */
         *r = (zero - zero) / (zero - zero); /* domain error: NaN, invalid */
+        return true;
+    }
+    if (std::isnan(v)) {
+        *r = v + mu; /* quiet */
         return true;
     }
     return false;
@@ -201,6 +207,9 @@ extern "C" double kvt_cdf_gev_P(double x, double mu, double sigma, double xi) no
     if (invalid(x, mu, sigma, xi, &r)) {
         return r;
     }
+    if (xi == 0.0) {
+        return kvt_cdf_gumbel1_P_ls(x, mu, sigma); /* the Gumbel law */
+    }
     return kvt_cdf_gumbel1_P(reduced(x, mu, sigma, xi), 1.0, 1.0);
 }
 
@@ -209,6 +218,9 @@ extern "C" double kvt_cdf_gev_Q(double x, double mu, double sigma, double xi) no
     double r = 0.0;
     if (invalid(x, mu, sigma, xi, &r)) {
         return r;
+    }
+    if (xi == 0.0) {
+        return kvt_cdf_gumbel1_Q_ls(x, mu, sigma); /* the Gumbel law */
     }
     return kvt_cdf_gumbel1_Q(reduced(x, mu, sigma, xi), 1.0, 1.0);
 }
@@ -219,6 +231,9 @@ extern "C" double kvt_cdf_gev_lnP(double x, double mu, double sigma, double xi) 
     if (invalid(x, mu, sigma, xi, &r)) {
         return r;
     }
+    if (xi == 0.0) {
+        return kvt_cdf_gumbel1_lnP_ls(x, mu, sigma); /* the Gumbel law */
+    }
     return kvt_cdf_gumbel1_lnP(reduced(x, mu, sigma, xi), 1.0, 1.0);
 }
 
@@ -228,6 +243,9 @@ extern "C" double kvt_cdf_gev_lnQ(double x, double mu, double sigma, double xi) 
     if (invalid(x, mu, sigma, xi, &r)) {
         return r;
     }
+    if (xi == 0.0) {
+        return kvt_cdf_gumbel1_lnQ_ls(x, mu, sigma); /* the Gumbel law */
+    }
     return kvt_cdf_gumbel1_lnQ(reduced(x, mu, sigma, xi), 1.0, 1.0);
 }
 
@@ -236,6 +254,9 @@ extern "C" double kvt_cdf_gev_pdf(double x, double mu, double sigma, double xi) 
     double r = 0.0;
     if (invalid(x, mu, sigma, xi, &r)) {
         return r;
+    }
+    if (xi == 0.0) {
+        return kvt_cdf_gumbel1_pdf_ls(x, mu, sigma); /* the Gumbel law */
     }
     const double y = reduced(x, mu, sigma, xi);
     if (std::isinf(y)) {
@@ -250,6 +271,9 @@ extern "C" double kvt_cdf_gev_lnpdf(double x, double mu, double sigma, double xi
     if (invalid(x, mu, sigma, xi, &r)) {
         return r;
     }
+    if (xi == 0.0) {
+        return kvt_cdf_gumbel1_lnpdf_ls(x, mu, sigma); /* the Gumbel law */
+    }
     const double y = reduced(x, mu, sigma, xi);
     if (std::isinf(y)) {
         return std::log(density_at_end(x, mu, sigma, xi, y));
@@ -263,6 +287,9 @@ extern "C" double kvt_cdf_gev_hazard(double x, double mu, double sigma, double x
     double r = 0.0;
     if (invalid(x, mu, sigma, xi, &r)) {
         return r;
+    }
+    if (xi == 0.0) {
+        return kvt_cdf_gumbel1_hazard_ls(x, mu, sigma); /* the Gumbel law */
     }
     const double y = reduced(x, mu, sigma, xi);
     if (std::isinf(y)) {
@@ -349,8 +376,14 @@ inline bool outside_unit_interval(double p, double* r) noexcept
 extern "C" double kvt_cdf_gev_Pinv(double P, double mu, double sigma, double xi) noexcept
 {
     double r = 0.0;
-    if (invalid(P, mu, sigma, xi, &r) || outside_unit_interval(P, &r)) {
+    if (invalid(P, mu, sigma, xi, &r)) {
         return r;
+    }
+    if (outside_unit_interval(P, &r)) {
+        return r; /* +-inf too, at every shape */
+    }
+    if (xi == 0.0) {
+        return kvt_cdf_gumbel1_Pinv_ls(P, mu, sigma); /* the Gumbel law */
     }
     return quantile(kvt_cdf_gumbel1_Pinv(P, 1.0, 1.0), mu, sigma, xi);
 }
@@ -358,8 +391,14 @@ extern "C" double kvt_cdf_gev_Pinv(double P, double mu, double sigma, double xi)
 extern "C" double kvt_cdf_gev_Qinv(double Q, double mu, double sigma, double xi) noexcept
 {
     double r = 0.0;
-    if (invalid(Q, mu, sigma, xi, &r) || outside_unit_interval(Q, &r)) {
+    if (invalid(Q, mu, sigma, xi, &r)) {
         return r;
+    }
+    if (outside_unit_interval(Q, &r)) {
+        return r; /* +-inf too, at every shape */
+    }
+    if (xi == 0.0) {
+        return kvt_cdf_gumbel1_Qinv_ls(Q, mu, sigma); /* the Gumbel law */
     }
     return quantile(kvt_cdf_gumbel1_Qinv(Q, 1.0, 1.0), mu, sigma, xi);
 }
@@ -370,6 +409,9 @@ extern "C" double kvt_cdf_gev_lnPinv(double lp, double mu, double sigma, double 
     if (invalid(lp, mu, sigma, xi, &r)) {
         return r;
     }
+    if (xi == 0.0) {
+        return kvt_cdf_gumbel1_lnPinv_ls(lp, mu, sigma); /* the Gumbel law */
+    }
     return quantile(kvt_cdf_gumbel1_lnPinv(lp, 1.0, 1.0), mu, sigma, xi);
 }
 
@@ -378,6 +420,9 @@ extern "C" double kvt_cdf_gev_lnQinv(double lq, double mu, double sigma, double 
     double r = 0.0;
     if (invalid(lq, mu, sigma, xi, &r)) {
         return r;
+    }
+    if (xi == 0.0) {
+        return kvt_cdf_gumbel1_lnQinv_ls(lq, mu, sigma); /* the Gumbel law */
     }
     return quantile(kvt_cdf_gumbel1_lnQinv(lq, 1.0, 1.0), mu, sigma, xi);
 }

@@ -489,6 +489,200 @@ KVT_API void kvt_cdf_gumbel1_lnPinv_array_ab(const double *lp, const double *a, 
 KVT_API void kvt_cdf_gumbel1_lnQinv_array_ab(const double *lq, const double *a, const double *b, double *out,
                                              size_t n) KVT_NOEXCEPT;
 
+/*
+ * ---------------------------------------------------------------------------
+ * Location/scale form (since 1.4.0, node KVT_1.4)
+ * ---------------------------------------------------------------------------
+ *
+ * Each of the eleven functions above also takes a location mu and a scale
+ * beta in place of a and b, in three forms:
+ *
+ *   kvt_cdf_gumbel1_F_ls(x, mu, beta)                     F at x of the law P(x) = exp(-exp(-(x - mu) / beta))
+ *   kvt_cdf_gumbel1_F_ls_array(x, out, n, mu, beta)       out[i] = F_ls(x[i], mu, beta)
+ *   kvt_cdf_gumbel1_F_ls_array_ab(x, mu, beta, out, n)    out[i] = F_ls(x[i], mu[i], beta[i])
+ *
+ * for F one of P, Q, lnP, lnQ, pdf, lnpdf, hazard, Pinv, Qinv, lnPinv and
+ * lnQinv (x the level, or the probability or log-probability of a
+ * quantile).  A level is evaluated as F(x - mu, 1 / beta, 1) and a quantile
+ * as mu + F(p, 1 / beta, 1), so b = exp(mu / beta) is never formed: any
+ * finite mu works, mu / beta > 709.78 (where b overflows) included.  A
+ * subnormal beta, whose 1 / beta overflows, is taken 2^64 times larger
+ * with x - mu (exact powers of two); where x - mu overflows (|x|, |mu| >
+ * 2^970 of opposite signs), or the standard quantile does with |mu| >=
+ * 2^969, the element is taken in halves, so a result that is a double is
+ * given as one.  The array forms take the arrays as the native array forms
+ * do (n = 0 touches nothing and the pointers may be null; out may be the
+ * same array as x, mu or beta; no other overlap); they go through the
+ * native array functions, so an element can differ in its last bits from
+ * the scalar _ls function where the native array differs from the native
+ * scalar function (see the array forms above), within the same bound.  The
+ * two array forms give the same bits for the same arguments.
+ *
+ * Validity, one rule for every function and every first argument: (mu,
+ * beta) is a distribution where mu is finite and 0 < beta <= DBL_MAX
+ * (kvt_cdf_gumbel1_valid_ls).  Elsewhere the result is NaN, and invalid is
+ * raised unless mu or beta is a NaN (a quiet NaN argument raises nothing,
+ * as in the native functions).  This wins over the end points of the
+ * quantiles.
+ *
+ * Special values for valid (mu, beta) are those of the native functions at
+ * a = 1 / beta > 0, b = 1 (see their tables above): for example
+ *
+ *   input             P    Q    lnP   lnQ   pdf  lnpdf  hazard     Pinv(p)  Qinv(q)
+ *   x = +inf          1    +0   -0    -inf  +0   -inf   1 / beta   p = 1: +inf, p = 0: -inf
+ *   x = -inf          +0   1    -inf  -0    +0   -inf   +0         q = 0: +inf, q = 1: -inf
+ *   x NaN             NaN  NaN  NaN   NaN   NaN  NaN    NaN        (no flag)
+ *   invalid (mu, beta) NaN for every function and every x              invalid unless mu or beta is NaN
+ *
+ * and lnPinv(+-0) = +inf, lnPinv(-inf) = -inf, lnQinv(-inf) = +inf,
+ * lnQinv(+-0) = -inf; a probability outside [0, 1] (log-probability above
+ * 0) gives NaN with invalid, as the native quantiles do.
+ *
+ * Accuracy, in round-to-nearest: a distribution function, density or log
+ * density is within the native bound taken at z = (x - mu) / beta (the
+ * native c (1 + kappa) ulps with a x = z) plus 2 kappa ulps for the
+ * roundings of x - mu and of 1 / beta (where 1 / beta is subnormal, beta >
+ * 2^1022, that rounding is up to 2^-51 relatively; for beta <= 2^-1024 a
+ * density below 2^-958 is within 2^-1011 absolutely).  A quantile is within
+ * (c + 2) 2^-53 (|x| + |mu| + beta) of the exact one, c the native
+ * constant.  Worst measured against MPFR with glibc, mu from -1e300 to 1e300
+ * and beta from the smallest subnormal to DBL_MAX: 2.04 (1 + kappa) ulps
+ * for the distribution functions and densities (pdf), and 3.91 units of
+ * 2^-53 (|x| + |mu| + beta) for the quantiles (see docs/accuracy.md in the
+ * source distribution).
+ *
+ * Floating-point environment, in every rounding mode: an ordinary result
+ * (normal, not infinite) raises nothing but inexact and leaves errno as the
+ * native function leaves it; overflow and divide-by-zero are raised only
+ * with an infinite result, underflow only with one below DBL_MIN in
+ * magnitude (zero included).  invalid is raised as above and as the native
+ * functions raise it (a probability outside [0, 1]).  errno: as the native
+ * function at the standardised arguments.  The functions neither read nor
+ * clear other flags.  All are pure and thread-safe.
+ */
+KVT_API double kvt_cdf_gumbel1_P_ls(double x, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_P_ls_array(const double *x, double *out, size_t n, double mu,
+                                        double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_P_ls_array_ab(const double *x, const double *mu, const double *beta,
+                                           double *out, size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_Q_ls(double x, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Q_ls_array(const double *x, double *out, size_t n, double mu,
+                                        double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Q_ls_array_ab(const double *x, const double *mu, const double *beta,
+                                           double *out, size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_lnP_ls(double x, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnP_ls_array(const double *x, double *out, size_t n, double mu,
+                                        double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnP_ls_array_ab(const double *x, const double *mu, const double *beta,
+                                           double *out, size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_lnQ_ls(double x, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnQ_ls_array(const double *x, double *out, size_t n, double mu,
+                                        double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnQ_ls_array_ab(const double *x, const double *mu, const double *beta,
+                                           double *out, size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_pdf_ls(double x, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_pdf_ls_array(const double *x, double *out, size_t n, double mu,
+                                        double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_pdf_ls_array_ab(const double *x, const double *mu, const double *beta,
+                                           double *out, size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_lnpdf_ls(double x, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnpdf_ls_array(const double *x, double *out, size_t n, double mu,
+                                        double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnpdf_ls_array_ab(const double *x, const double *mu, const double *beta,
+                                           double *out, size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_hazard_ls(double x, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_hazard_ls_array(const double *x, double *out, size_t n, double mu,
+                                        double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_hazard_ls_array_ab(const double *x, const double *mu, const double *beta,
+                                           double *out, size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_Pinv_ls(double P, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Pinv_ls_array(const double *P, double *out, size_t n, double mu,
+                                        double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Pinv_ls_array_ab(const double *P, const double *mu, const double *beta,
+                                           double *out, size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_Qinv_ls(double Q, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Qinv_ls_array(const double *Q, double *out, size_t n, double mu,
+                                        double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_Qinv_ls_array_ab(const double *Q, const double *mu, const double *beta,
+                                           double *out, size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_lnPinv_ls(double lp, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnPinv_ls_array(const double *lp, double *out, size_t n, double mu,
+                                        double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnPinv_ls_array_ab(const double *lp, const double *mu, const double *beta,
+                                           double *out, size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_lnQinv_ls(double lq, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnQinv_ls_array(const double *lq, double *out, size_t n, double mu,
+                                        double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_lnQinv_ls_array_ab(const double *lq, const double *mu, const double *beta,
+                                           double *out, size_t n) KVT_NOEXCEPT;
+
+/*
+ * Whether (mu, beta) is a distribution: 1 where mu is finite and
+ * 0 < beta <= DBL_MAX, else 0.  Raises no flag.
+ */
+KVT_API int kvt_cdf_gumbel1_valid_ls(double mu, double beta) KVT_NOEXCEPT;
+
+/*
+ * Moments and summaries of the law in location/scale form (since 1.4.0,
+ * node KVT_1.4), each as kvt_cdf_gumbel1_M_ls(mu, beta) and
+ * kvt_cdf_gumbel1_M_ls_array_ab(mu, beta, out, n), out[i] = M(mu[i], beta[i]):
+ *
+ *   M          value                                       accuracy (round-to-nearest)
+ *   mean       mu + gamma beta (gamma Euler's constant)    1 ulp + 2^-104 beta
+ *   median     mu - ln(ln 2) beta                          1 ulp + 2^-104 beta
+ *   mode       mu                                          exact
+ *   variance   pi^2 beta^2 / 6                             1.5 ulps
+ *   sd         pi beta / sqrt(6), the standard deviation   1 ulp
+ *   skewness   12 sqrt(6) zeta(3) / pi^3 = 1.1395470994... correctly rounded
+ *   kurtosis   the excess kurtosis 12 / 5                  correctly rounded
+ *   entropy    ln beta + 1 + gamma (nats)                  1.5 ulps (near its zero too)
+ *
+ * and the raw moment E[X^n] for a whole order n in [0, 1024]:
+ * kvt_cdf_gumbel1_moment_ls(n, mu, beta) and
+ * kvt_cdf_gumbel1_moment_ls_array_ab(n, mu, beta, out, count), from the
+ * cumulants in double-double arithmetic: within a few ulps where no term
+ * leaves the normal range on the way.  E[X^0] = 1.  An order that is not a
+ * whole number in [0, 1024] gives NaN and raises invalid (a NaN order
+ * gives NaN and raises nothing).
+ *
+ * Worst measured against MPFR: 1 ulp from the correctly rounded value for
+ * mean, median, sd, variance and entropy; the raw moments of orders 1 to
+ * 40 correctly rounded in every sample.
+ *
+ * The validity rule is that of the functions above: NaN, raising invalid
+ * unless mu or beta is a NaN.  A result overflows to +-inf only where its
+ * value exceeds DBL_MAX (variance for beta above 1.04e154, mean and median
+ * for mu near DBL_MAX); flags as for the functions above: an ordinary
+ * result raises inexact alone.  All are pure and thread-safe.
+ */
+KVT_API double kvt_cdf_gumbel1_mean_ls(double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_mean_ls_array_ab(const double *mu, const double *beta, double *out,
+                                           size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_median_ls(double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_median_ls_array_ab(const double *mu, const double *beta, double *out,
+                                           size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_mode_ls(double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_mode_ls_array_ab(const double *mu, const double *beta, double *out,
+                                           size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_variance_ls(double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_variance_ls_array_ab(const double *mu, const double *beta, double *out,
+                                           size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_sd_ls(double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_sd_ls_array_ab(const double *mu, const double *beta, double *out,
+                                           size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_skewness_ls(double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_skewness_ls_array_ab(const double *mu, const double *beta, double *out,
+                                           size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_kurtosis_ls(double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_kurtosis_ls_array_ab(const double *mu, const double *beta, double *out,
+                                           size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_entropy_ls(double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_entropy_ls_array_ab(const double *mu, const double *beta, double *out,
+                                           size_t n) KVT_NOEXCEPT;
+KVT_API double kvt_cdf_gumbel1_moment_ls(double n, double mu, double beta) KVT_NOEXCEPT;
+KVT_API void kvt_cdf_gumbel1_moment_ls_array_ab(const double *n, const double *mu, const double *beta,
+                                               double *out, size_t count) KVT_NOEXCEPT;
+
 #if defined(__cplusplus)
 }
 #endif

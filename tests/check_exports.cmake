@@ -52,6 +52,58 @@ set(expected_exports
   kvt_fit_gumbel1_lmom@@KVT_1.2
   kvt_fit_gumbel1_return_level@@KVT_1.2
   kvt_fit_gumbel1_parameter_interval@@KVT_1.3
+  kvt_cdf_gumbel1_P_ls@@KVT_1.4
+  kvt_cdf_gumbel1_P_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_P_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_Q_ls@@KVT_1.4
+  kvt_cdf_gumbel1_Q_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_Q_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_lnP_ls@@KVT_1.4
+  kvt_cdf_gumbel1_lnP_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_lnP_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_lnQ_ls@@KVT_1.4
+  kvt_cdf_gumbel1_lnQ_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_lnQ_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_pdf_ls@@KVT_1.4
+  kvt_cdf_gumbel1_pdf_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_pdf_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_lnpdf_ls@@KVT_1.4
+  kvt_cdf_gumbel1_lnpdf_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_lnpdf_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_hazard_ls@@KVT_1.4
+  kvt_cdf_gumbel1_hazard_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_hazard_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_Pinv_ls@@KVT_1.4
+  kvt_cdf_gumbel1_Pinv_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_Pinv_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_Qinv_ls@@KVT_1.4
+  kvt_cdf_gumbel1_Qinv_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_Qinv_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_lnPinv_ls@@KVT_1.4
+  kvt_cdf_gumbel1_lnPinv_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_lnPinv_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_lnQinv_ls@@KVT_1.4
+  kvt_cdf_gumbel1_lnQinv_ls_array@@KVT_1.4
+  kvt_cdf_gumbel1_lnQinv_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_valid_ls@@KVT_1.4
+  kvt_cdf_gumbel1_mean_ls@@KVT_1.4
+  kvt_cdf_gumbel1_mean_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_median_ls@@KVT_1.4
+  kvt_cdf_gumbel1_median_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_mode_ls@@KVT_1.4
+  kvt_cdf_gumbel1_mode_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_variance_ls@@KVT_1.4
+  kvt_cdf_gumbel1_variance_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_sd_ls@@KVT_1.4
+  kvt_cdf_gumbel1_sd_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_skewness_ls@@KVT_1.4
+  kvt_cdf_gumbel1_skewness_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_kurtosis_ls@@KVT_1.4
+  kvt_cdf_gumbel1_kurtosis_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_entropy_ls@@KVT_1.4
+  kvt_cdf_gumbel1_entropy_ls_array_ab@@KVT_1.4
+  kvt_cdf_gumbel1_moment_ls@@KVT_1.4
+  kvt_cdf_gumbel1_moment_ls_array_ab@@KVT_1.4
   kvt_cdf_gev_P@@KVT_1.4
   kvt_cdf_gev_Q@@KVT_1.4
   kvt_cdf_gev_lnP@@KVT_1.4

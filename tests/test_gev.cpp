@@ -164,7 +164,7 @@ TEST(GevSpecialValues, InvalidParametersAndNaN)
         {"sigma NaN", 0, kNaN, 0.1, 0.5, false},
         {"xi NaN", 0, 1.0, kNaN, 0.5, false},
         {"argument NaN", 0, 1.0, 0.1, kNaN, false},
-        {"argument NaN, sigma < 0", 0, -1.0, 0.1, kNaN, false},
+        {"argument NaN, sigma < 0", 0, -1.0, 0.1, kNaN, true},
     };
     for (const auto& e : gev_functions()) {
         for (const Case& c : cases) {
@@ -289,6 +289,41 @@ TEST(GevSpecialValues, FarTailsStayFinite)
         const auto m = gev_measure(Gev::lnQinv, lq, 0.0, 1.0, xi, r);
         ASSERT_FALSE(std::isnan(m.error)) << xi;
         EXPECT_LE(m.error, m.allowed) << xi << ": " << hex(r);
+    }
+}
+
+// At xi = +-0 every function is the Gumbel location/scale function bit for
+// bit, over ordinary, tail and special arguments.
+TEST(GevSpecialValues, ZeroShapeIsTheGumbelBitForBit)
+{
+    using Ls = double (*)(double, double, double);
+    const Ls ls[] = {kvt_cdf_gumbel1_P_ls,      kvt_cdf_gumbel1_Q_ls,      kvt_cdf_gumbel1_lnP_ls,
+                     kvt_cdf_gumbel1_lnQ_ls,    kvt_cdf_gumbel1_pdf_ls,    kvt_cdf_gumbel1_lnpdf_ls,
+                     kvt_cdf_gumbel1_hazard_ls, kvt_cdf_gumbel1_Pinv_ls,   kvt_cdf_gumbel1_Qinv_ls,
+                     kvt_cdf_gumbel1_lnPinv_ls, kvt_cdf_gumbel1_lnQinv_ls};
+    const double args[] = {-800.0, -3.0, -0.5, -kTrueMin, 0.0, -0.0, 1e-300, 0.3, 1.0, 2.5, 40.0, 1e300,
+                           kInf,   -kInf, kNaN, 1.5};
+    const double params[][2] = {{0.0, 1.0}, {2.5, 0.3}, {-1e300, 1e299}, {1e-310, kTrueMin}, {3.0, DBL_MAX},
+                                {0.0, -1.0}, {kInf, 1.0}, {0.0, kNaN}};
+    for (size_t f = 0; f < gev_functions().size(); ++f) {
+        for (const auto& pr : params) {
+            for (double v : args) {
+                if (std::isinf(v) && (gev_functions()[f].f == Gev::Pinv || gev_functions()[f].f == Gev::Qinv)) {
+                    continue; // Pinv(+-inf), Qinv(+-inf): NaN, invalid at every shape (QuantileEndPoints)
+                }
+                for (double xi : {0.0, -0.0}) {
+                    Flags gev{}, gumbel{};
+                    const double got = call_flags(gev_functions()[f].fn, v, pr[0], pr[1], xi, &gev);
+                    std::feclearexcept(FE_ALL_EXCEPT);
+                    volatile double vv = v;
+                    const double want = ls[f](vv, pr[0], pr[1]);
+                    gumbel.invalid = std::fetestexcept(FE_INVALID) != 0;
+                    EXPECT_PRED_FORMAT2(SameDouble, got, want)
+                        << gev_functions()[f].name << "(" << hex(v) << ", " << pr[0] << ", " << pr[1] << ", " << xi << ")";
+                    EXPECT_EQ(gev.invalid, gumbel.invalid) << gev_functions()[f].name << " " << hex(v);
+                }
+            }
+        }
     }
 }
 
