@@ -71,7 +71,7 @@ inline constexpr double kBoundLogSplit = 9.5;
 // 2^-53 (|mu| + sigma (|z| + (1 + |y|) (1 + xi z))).
 inline constexpr double kGevBound = 4.0;
 inline constexpr double kGevLnpdfAbsolute = 4.0;
-inline constexpr double kGevQuantileBound = 8.0;
+inline constexpr double kGevQuantileBound = 6.0;
 
 } // namespace kvt_test
 

@@ -1228,14 +1228,22 @@ GevMeasure gev_quantile_measure(Gev g, double v, double mu, double sigma, double
     if (!std::isfinite(want) || !std::isfinite(mpfr_get_d(scale.v, MPFR_RNDN)) || !mpfr_number_p(x.v)) {
         return {NAN, NAN, NAN, NAN};
     }
+    // the bound, plus 2^-1075 where the quantile is subnormal (its own rounding)
+    double allowed = kvt_test::kGevQuantileBound;
+    if (std::fabs(want) < DBL_MIN) {
+        Mp extra(64);
+        mpfr_ui_div(extra.v, 1, scale.v, MPFR_RNDD);
+        mpfr_mul_2si(extra.v, extra.v, 53 - 1075, MPFR_RNDD);
+        allowed += mpfr_get_d(extra.v, MPFR_RNDD);
+    }
     if (std::isnan(got)) {
-        return {HUGE_VAL, 0.0, kvt_test::kGevQuantileBound, want};
+        return {HUGE_VAL, 0.0, allowed, want};
     }
     mpfr_sub_d(diff.v, x.v, got, MPFR_RNDN);
     mpfr_abs(diff.v, diff.v, MPFR_RNDN);
     mpfr_div(diff.v, diff.v, scale.v, MPFR_RNDN);
     mpfr_mul_2si(diff.v, diff.v, 53, MPFR_RNDN);
-    return {mpfr_get_d(diff.v, MPFR_RNDU), 0.0, kvt_test::kGevQuantileBound, want};
+    return {mpfr_get_d(diff.v, MPFR_RNDU), 0.0, allowed, want};
 }
 
 double draw_standard_level(std::mt19937_64& rng, double xi)
