@@ -32,42 +32,56 @@
  *
  * Method: the law is the standard Gumbel one of the reduced variable
  * y = log1p(xi z) / xi (P = exp(-exp(-y))), computed as z (log1p(t) / t),
- * t = xi z, which is z itself for |t| < 2^-60 and accurate for every t;
- * near the end point 1 + xi z comes from one fused multiply-add, so whether
- * x is inside the support is decided exactly.  The quantiles take the
- * standard Gumbel quantile y of the probability and z = y (expm1(xi y) /
- * (xi y)), x = mu + sigma z.
+ * t = xi z, which is z itself for |t| < 2^-60 and accurate for every t, so
+ * there is no switch to a Gumbel approximation at small |xi|.  Near the
+ * end point (xi z < -1/2) y = log(1 + xi z) / xi with 1 + xi z formed from
+ * x, mu and sigma directly (x - mu split exactly in two parts, one fused
+ * multiply-add), so that whether x is inside the support is decided from
+ * the arguments, not from the rounded z.  The quantiles take the standard
+ * Gumbel quantile y of the probability and z = y (expm1(xi y) / (xi y)),
+ * x = mu + sigma z.  At xi = +-0 every function returns the bits of the
+ * Gumbel location/scale function of kvt_cdf.h (kvt_cdf_gumbel1_P_ls(x, mu,
+ * sigma) and so on), with its accuracy.
  *
- * Validity: sigma must be positive and finite, mu and xi finite.  Otherwise
- * every function gives NaN and raises invalid.  A NaN argument gives NaN
- * and raises nothing (for a quiet NaN).
+ * Validity, the rule of the Gumbel location/scale functions: (mu, sigma,
+ * xi) is a distribution where mu and xi are finite and 0 < sigma <=
+ * DBL_MAX.  Elsewhere every function gives NaN and raises invalid, unless
+ * mu, sigma or xi is a NaN (a quiet NaN then raises nothing).  This wins
+ * over the end points of the quantiles.  For valid parameters a NaN first
+ * argument gives NaN and raises nothing.
  *
- * Special values (valid parameters; "lower end" is x <= mu - sigma / xi for
- * xi > 0 and x = -inf, "upper end" x >= mu - sigma / xi for xi < 0 and
- * x = +inf):
+ * Special values (valid parameters; "below" is x at or below the lower end
+ * point mu - sigma / xi for xi > 0, and x = -inf; "above" is x at or above
+ * the upper end point mu - sigma / xi for xi < 0, and x = +inf):
  *
- *   x                 P    Q    lnP    lnQ    pdf    lnpdf   hazard
- *   at or below lower +0   1    -inf   -0     +0     -inf    +0
- *   at or above upper 1    +0   -0     -inf   +0     -inf    +inf
- *   exactly at the upper end point mu - sigma / xi (1 + xi z = 0, xi < 0):
- *                     pdf = +0 for -1 < xi < 0, 1 / sigma for xi = -1,
- *                     +inf for xi < -1 (its limits there), lnpdf its log
+ *   x        P    Q    lnP    lnQ    pdf    lnpdf   hazard
+ *   below    +0   1    -inf   -0     +0     -inf    +0
+ *   above    1    +0   -0     -inf   +0     -inf    +inf (xi != 0; at xi = 0 as the Gumbel's)
  *
- *   probability       Pinv        Qinv        lnPinv(lp)     lnQinv(lq)
- *   P, Q = 1; lp, lq = 0  upper end   lower end   upper end      lower end
- *   P, Q = +-0; -inf      lower end   upper end   lower end      upper end
- *   outside [0, 1]; > 0   NaN, invalid (+-inf too)
+ *   exactly at the upper end point (1 + xi z = 0, xi < 0) the density is
+ *   its limit there: +0 for -1 < xi < 0, 1 / sigma for xi = -1, +inf for
+ *   xi < -1, and lnpdf its logarithm (-inf, log(1 / sigma), +inf).
  *
- * where the quantile's upper end is mu - sigma / xi for xi < 0 and +inf
- * otherwise, its lower end mu - sigma / xi for xi > 0 and -inf otherwise.
+ *   argument                  Pinv     Qinv     lnPinv   lnQinv
+ *   P, Q = 1; lp, lq = +-0    upper    lower    upper    lower
+ *   P, Q = +-0; lp, lq = -inf lower    upper    lower    upper
+ *   outside [0, 1] (+-inf too); lp, lq > 0: NaN, invalid
+ *
+ * where the quantile's "upper" is mu - sigma / xi for xi < 0 and +inf
+ * otherwise, its "lower" mu - sigma / xi for xi > 0 and -inf otherwise.
  * Q and the density are never -0.
  *
- * Accuracy, in round-to-nearest, with glibc's exp, expm1, log and log1p
- * (within 1 ulp): let y = log1p(xi z) / xi and w = exp(-y) be exact for the
- * arguments as given, and lambda = |z| / (1 + xi z) + |y| + 2 (the
- * condition of y on the roundings of z and of the steps).  Then every
+ * Accuracy, in round-to-nearest, with exp, expm1, log and log1p within
+ * 1 ulp (glibc's): let z = (x - mu) / sigma, y = log1p(xi z) / xi and
+ * w = exp(-y) be exact for the arguments as given, and
+ *
+ *   lambda = |z| + |y| + 2 + 2^-52 |z| / (1 + xi z),
+ *
+ * the error of the computed y in units of 2^-53 (the roundings of z and of
+ * the steps; the last term is the rounding of the low part of x - mu,
+ * which matters only within 2^-50 of an end point).  Then for xi != 0 every
  * distribution-side result is within 4 (1 + kappa) ulps of the exact value
- * (2^-1074 for a subnormal one), with
+ * (an ulp of a subnormal being 2^-1074), with
  *
  *   kappa_P = w lambda,   kappa_Q = w / (e^w - 1) lambda,
  *   kappa_lnP = lambda,   kappa_lnQ = w / ((e^w - 1) |lnQ|) lambda,
@@ -75,16 +89,25 @@
  *   kappa_hazard = (|1 + xi| + w e^w / (e^w - 1)) lambda,
  *
  * lnpdf adding 4 * 2^-53 (|ln sigma| + |(1 + xi) y| + w) absolutely; and
- * every quantile x is within 8 * 2^-53 (|mu| + sigma (|z| + (1 + |y|)
- * (1 + xi z))) of the exact one.  These hold uniformly in xi, for |xi|
- * down to 1e-300 and at every distance from the end points; kvt's tests
- * check them against MPFR in each regime.  Worst measured: docs/gev.md.
+ * every quantile x is within 6 * 2^-53 (|mu| + sigma (|z| + (1 + |y|)
+ * (1 + xi z))) of the exact one, plus 2^-1075 where it is subnormal (y and
+ * z those of x).  kappa is the condition of each result on the error of y:
+ * a few ulps where kappa is small (most of the range), and near the end
+ * points and in the far tails as many as the problem's own conditioning
+ * asks.  The bounds hold uniformly in xi, for |xi| from 1e-300 to 1e3, at
+ * every distance from the end points, for subnormal sigma and |mu| up to
+ * 1e300; the largest error measured against MPFR with glibc is 0.51 of the
+ * bound for the distribution side (pdf: 2.04 (1 + kappa) ulps) and 2.95
+ * units for the quantiles (docs/gev.md in the source distribution has the
+ * table per regime).  lnQ is finite wherever its exact value is a finite
+ * double (-y in the far upper tail, where Q underflows), and so is lnpdf.
  *
  * Floating-point environment: the functions neither read nor clear the
  * status flags or errno; they leave them as their arithmetic leaves them
  * (a subnormal or zero result may raise underflow, an infinite one
  * overflow or divide-by-zero, and errno may be ERANGE).  A NaN result
- * raises invalid exactly when no argument is NaN.
+ * raises invalid exactly when no argument is NaN.  At xi = +-0 the flags
+ * are those of the Gumbel location/scale functions.
  *
  * Thread safety: all the functions are pure and reentrant.
  */

@@ -305,6 +305,18 @@ TEST(GevSpecialValues, ZeroShapeIsTheGumbelBitForBit)
                            kInf,   -kInf, kNaN, 1.5};
     const double params[][2] = {{0.0, 1.0}, {2.5, 0.3}, {-1e300, 1e299}, {1e-310, kTrueMin}, {3.0, DBL_MAX},
                                 {0.0, -1.0}, {kInf, 1.0}, {0.0, kNaN}};
+    // and random levels of ordinary laws, where a rounding of its own would show
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 300; ++i) {
+        const double mu = std::uniform_real_distribution<double>(-50.0, 50.0)(rng);
+        const double beta = std::exp(std::uniform_real_distribution<double>(-3.0, 3.0)(rng));
+        const double v = std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+        for (size_t f = 0; f < gev_functions().size(); ++f) {
+            const double arg = gev_functions()[f].quantile ? v : mu + beta * (8.0 * v - 2.0);
+            EXPECT_PRED_FORMAT2(SameDouble, gev_functions()[f].fn(arg, mu, beta, 0.0), ls[f](arg, mu, beta))
+                << gev_functions()[f].name << "(" << hex(arg) << ", " << hex(mu) << ", " << hex(beta) << ", 0)";
+        }
+    }
     for (size_t f = 0; f < gev_functions().size(); ++f) {
         for (const auto& pr : params) {
             for (double v : args) {

@@ -6,7 +6,8 @@
 
 Copies the tracked tree to a scratch directory, builds it once (Release),
 then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
-cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h or fit/gumbel1_fit.cpp,
+cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, fit/gumbel1_fit.cpp,
+cdf/gev_core.h or cdf/gev.cpp,
 or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
 r/src/fit.c, judged by its R CMD check alone),
@@ -557,6 +558,38 @@ R_FIT_MUTANTS = [
 
 R_TESTS = "-R '^r\\.package_check$'"
 PY_TESTS = "-R '^python\\.pytest$'"
+# The GEV module (cdf/gev.cpp) and its shared reduced variable (cdf/gev_core.h).
+GEV_MUTANTS = [
+    ("GEV: y = z below |xi z| < 2^-20 (a switch to the Gumbel)",
+     "if (xi == 0.0 || std::isless(std::fabs(t), 0x1p-60)) {",
+     "if (xi == 0.0 || std::isless(std::fabs(t), 0x1p-20)) {", False),
+    ("GEV: 1 + xi z near the end point from the rounded z",
+     "const double s = gev_one_plus_exact(x, mu, sigma, xi);", "const double s = gev_one_plus(z, xi);", False),
+    ("GEV: 1 + xi z without the low part of x - mu",
+     "return (std::fma(xi, dh, sigma) + xi * dl) / sigma;", "return std::fma(xi, dh, sigma) / sigma;", False),
+]
+GEV_MODULE_MUTANTS = [
+    ("GEV: Q as 1 - P", "return kvt_cdf_gumbel1_Q(reduced(x, mu, sigma, xi), 1.0, 1.0);",
+     "return 1.0 - kvt_cdf_gumbel1_P(reduced(x, mu, sigma, xi), 1.0, 1.0);", False),
+    ("GEV: quantile z = y below |xi y| < 2^-20",
+     "if (std::isless(std::fabs(s), 0x1p-60)) {\n        return std::fma(sigma, y, mu);",
+     "if (std::isless(std::fabs(s), 0x1p-20)) {\n        return std::fma(sigma, y, mu);", False),
+    ("GEV: density 0 at every upper end point",
+     "return xi > -1.0 ? 0.0 : (xi == -1.0 ? 1.0 / sigma : HUGE_VAL);", "return 0.0;", False),
+    ("GEV: hazard 0 above the upper end point", "return y < 0.0 ? 0.0 : HUGE_VAL;", "return 0.0;", False),
+    ("GEV: an infinite sigma accepted", "if (!(sigma > 0.0) || std::isinf(sigma) || std::isinf(mu)",
+     "if (!(sigma > 0.0) || std::isinf(mu)", False),
+    ("GEV: a tiny sigma not rescaled", "if (sigma < 0x1p-900 &&", "if (false && sigma < 0x1p-900 &&", False),
+    ("GEV: xi = 0 not handed to the Gumbel (P)",
+     "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_P_ls(x, mu, sigma); /* the Gumbel law */\n    }\n", "",
+     False),
+    ("GEV: an infinite probability at xi = 0 handed to the Gumbel",
+     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n"
+     "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_Pinv_ls(P, mu, sigma); /* the Gumbel law */\n    }\n",
+     "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_Pinv_ls(P, mu, sigma); /* the Gumbel law */\n    }\n"
+     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n", False),
+]
+
 # The library's own tests: not the packages' checks, nor the snippets of the
 # README and the guide that run on the installed packages (they need the
 # packages' checks as fixtures, so without them they fail whatever the
@@ -570,6 +603,7 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("cdf/vector_math.h", VECTOR_MUTANTS, LIBRARY_TESTS),
            ("cdf/array_kernels.h", ARRAY_MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_fit.cpp", FIT_MUTANTS, LIBRARY_TESTS),
+           ("cdf/gev_core.h", GEV_MUTANTS, LIBRARY_TESTS), ("cdf/gev.cpp", GEV_MODULE_MUTANTS, LIBRARY_TESTS),
            ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
            ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
            ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]
