@@ -13,57 +13,80 @@
  *
  * Method:
  *   1. The law is the standard Gumbel one of the reduced variable
- *      y = log1p(xi z) / xi (P = exp(-exp(-y))), taken from gev_core.h: y =
- *      z * (log1p(t) / t), t = xi z, which is accurate for every t and is z
- *      itself for |t| < 2^-60 (tiny xi, 1e-300 included), so there is no
- *      switch to an approximation at small |xi|; near the end point
- *      (t < -1/2) y = log(1 + xi z) / xi with 1 + xi z from one fused
- *      multiply-add, whose sign says exactly whether x is inside the
- *      support.  At or beyond the end point y is -inf (xi > 0) or +inf
- *      (xi < 0), and the tails of step 2 give 0 or 1 exactly there.
- *   2. P, Q, lnP and lnQ are the standard Gumbel functions at y, a = b = 1
+ *      y = log1p(xi z) / xi (P = exp(-exp(-y))), taken from gev_core.h:
+ *      y = z * (log1p(t) / t), t = xi z, for |t| <= 1/2, accurate for
+ *      every such t and z itself for |t| < 2^-60 (tiny xi, 1e-300 included,
+ *      where the product may be subnormal), so there is no switch to an
+ *      approximation at small |xi| and nothing lost on the way to xi = 0;
+ *      log1p(t) / xi above 1/2.
+ *   2. Near the end point (t < -1/2) y = log(1 + xi z) / xi, and 1 + xi z
+ *      comes from the arguments, not from the rounded z: x - mu = dh + dl
+ *      exactly (two-sum), (fma(xi, dh, sigma) + xi dl) / sigma.  Its sign
+ *      says whether x is inside the support; at or beyond the end point y
+ *      is -inf (xi > 0) or +inf (xi < 0), and step 3 gives 0 or 1 exactly.
+ *      A sigma below 2^-900 is scaled by 2^600 with x and mu first (exact),
+ *      so that those parts are not subnormal.
+ *   3. P, Q, lnP and lnQ are the standard Gumbel functions at y, a = b = 1
  *      (kvt_cdf_gumbel1_*(y, 1, 1)): Q is -expm1(-w), w = exp(-y), never
  *      1 - P, and lnQ is finite wherever its exact value is (-y where w
  *      underflows).
- *   3. The density is exp(E) / sigma with E = -(1 + xi) y - w, the
- *      product (1 + xi) y formed by one fused multiply-add, so xi near -1
- *      keeps its digits; lnpdf = E - ln sigma.  The hazard is
- *      exp(-xi y) (w / expm1(w)) / sigma.  Where a factor leaves the range
- *      of normal doubles (subnormal sigma, far tails, large |xi y|), the
- *      exponent is reduced by powers of two (k ln 2 in two parts) and the
- *      result scaled by 2^(k - e_sigma), so it rounds only where it is
- *      itself subnormal.
- *   4. The quantiles: the standard Gumbel quantile y of the probability
- *      (kvt_cdf_gumbel1_Pinv(P, 1, 1) = -ln(-ln P), and Qinv, lnPinv,
- *      lnQinv alike, so Q and log-probabilities keep their digits), then
- *      z = expm1(xi y) / xi = y (expm1(s) / s), s = xi y, which is y for
- *      |s| < 2^-60; for s > 709 (expm1 overflows) sigma z is
- *      exp(s + ln sigma - ln xi).  x = mu + sigma z by one fused
- *      multiply-add.
- *   5. x - mu that overflows is taken as 2 (x/2 - mu/2), and a z that then
- *      overflows goes through ln|z| = ln|x/2 - mu/2| + ln 2 - ln sigma.
- *   6. xi = +-0 is the Gumbel law: z and the same standard Gumbel functions
- *      at y = z.
+ *   4. The density is exp(E) / sigma, E = -(1 + xi) y - w with (1 + xi) y
+ *      by one fused multiply-add; lnpdf = E - ln sigma.  The hazard is
+ *      exp(-xi y) h / sigma, h = w / expm1(w) the standard Gumbel hazard.
+ *      Where a factor leaves the range of normal doubles (subnormal sigma,
+ *      far tails, large |xi y|) the exponent is reduced by powers of two
+ *      (k ln 2 in two parts) and the result scaled by 2^(k - e_sigma), so
+ *      it rounds only where it is itself subnormal.  Exactly at the upper
+ *      end point the density is its limit (0, 1 / sigma or +inf by xi).
+ *   5. The quantiles: the standard Gumbel quantile y of the probability
+ *      (kvt_cdf_gumbel1_Pinv(P, 1, 1) = -ln(-ln P), and Qinv, lnPinv and
+ *      lnQinv alike, so a small Q and any log-probability keep their
+ *      digits), then z = y (expm1(s) / s), s = xi y, which is y for
+ *      |s| < 2^-60; for s > 709, where expm1 overflows, sigma z is
+ *      +-exp(s + ln sigma - ln|xi|).  x = mu + sigma z by one fused
+ *      multiply-add.  P, Q = 1 and 0 give the end points.
+ *   6. x - mu that overflows is taken through ln|z| = ln|x/2 - mu/2| + ln 2
+ *      - ln sigma, and so is a z that overflows on the division.
+ *   7. xi = +-0 is the Gumbel law: every function returns the Gumbel
+ *      location/scale function's result (kvt_cdf_gumbel1_F_ls(x, mu,
+ *      sigma)) bit for bit, after the validity check (and, for Pinv and
+ *      Qinv, the check of the probability: +-inf is NaN at every shape).
  *
  * Special cases: the tables in kvt_gev.h.  Invalid parameters (sigma <= 0,
  * sigma = +inf, mu or xi infinite) give NaN and raise invalid; a NaN
- * argument gives NaN and raises nothing (quiet NaN).  Outside the support,
- * P, Q, lnP and lnQ are exactly 0, 1, -inf or -0, the density 0 and lnpdf
- * -inf; the quantiles of probabilities 0 and 1 are the end points.
+ * parameter, then a NaN first argument, give NaN and raise nothing.
+ * Outside the support P, Q, lnP and lnQ are exactly 0, 1, -inf or -0, the
+ * density 0, lnpdf -inf, the hazard 0 below and +inf above.
  *
- * Accuracy (round-to-nearest, glibc's exp, expm1, log, log1p):
- *   with lambda = |z| / (1 + xi z) + |y| + 2, the condition of y on the
- *   roundings of z and of the steps, and the Gumbel's kappa with |a x| + 2
- *   replaced by lambda, every result is within c (1 + kappa) ulps:
+ * Accuracy (round-to-nearest, exp, expm1, log, log1p within 1 ulp):
+ *   with z, y and w = exp(-y) exact and lambda = |z| + |y| + 2 +
+ *   2^-52 |z| / (1 + xi z) (the error of the computed y in units of
+ *   2^-53: the roundings of z, of log1p or log and the quotient, and of the
+ *   low part of x - mu near the end point), every distribution-side result
+ *   is within 4 (1 + kappa) ulps,
  *     kappa_P = w lambda, kappa_Q = w / (e^w - 1) lambda,
  *     kappa_lnP = lambda, kappa_lnQ = w / ((e^w - 1) |lnQ|) lambda,
  *     kappa_pdf = (|1 + xi| + w) lambda, kappa_lnpdf = kappa_pdf / |lnpdf|,
  *     kappa_hazard = (|1 + xi| + w e^w / (e^w - 1)) lambda,
- *   with c = 4 (lnpdf adds 4 * 2^-53 (|ln sigma| + |(1 + xi) y| + w)
- *   absolutely), and the quantiles are within
- *   c * 2^-53 * (|mu| + sigma (|z| + (1 + |y|) (1 + xi z))) of the exact
- *   one, c = 8, where y and z are exact for the given arguments.  Worst
- *   measured: see docs/gev.md (tools/accuracy_report.cpp, rows gev_*).
+ *   lnpdf adding 4 * 2^-53 (|ln sigma| + |(1 + xi) y| + w) absolutely; the
+ *   quantiles are within 6 * 2^-53 * (|mu| + sigma (|z| + (1 + |y|)
+ *   (1 + xi z))), plus 2^-1075 where subnormal: the Gumbel quantile's
+ *   absolute error in y moves z by e^(xi y) = 1 + xi z times it.
+ *   Worst measured with glibc, 10^6 samples per regime and function
+ *   (tools/accuracy_report --functions gev, docs/accuracy_report_gev.txt),
+ *   as a fraction of the bound:
+ *     distribution side  0.584 at pdf(-0x1.5400834554f75p+2,
+ *                        -0x1.78bd2f6a3ad03p+2, 0x1.2dd15dc43ee9dp-2,
+ *                        -0x1.06e67da71e47ep-1) (far tails): 84.9 ulps,
+ *                        kappa 35.4; got 1.3927761909530676e-14, want
+ *                        1.3927761909530542e-14
+ *     near an end point  0.571 (pdf), P 0.298 at 1141 ulps, kappa 957
+ *     tiny |xi|          0.276 (pdf)
+ *     quantiles          3.39 units (0.565) at lnQinv(-0x1.a5d52ecf6d07cp+10,
+ *                        -0x1.0fb805d91499cp+3, 0x1.1c12c83407fcfp+2,
+ *                        -0x1.e980bebb28026p-9): got 1177.8460726339113,
+ *                        want 1177.8460726339108; 0.80 of the bound for a
+ *                        subnormal quantile (subnormal sigma)
  *
  * The functions keep no state, allocate nothing and may be called from any
  * number of threads at once.

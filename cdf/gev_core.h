@@ -55,9 +55,9 @@ inline double log1p_ratio(double t) noexcept
  *     multiply-add; at the end point (1 + xi z = 0) and beyond it, y is
  *     -inf for xi > 0 (below the lower end point) and +inf for xi < 0
  *     (above the upper one), the limits of y there;
- *   - xi z > 2^60, or the product overflowed: y = (ln|xi| + ln|z|) / xi
- *     (log1p(t) = ln t to the last bit there);
- *   - otherwise y = z * (log1p(t) / t).
+ *   - xi z > 1/2: y = log1p(xi z) / xi, or (ln|xi| + ln|z|) / xi where
+ *     the product overflowed;
+ *   - otherwise (|xi z| <= 1/2) y = z * (log1p(t) / t).
  * The relative error of y is a few ulps, plus the condition of y on the
  * rounding of z, |z| / (|y| (1 + xi z)), near the end point. */
 inline double gev_reduced(double z, double xi) noexcept
@@ -73,9 +73,10 @@ inline double gev_reduced(double z, double xi) noexcept
         }
         return std::log(s) / xi;
     }
-    if (t > 0x1p60) {
-        /* log1p(t) = ln t + 1/t, and 1/t is below the last place of ln t > 41 */
-        return (t < HUGE_VAL ? std::log(t) : std::log(std::fabs(xi)) + std::log(std::fabs(z))) / xi;
+    if (t > 0.5) {
+        /* log1p(t) / xi: the rounding of t reaches y divided by log1p(t);
+           where the product overflowed, log1p(t) = ln|xi| + ln|z| */
+        return (t < HUGE_VAL ? std::log1p(t) : std::log(std::fabs(xi)) + std::log(std::fabs(z))) / xi;
     }
     return z * (std::log1p(t) / t);
 }

@@ -11,7 +11,8 @@
 //     never negative;
 //   - outside the support (exactly decided), the limits of the header's
 //     table;
-//   - P nondecreasing and Q nonincreasing from v to the next double;
+//   - P nondecreasing and Q nonincreasing from v to the next double, to
+//     within the roundings of y (which need not be monotone);
 //   - at xi = +-0 the bits of the Gumbel location/scale functions;
 //   - the quantiles of P(v) and Q(v) in [lower end, upper end], and back
 //     to v within the two bounds combined where that is well conditioned;
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -134,7 +136,13 @@ void check(double v, double mu, double sigma, double xi)
     }
     if (std::isfinite(v)) {
         const double next = std::nextafter(v, HUGE_VAL);
-        if (kvt_cdf_gev_P(next, mu, sigma, xi) < P || kvt_cdf_gev_Q(next, mu, sigma, xi) > Q) {
+        // to within the roundings of y, whose error is of the order of
+        // 2^-53 (|z| + |y|), and |y| is about |ln Q| or |ln(-ln P)|
+        const double z = (v - mu) / sigma;
+        const double lp = kvt_cdf_gev_lnP(v, mu, sigma, xi), lq = kvt_cdf_gev_lnQ(v, mu, sigma, xi);
+        const double rel = 0x1p-48 * (4.0 + std::fabs(z) + std::fabs(lq) + std::fabs(std::log(-lp)));
+        if (kvt_cdf_gev_P(next, mu, sigma, xi) < P * (1.0 - rel * (1.0 - lp)) ||
+            kvt_cdf_gev_Q(next, mu, sigma, xi) > Q * (1.0 + rel)) {
             fail("P rises and Q falls with the level", "P", next, mu, sigma, xi, kvt_cdf_gev_P(next, mu, sigma, xi));
         }
     }

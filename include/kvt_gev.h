@@ -32,8 +32,9 @@
  *
  * Method: the law is the standard Gumbel one of the reduced variable
  * y = log1p(xi z) / xi (P = exp(-exp(-y))), computed as z (log1p(t) / t),
- * t = xi z, which is z itself for |t| < 2^-60 and accurate for every t, so
- * there is no switch to a Gumbel approximation at small |xi|.  Near the
+ * t = xi z, for |t| <= 1/2 (z itself for |t| < 2^-60, and accurate for
+ * every such t, so there is no switch to a Gumbel approximation at small
+ * |xi|), and as log1p(t) / xi above.  Near the
  * end point (xi z < -1/2) y = log(1 + xi z) / xi with 1 + xi z formed from
  * x, mu and sigma directly (x - mu split exactly in two parts, one fused
  * multiply-add), so that whether x is inside the support is decided from
@@ -96,10 +97,11 @@
  * points and in the far tails as many as the problem's own conditioning
  * asks.  The bounds hold uniformly in xi, for |xi| from 1e-300 to 1e3, at
  * every distance from the end points, for subnormal sigma and |mu| up to
- * 1e300; the largest error measured against MPFR with glibc is 0.51 of the
- * bound for the distribution side (pdf: 2.04 (1 + kappa) ulps) and 2.95
- * units for the quantiles (docs/gev.md in the source distribution has the
- * table per regime).  lnQ is finite wherever its exact value is a finite
+ * 1e300; the largest error measured against MPFR with glibc, 10^6
+ * samples per regime, is 0.584 of the bound for the distribution side
+ * (pdf: 2.33 (1 + kappa) ulps) and 3.39 units of 2^-53 (...) for the
+ * quantiles, 0.80 of the bound for a subnormal quantile (docs/gev.md in the
+ * source distribution has the table per regime).  lnQ is finite wherever its exact value is a finite
  * double (-y in the far upper tail, where Q underflows), and so is lnpdf.
  *
  * Floating-point environment: the functions neither read nor clear the
