@@ -3,6 +3,7 @@
  * -std=c99 -Wall -Wextra -pedantic -Werror and link against the library. */
 #include <kvt_cdf.h>
 #include <kvt_fit.h>
+#include <kvt_gev.h>
 
 #include <math.h>
 #include <stdio.h>
@@ -67,6 +68,12 @@ int main(void)
                                                            &level) == KVT_FIT_OK &&
                                   level.profile[0] < level.x && level.x < level.profile[1]);
         check("status message", kvt_fit_status_message(KVT_FIT_ALL_EQUAL)[0] != '\0');
+    }
+    {
+        /* The GEV header from C: P(1; 0, 1, xi = 1) = exp(-1/2), and the
+         * upper end point mu - sigma / xi for xi < 0. */
+        check("GEV P", fabs(kvt_cdf_gev_P(1.0, 0.0, 1.0, 1.0) - 0.60653065971263342360) < 1e-16);
+        check("GEV Qinv(0) is the upper end point", kvt_cdf_gev_Qinv(0.0, 0.0, 1.0, -0.5) == 2.0);
     }
     if (failures == 0) {
         printf("C API: all checks passed\n");
