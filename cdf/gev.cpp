@@ -324,7 +324,9 @@ extern "C" double kvt_cdf_gev_hazard(double x, double mu, double sigma, double x
     const double w = std::exp(-y);
     const double e = -xi * y;
     if (std::islessequal(w, 709.0)) {
-        const double h = kvt_cdf_gumbel1_hazard(y, 1.0, 1.0);
+        /* w / expm1(w) as the Gumbel's common path forms it, the Gumbel's
+           own function for a w near 0 */
+        const double h = w >= 0x1p-1000 ? w / std::expm1(w) : kvt_cdf_gumbel1_hazard(y, 1.0, 1.0);
         if (std::islessequal(std::fabs(e), 708.0) && sigma >= 0x1p-300 && sigma <= 0x1p300) {
             const double r = (std::exp(e) * h) / sigma;
             if (r >= DBL_MIN) {
