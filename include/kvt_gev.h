@@ -135,8 +135,8 @@ KVT_API double kvt_cdf_gev_lnPinv(double lp, double mu, double sigma, double xi)
 KVT_API double kvt_cdf_gev_lnQinv(double lq, double mu, double sigma, double xi) KVT_NOEXCEPT;
 
 /*
- * Array forms, one result per element, each the scalar function's result
- * bit for bit (same special values, bound and flags):
+ * Array forms, one result per element, with the scalar functions' special
+ * values and bounds:
  *
  *   kvt_cdf_gev_F_array(in, out, n, mu, sigma, xi)     out[i] = F(in[i], mu, sigma, xi)
  *   kvt_cdf_gev_F_array_ab(in, mu, sigma, xi, out, n)  out[i] = F(in[i], mu[i], sigma[i], xi[i])
@@ -145,7 +145,19 @@ KVT_API double kvt_cdf_gev_lnQinv(double lq, double mu, double sigma, double xi)
  * lnQinv.  n = 0 reads and writes nothing (the pointers may then be null).
  * out may be the same array as any input; each element is read before its
  * result is written; other overlaps are not allowed.  No alignment is
- * required.  Thread safety: as the scalar functions.
+ * required.  In round-to-nearest on x86-64 processors with AVX2 and FMA,
+ * P, Q, lnP, lnQ and the four quantiles take their ordinary elements (valid
+ * parameters with xi != 0 and sigma >= 2^-900, a finite level with
+ * xi z >= -1/2, a probability inside (0, 1) or a negative finite
+ * log-probability with xi y <= 709) through the library's vector log1p or
+ * expm1 and the Gumbel's array functions; such an element can differ from
+ * the scalar result in its last bits (for P at xi = 0.1, 0.7% of uniform
+ * levels; for Qinv 1.8% of uniform probabilities), within the same bound.
+ * Every other element, the density functions, every element in the other
+ * rounding modes and on other processors are the scalar function's result
+ * bit for bit.  A result depends on its element's arguments alone, and the
+ * two forms give the same bits for the same arguments.  Thread safety: as
+ * the scalar functions.
  */
 KVT_API void kvt_cdf_gev_P_array(const double *in, double *out, size_t n, double mu, double sigma,
                                  double xi) KVT_NOEXCEPT;

@@ -340,46 +340,124 @@ TEST(GevSpecialValues, ZeroShapeIsTheGumbelBitForBit)
 }
 
 // ---------------------------------------------------------------------------
-// Array forms: each element the scalar result bit for bit, in place too.
+// Array forms: on the vector path an ordinary element may differ from the
+// scalar result in its last bits, within the same bound; every other
+// element is the scalar result bit for bit; the two forms agree bit for bit.
 
-TEST(GevArrays, ElementsAreTheScalarResults)
+struct Array {
+    Gev f;
+    void (*same)(const double*, double*, size_t, double, double, double);
+    void (*each)(const double*, const double*, const double*, const double*, double*, size_t);
+};
+
+const Array kArrays[] = {
+    {Gev::P, kvt_cdf_gev_P_array, kvt_cdf_gev_P_array_ab},
+    {Gev::Q, kvt_cdf_gev_Q_array, kvt_cdf_gev_Q_array_ab},
+    {Gev::lnP, kvt_cdf_gev_lnP_array, kvt_cdf_gev_lnP_array_ab},
+    {Gev::lnQ, kvt_cdf_gev_lnQ_array, kvt_cdf_gev_lnQ_array_ab},
+    {Gev::pdf, kvt_cdf_gev_pdf_array, kvt_cdf_gev_pdf_array_ab},
+    {Gev::lnpdf, kvt_cdf_gev_lnpdf_array, kvt_cdf_gev_lnpdf_array_ab},
+    {Gev::hazard, kvt_cdf_gev_hazard_array, kvt_cdf_gev_hazard_array_ab},
+    {Gev::Pinv, kvt_cdf_gev_Pinv_array, kvt_cdf_gev_Pinv_array_ab},
+    {Gev::Qinv, kvt_cdf_gev_Qinv_array, kvt_cdf_gev_Qinv_array_ab},
+    {Gev::lnPinv, kvt_cdf_gev_lnPinv_array, kvt_cdf_gev_lnPinv_array_ab},
+    {Gev::lnQinv, kvt_cdf_gev_lnQinv_array, kvt_cdf_gev_lnQinv_array_ab},
+};
+
+// An array element against MPFR where it can be measured, against the
+// scalar result bit for bit elsewhere (special values, end points, NaN).
+void expect_element(Gev f, double v, double mu, double sigma, double xi, double got, const char* what)
 {
-    struct Array {
-        kvt_oracle::GevFunction scalar;
-        void (*same)(const double*, double*, size_t, double, double, double);
-        void (*each)(const double*, const double*, const double*, const double*, double*, size_t);
-    };
-    const Array arrays[] = {
-        {kvt_cdf_gev_P, kvt_cdf_gev_P_array, kvt_cdf_gev_P_array_ab},
-        {kvt_cdf_gev_Q, kvt_cdf_gev_Q_array, kvt_cdf_gev_Q_array_ab},
-        {kvt_cdf_gev_lnP, kvt_cdf_gev_lnP_array, kvt_cdf_gev_lnP_array_ab},
-        {kvt_cdf_gev_lnQ, kvt_cdf_gev_lnQ_array, kvt_cdf_gev_lnQ_array_ab},
-        {kvt_cdf_gev_pdf, kvt_cdf_gev_pdf_array, kvt_cdf_gev_pdf_array_ab},
-        {kvt_cdf_gev_lnpdf, kvt_cdf_gev_lnpdf_array, kvt_cdf_gev_lnpdf_array_ab},
-        {kvt_cdf_gev_hazard, kvt_cdf_gev_hazard_array, kvt_cdf_gev_hazard_array_ab},
-        {kvt_cdf_gev_Pinv, kvt_cdf_gev_Pinv_array, kvt_cdf_gev_Pinv_array_ab},
-        {kvt_cdf_gev_Qinv, kvt_cdf_gev_Qinv_array, kvt_cdf_gev_Qinv_array_ab},
-        {kvt_cdf_gev_lnPinv, kvt_cdf_gev_lnPinv_array, kvt_cdf_gev_lnPinv_array_ab},
-        {kvt_cdf_gev_lnQinv, kvt_cdf_gev_lnQinv_array, kvt_cdf_gev_lnQinv_array_ab},
-    };
-    const std::vector<double> in = {-3.0, -0.5, 0.0, 0.25, 0.9, 1.0, 7.0, -kInf, kInf, kNaN, -0.0, 1e-300};
-    const std::vector<double> mu = {0.0, 1.0, -2.0, 0.5, 0.0, 3.0, 1e10, 0.0, 0.0, 0.0, 1.0, 0.0};
-    const std::vector<double> sigma = {1.0, 2.0, 0.5, 1e-310, 1.0, -1.0, 3.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-    const std::vector<double> xi = {0.3, -0.3, 0.0, 1e-200, 5.0, 0.1, -1.0, 0.2, -0.2, 0.1, -0.0, -5.0};
+    const auto& e = gev_functions()[static_cast<int>(f)];
+    const auto m = gev_measure(f, v, mu, sigma, xi, got);
+    if (std::isnan(m.error)) {
+        EXPECT_PRED_FORMAT2(SameDouble, got, e.fn(v, mu, sigma, xi))
+            << what << " " << describe(e.name, GevSample{v, mu, sigma, xi}, v);
+    } else {
+        EXPECT_LE(m.error, m.allowed) << what << " " << describe(e.name, GevSample{v, mu, sigma, xi}, v) << " = "
+                                      << hex(got) << ", want " << hex(m.want);
+    }
+}
+
+TEST(GevArrays, EveryRegimeWithinTheBound)
+{
+    const size_t n = kSamples < 100 ? 24 : 160; // more than one chunk of the vector path
+    for (const auto& regime : kvt_oracle::gev_regimes()) {
+        for (const Array& a : kArrays) {
+            std::mt19937_64 rng(kvt_oracle::sample_seed(29, static_cast<std::uint64_t>(a.f), 0));
+            std::vector<double> in(n), mu(n), sigma(n), xi(n), out(n), same(n), repeated(n);
+            for (size_t i = 0; i < n; ++i) {
+                const GevSample s = regime.draw(rng);
+                in[i] = kvt_oracle::gev_argument(a.f, s);
+                mu[i] = s.mu;
+                sigma[i] = s.sigma;
+                xi[i] = s.xi;
+            }
+            a.each(in.data(), mu.data(), sigma.data(), xi.data(), out.data(), n);
+            a.same(in.data(), same.data(), n, mu[0], sigma[0], xi[0]);
+            const std::vector<double> mu0(n, mu[0]), sigma0(n, sigma[0]), xi0(n, xi[0]);
+            a.each(in.data(), mu0.data(), sigma0.data(), xi0.data(), repeated.data(), n);
+            for (size_t i = 0; i < n; ++i) {
+                expect_element(a.f, in[i], mu[i], sigma[i], xi[i], out[i], regime.name);
+                expect_element(a.f, in[i], mu[0], sigma[0], xi[0], same[i], regime.name);
+                EXPECT_PRED_FORMAT2(SameDouble, same[i], repeated[i]) << regime.name << " " << i;
+            }
+        }
+    }
+}
+
+TEST(GevArrays, SpecialElementsInPlaceAndEmpty)
+{
+    // the last two: xi y just past 709, where expm1 overflows but the
+    // quantile (about e^712 / 100) does not
+    const std::vector<double> in = {-3.0, -0.5, 0.0, 0.25, 0.9, 1.0, 7.0, -kInf, kInf, kNaN, -0.0, 1e-300, 2.0, -1.0,
+                                    8.1e-4, 1.0 - 8.1e-4};
+    const std::vector<double> mu = {0.0, 1.0, -2.0, 0.5, 0.0, 3.0, 1e10, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    const std::vector<double> sigma = {1.0, 2.0, 0.5, 1e-310, 1.0, -1.0, 3.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, kNaN,
+                                       1.0, 1.0};
+    const std::vector<double> xi = {0.3, -0.3, 0.0, 1e-200, 5.0, 0.1, -1.0, 0.2, -0.2, 0.1, -0.0, -5.0, 0.5, 0.5,
+                                    100.0, 100.0};
     const size_t n = in.size();
-    for (const Array& a : arrays) {
-        std::vector<double> out(n), each(n);
-        a.same(in.data(), out.data(), n, 0.5, 2.0, -0.25);
-        a.each(in.data(), mu.data(), sigma.data(), xi.data(), each.data(), n);
-        std::vector<double> inplace = in;
+    for (const Array& a : kArrays) {
+        std::vector<double> out(n), inplace = in;
+        a.each(in.data(), mu.data(), sigma.data(), xi.data(), out.data(), n);
         a.each(inplace.data(), mu.data(), sigma.data(), xi.data(), inplace.data(), n);
         for (size_t i = 0; i < n; ++i) {
-            EXPECT_PRED_FORMAT2(SameDouble, out[i], a.scalar(in[i], 0.5, 2.0, -0.25)) << i;
-            EXPECT_PRED_FORMAT2(SameDouble, each[i], a.scalar(in[i], mu[i], sigma[i], xi[i])) << i;
-            EXPECT_PRED_FORMAT2(SameDouble, inplace[i], each[i]) << i;
+            expect_element(a.f, in[i], mu[i], sigma[i], xi[i], out[i], "special");
+            EXPECT_PRED_FORMAT2(SameDouble, inplace[i], out[i]) << i;
         }
         a.same(nullptr, nullptr, 0, 0.5, 2.0, -0.25); // n = 0 touches nothing
         a.each(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    }
+}
+
+// In the directed rounding modes every element is the scalar result.
+TEST(GevArrays, DirectedRoundingGivesTheScalarBits)
+{
+    const std::vector<double> level = {-1.0, 0.3, 2.0, 5.0, 12.0};
+    const std::vector<double> probability = {1e-5, 0.1, 0.5, 0.9, 0.999};
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        for (const Array& a : kArrays) {
+            const auto& e = gev_functions()[static_cast<int>(a.f)];
+            std::vector<double> in = e.quantile ? probability : level;
+            if (a.f == Gev::lnPinv || a.f == Gev::lnQinv) {
+                for (double& v : in) {
+                    v = std::log(v);
+                }
+            }
+            std::vector<double> out(in.size()), want(in.size());
+            const int old = std::fegetround();
+            std::fesetround(mode);
+            a.same(in.data(), out.data(), in.size(), 0.5, 2.0, 0.2);
+            for (size_t i = 0; i < in.size(); ++i) {
+                volatile double v = in[i];
+                want[i] = e.fn(v, 0.5, 2.0, 0.2);
+            }
+            std::fesetround(old);
+            for (size_t i = 0; i < in.size(); ++i) {
+                EXPECT_PRED_FORMAT2(SameDouble, out[i], want[i]) << e.name << " mode " << mode << " " << in[i];
+            }
+        }
     }
 }
 

@@ -7,7 +7,7 @@
 Copies the tracked tree to a scratch directory, builds it once (Release),
 then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
 cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, fit/gumbel1_fit.cpp,
-cdf/gev_core.h or cdf/gev.cpp,
+cdf/gev_core.h, cdf/gev.cpp or cdf/gev_array.cpp,
 or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
 r/src/fit.c, judged by its R CMD check alone),
@@ -590,6 +590,16 @@ GEV_MODULE_MUTANTS = [
      "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n", False),
 ]
 
+GEV_ARRAY_MUTANTS = [
+    ("GEV arrays: the vector path up to the end point",
+     "if (std::isfinite(zj) && std::isfinite(tj) && tj >= -0.5) {",
+     "if (std::isfinite(zj) && std::isfinite(tj) && tj > -1.0) {", False),
+    ("GEV arrays: y = z on the vector path below |t| < 2^-20",
+     "y[j] = !ordinary[j] || std::fabs(t[j]) < 0x1p-60 ?", "y[j] = !ordinary[j] || std::fabs(t[j]) < 0x1p-20 ?",
+     False),
+    ("GEV arrays: the quantile's expm1 past its overflow", "sj <= 709.0;", "sj <= 1e300;", False),
+]
+
 # The library's own tests: not the packages' checks, nor the snippets of the
 # README and the guide that run on the installed packages (they need the
 # packages' checks as fixtures, so without them they fail whatever the
@@ -604,6 +614,7 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("cdf/array_kernels.h", ARRAY_MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_fit.cpp", FIT_MUTANTS, LIBRARY_TESTS),
            ("cdf/gev_core.h", GEV_MUTANTS, LIBRARY_TESTS), ("cdf/gev.cpp", GEV_MODULE_MUTANTS, LIBRARY_TESTS),
+           ("cdf/gev_array.cpp", GEV_ARRAY_MUTANTS, LIBRARY_TESTS),
            ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
            ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
            ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]
