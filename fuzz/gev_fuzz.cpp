@@ -16,7 +16,8 @@
 //   - at xi = +-0 the bits of the Gumbel location/scale functions;
 //   - the quantiles of P(v) and Q(v) in [lower end, upper end], and back
 //     to v within the two bounds combined where that is well conditioned;
-//   - each array form gives the scalar result.
+//   - each array form gives the scalar result, or on the vector path one
+//     as close as the roundings allow.
 
 #include "same_double.h"
 
@@ -96,6 +97,23 @@ int support_side(double v, double mu, double sigma, double xi)
     return xi > 0 ? -1 : 1;
 }
 
+// How far an array element on the vector path may be from the scalar
+// result: both are within the bound, so by about twice its size, here
+// taken generously from the condition on y (distribution side) or the
+// scale of the quantile.
+double array_tolerance(Gev f, double v, double mu, double sigma, double xi, double r)
+{
+    const bool quantile = f == kvt_cdf_gev_Pinv || f == kvt_cdf_gev_Qinv || f == kvt_cdf_gev_lnPinv ||
+                          f == kvt_cdf_gev_lnQinv;
+    if (quantile) {
+        return 0x1p-40 * (std::fabs(r) + std::fabs(mu) + 1e3 * sigma);
+    }
+    const double w = -kvt_cdf_gev_lnP(v, mu, sigma, xi);
+    const double z = (v - mu) / sigma;
+    return 0x1p-40 * std::fabs(r) * (1.0 + w + std::fabs(xi)) * (std::fabs(z) + std::fabs(std::log(w)) + 50.0) +
+           0x1p-1060;
+}
+
 void check(double v, double mu, double sigma, double xi)
 {
     const bool ok = valid(mu, sigma, xi);
@@ -109,8 +127,9 @@ void check(double v, double mu, double sigma, double xi)
         }
         double a = 0.0;
         e.array(&v, &a, 1, mu, sigma, xi);
-        if (!same_double(a, r)) {
-            fail("the array form gives the scalar result", e.name, v, mu, sigma, xi, a);
+        if (!same_double(a, r) && !(std::isfinite(r) && std::fabs(a - r) <= array_tolerance(e.f, v, mu, sigma, xi, r))) {
+            fail("the array form gives the scalar result, or one as close as the roundings allow", e.name, v, mu,
+                 sigma, xi, a);
         }
     }
     if (!ok || std::isnan(v)) {
