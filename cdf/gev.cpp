@@ -328,9 +328,9 @@ extern "C" double kvt_cdf_gev_hazard(double x, double mu, double sigma, double x
            own function for a w near 0 */
         const double h = w >= 0x1p-1000 ? w / std::expm1(w) : kvt_cdf_gumbel1_hazard(y, 1.0, 1.0);
         if (std::islessequal(std::fabs(e), 708.0) && sigma >= 0x1p-300 && sigma <= 0x1p300) {
-            const double r = (std::exp(e) * h) / sigma;
-            if (r >= DBL_MIN) {
-                return r;
+            const double hr = (std::exp(e) * h) / sigma;
+            if (hr >= DBL_MIN) {
+                return hr;
             }
         }
         return exp_over_sigma(e + std::log(h), sigma);
