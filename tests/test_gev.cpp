@@ -14,6 +14,10 @@
 #include <kvt_cdf.h>
 #include <kvt_gev.h>
 
+#include "../cdf/gev_core.h"
+
+#include <mpfr.h>
+
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
@@ -124,6 +128,44 @@ TEST(GevAccuracy, AcrossTheEndPoint)
         EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_lnpdf(outside, mu, sigma, xi), -kInf);
         EXPECT_PRED_FORMAT2(SameDouble, kvt_cdf_gev_hazard(outside, mu, sigma, xi), lower ? 0.0 : kInf);
     }
+}
+
+// The shared reduced variable and its derivative in xi (cdf/gev_core.h,
+// which the fit uses) against MPFR: y = log1p(xi z) / xi within 4 ulps and
+// dy/dxi = (z / (1 + xi z) - y) / xi within 2^-44 relatively, for every
+// shape from 1e-300 up, on both sides of the Gumbel.
+TEST(GevCore, ReducedVariableAndItsShapeDerivative)
+{
+    const double zs[] = {-0.9, -0.3, 0.001, 0.7, 3.0, 40.0};
+    const double shapes[] = {1e-300, 1e-30, 1e-8, 1e-3, 0.05, 0.124, 0.126, 0.4, 1.0};
+    mpfr_t mz, mx, t, y, d, u;
+    // 1300 bits: z / (1 + xi z) - y cancels to |xi z| of its terms, and xi z is down to 1e-300
+    mpfr_inits2(1300, mz, mx, t, y, d, u, static_cast<mpfr_ptr>(nullptr));
+    for (double z : zs) {
+        for (double magnitude : shapes) {
+            for (double xi : {magnitude, -magnitude}) {
+                if (!(1.0 + xi * z > 0.05)) {
+                    continue; // the derivative's condition grows without bound at the end point
+                }
+                mpfr_set_d(mz, z, MPFR_RNDN);
+                mpfr_set_d(mx, xi, MPFR_RNDN);
+                mpfr_mul(t, mx, mz, MPFR_RNDN);
+                mpfr_log1p(y, t, MPFR_RNDN);
+                mpfr_div(y, y, mx, MPFR_RNDN); // y
+                mpfr_add_ui(u, t, 1, MPFR_RNDN);
+                mpfr_div(d, mz, u, MPFR_RNDN);
+                mpfr_sub(d, d, y, MPFR_RNDN);
+                mpfr_div(d, d, mx, MPFR_RNDN); // dy/dxi
+                const double want_y = mpfr_get_d(y, MPFR_RNDN), want_d = mpfr_get_d(d, MPFR_RNDN);
+                const double got_y = kvt_detail::gev_reduced(z, xi), got_d = kvt_detail::gev_reduced_dxi(z, xi);
+                EXPECT_LE(std::fabs(got_y - want_y), 4.0 * 0x1p-53 * std::fabs(want_y)) << z << ", " << xi;
+                EXPECT_LE(std::fabs(got_d - want_d), 0x1p-44 * std::fabs(want_d)) << z << ", " << xi << ": "
+                                                                                  << hex(got_d) << " want "
+                                                                                  << hex(want_d);
+            }
+        }
+    }
+    mpfr_clears(mz, mx, t, y, d, u, static_cast<mpfr_ptr>(nullptr));
 }
 
 // ---------------------------------------------------------------------------
