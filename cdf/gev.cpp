@@ -25,7 +25,7 @@
  *      says whether x is inside the support; at or beyond the end point y
  *      is -inf (xi > 0) or +inf (xi < 0), and step 3 gives 0 or 1 exactly.
  *      A sigma below 2^-900 is scaled by 2^600 with x and mu first (exact),
- *      so that those parts are not subnormal.
+ *      so that those terms are not subnormal.
  *   3. P, Q, lnP and lnQ are the standard Gumbel functions at y, a = b = 1
  *      (kvt_cdf_gumbel1_*(y, 1, 1)): Q is -expm1(-w), w = exp(-y), never
  *      1 - P, and lnQ is finite wherever its exact value is (-y where w
@@ -35,7 +35,7 @@
  *      exp(-xi y) h / sigma, h = w / expm1(w) the standard Gumbel hazard.
  *      Where a factor leaves the range of normal doubles (subnormal sigma,
  *      far tails, large |xi y|) the exponent is reduced by powers of two
- *      (k ln 2 in two parts) and the result scaled by 2^(k - e_sigma), so
+ *      (k ln 2 as a high and a low term) and the result scaled by 2^(k - e_sigma), so
  *      it rounds only where it is itself subnormal.  Exactly at the upper
  *      end point the density is its limit (0, 1 / sigma or +inf by xi).
  *   5. The quantiles: the standard Gumbel quantile y of the probability
@@ -135,7 +135,7 @@ double reduced(double x, double mu, double sigma, double xi) noexcept
 {
     if (sigma < 0x1p-900 && std::isless(std::fabs(x), 0x1p100) && std::isless(std::fabs(mu), 0x1p100)) {
         /* a tiny sigma: the level, the location and the scale scaled alike
-           by 2^600 (exact), so that the parts of 1 + xi z near the end
+           by 2^600 (exact), so that the terms of 1 + xi z near the end
            point are not subnormal */
         x *= 0x1p600;
         mu *= 0x1p600;

@@ -36,7 +36,7 @@
  * every such t, so there is no switch to a Gumbel approximation at small
  * |xi|), and as log1p(t) / xi above.  Near the
  * end point (xi z < -1/2) y = log(1 + xi z) / xi with 1 + xi z formed from
- * x, mu and sigma directly (x - mu split exactly in two parts, one fused
+ * x, mu and sigma directly (x - mu split exactly into a sum of two doubles, one fused
  * multiply-add), so that whether x is inside the support is decided from
  * the arguments, not from the rounded z.  The quantiles take the standard
  * Gumbel quantile y of the probability and z = y (expm1(xi y) / (xi y)),
