@@ -7,6 +7,10 @@
 //   libmvec  the closed form vectorised onto glibc's vector math library
 //            (array_libmvec.cpp; x86-64 only)
 //   copy     memcpy of the same bytes (n doubles in, n doubles out)
+//   ls       kvt_cdf_gumbel1_F_ls_array(x, out, n, mu, beta), the
+//            location/scale form of the same job (x - mu or mu + the
+//            quantile around the native array call)
+//   ls_scalar a loop of kvt_cdf_gumbel1_F_ls calls
 //
 //   array_bench [google-benchmark flags]     then a table of median ratios
 //
@@ -55,27 +59,31 @@ struct Function {
     ArrayFn array;
     ScalarFn scalar;
     ArrayFn mvec;
+    ArrayFn ls;
+    ScalarFn ls_scalar;
 };
+
+#define KVT_LS(F) kvt_cdf_gumbel1_##F##_ls_array, kvt_cdf_gumbel1_##F##_ls
 
 const Function kFunctions[] = {
 #if defined(KVT_BENCH_LIBMVEC)
-    {"P", Input::level, kvt_cdf_gumbel1_P_array, kvt_cdf_gumbel1_P, mvec_P},
-    {"Q", Input::level, kvt_cdf_gumbel1_Q_array, kvt_cdf_gumbel1_Q, mvec_Q},
-    {"Pinv", Input::probability, kvt_cdf_gumbel1_Pinv_array, kvt_cdf_gumbel1_Pinv, mvec_Pinv},
-    {"Qinv", Input::probability, kvt_cdf_gumbel1_Qinv_array, kvt_cdf_gumbel1_Qinv, mvec_Qinv},
+    {"P", Input::level, kvt_cdf_gumbel1_P_array, kvt_cdf_gumbel1_P, mvec_P, KVT_LS(P)},
+    {"Q", Input::level, kvt_cdf_gumbel1_Q_array, kvt_cdf_gumbel1_Q, mvec_Q, KVT_LS(Q)},
+    {"Pinv", Input::probability, kvt_cdf_gumbel1_Pinv_array, kvt_cdf_gumbel1_Pinv, mvec_Pinv, KVT_LS(Pinv)},
+    {"Qinv", Input::probability, kvt_cdf_gumbel1_Qinv_array, kvt_cdf_gumbel1_Qinv, mvec_Qinv, KVT_LS(Qinv)},
 #else
-    {"P", Input::level, kvt_cdf_gumbel1_P_array, kvt_cdf_gumbel1_P, nullptr},
-    {"Q", Input::level, kvt_cdf_gumbel1_Q_array, kvt_cdf_gumbel1_Q, nullptr},
-    {"Pinv", Input::probability, kvt_cdf_gumbel1_Pinv_array, kvt_cdf_gumbel1_Pinv, nullptr},
-    {"Qinv", Input::probability, kvt_cdf_gumbel1_Qinv_array, kvt_cdf_gumbel1_Qinv, nullptr},
+    {"P", Input::level, kvt_cdf_gumbel1_P_array, kvt_cdf_gumbel1_P, nullptr, KVT_LS(P)},
+    {"Q", Input::level, kvt_cdf_gumbel1_Q_array, kvt_cdf_gumbel1_Q, nullptr, KVT_LS(Q)},
+    {"Pinv", Input::probability, kvt_cdf_gumbel1_Pinv_array, kvt_cdf_gumbel1_Pinv, nullptr, KVT_LS(Pinv)},
+    {"Qinv", Input::probability, kvt_cdf_gumbel1_Qinv_array, kvt_cdf_gumbel1_Qinv, nullptr, KVT_LS(Qinv)},
 #endif
-    {"lnP", Input::level, kvt_cdf_gumbel1_lnP_array, kvt_cdf_gumbel1_lnP, nullptr},
-    {"lnQ", Input::level, kvt_cdf_gumbel1_lnQ_array, kvt_cdf_gumbel1_lnQ, nullptr},
-    {"pdf", Input::level, kvt_cdf_gumbel1_pdf_array, kvt_cdf_gumbel1_pdf, nullptr},
-    {"lnpdf", Input::level, kvt_cdf_gumbel1_lnpdf_array, kvt_cdf_gumbel1_lnpdf, nullptr},
-    {"hazard", Input::level, kvt_cdf_gumbel1_hazard_array, kvt_cdf_gumbel1_hazard, nullptr},
-    {"lnPinv", Input::log_probability, kvt_cdf_gumbel1_lnPinv_array, kvt_cdf_gumbel1_lnPinv, nullptr},
-    {"lnQinv", Input::log_probability, kvt_cdf_gumbel1_lnQinv_array, kvt_cdf_gumbel1_lnQinv, nullptr},
+    {"lnP", Input::level, kvt_cdf_gumbel1_lnP_array, kvt_cdf_gumbel1_lnP, nullptr, KVT_LS(lnP)},
+    {"lnQ", Input::level, kvt_cdf_gumbel1_lnQ_array, kvt_cdf_gumbel1_lnQ, nullptr, KVT_LS(lnQ)},
+    {"pdf", Input::level, kvt_cdf_gumbel1_pdf_array, kvt_cdf_gumbel1_pdf, nullptr, KVT_LS(pdf)},
+    {"lnpdf", Input::level, kvt_cdf_gumbel1_lnpdf_array, kvt_cdf_gumbel1_lnpdf, nullptr, KVT_LS(lnpdf)},
+    {"hazard", Input::level, kvt_cdf_gumbel1_hazard_array, kvt_cdf_gumbel1_hazard, nullptr, KVT_LS(hazard)},
+    {"lnPinv", Input::log_probability, kvt_cdf_gumbel1_lnPinv_array, kvt_cdf_gumbel1_lnPinv, nullptr, KVT_LS(lnPinv)},
+    {"lnQinv", Input::log_probability, kvt_cdf_gumbel1_lnQinv_array, kvt_cdf_gumbel1_lnQinv, nullptr, KVT_LS(lnQinv)},
 };
 
 std::vector<double> inputs(Input input, std::size_t n)
@@ -92,8 +100,8 @@ std::vector<double> inputs(Input input, std::size_t n)
     return v;
 }
 
-enum class Variant { array, scalar, libmvec, copy };
-const char* const kVariantNames[] = {"array", "scalar", "libmvec", "copy"};
+enum class Variant { array, scalar, libmvec, copy, ls, ls_scalar };
+const char* const kVariantNames[] = {"array", "scalar", "libmvec", "copy", "ls", "ls_scalar"};
 
 void run(benchmark::State& state, const Function& f, Variant v)
 {
@@ -115,6 +123,14 @@ void run(benchmark::State& state, const Function& f, Variant v)
             break;
         case Variant::copy:
             std::memcpy(out.data(), in.data(), n * sizeof(double));
+            break;
+        case Variant::ls:
+            f.ls(in.data(), out.data(), n, kMu, kBeta);
+            break;
+        case Variant::ls_scalar:
+            for (std::size_t i = 0; i < n; ++i) {
+                out[i] = f.ls_scalar(in[i], kMu, kBeta);
+            }
             break;
         }
         benchmark::DoNotOptimize(out.data());
@@ -146,9 +162,11 @@ class Ratios : public benchmark::ConsoleReporter {
     void print() const
     {
         std::printf("\nns per element (median), and ratios: scalar loop / array (goal >= 3), array / libmvec form "
-                    "(goal <= 1.2 for P and Pinv), array / copy\n");
-        std::printf("%-6s %9s %8s %8s %8s %8s %14s %14s %12s\n", "fn", "n", "array", "scalar", "libmvec", "copy",
-                    "scalar/array", "array/libmvec", "array/copy");
+                    "(goal <= 1.2 for P and Pinv), array / copy, location/scale array / native array, "
+                    "location/scale scalar loop / native scalar loop\n");
+        std::printf("%-6s %9s %8s %8s %8s %8s %8s %9s %14s %14s %12s %9s %15s\n", "fn", "n", "array", "scalar",
+                    "libmvec", "copy", "ls", "ls_scalar", "scalar/array", "array/libmvec", "array/copy", "ls/array",
+                    "ls_scalar/scalar");
         for (const Function& f : kFunctions) {
             for (const long n : {1000L, 100000L, 10000000L}) {
                 auto get = [&](Variant v) {
@@ -157,12 +175,12 @@ class Ratios : public benchmark::ConsoleReporter {
                     return it == per_element_.end() ? NAN : it->second;
                 };
                 const double a = get(Variant::array), s = get(Variant::scalar), m = get(Variant::libmvec),
-                             c = get(Variant::copy);
+                             c = get(Variant::copy), l = get(Variant::ls), ls = get(Variant::ls_scalar);
                 if (std::isnan(a)) {
                     continue;
                 }
-                std::printf("%-6s %9ld %8.3f %8.3f %8.3f %8.3f %14.2f %14.2f %12.2f\n", f.name, n, a, s, m, c, s / a,
-                            a / m, a / c);
+                std::printf("%-6s %9ld %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %14.2f %14.2f %12.2f %9.2f %15.2f\n",
+                            f.name, n, a, s, m, c, l, ls, s / a, a / m, a / c, l / a, ls / s);
             }
         }
     }
@@ -176,7 +194,8 @@ class Ratios : public benchmark::ConsoleReporter {
 int main(int argc, char** argv)
 {
     for (const Function& f : kFunctions) {
-        for (const Variant v : {Variant::array, Variant::scalar, Variant::libmvec, Variant::copy}) {
+        for (const Variant v :
+             {Variant::array, Variant::scalar, Variant::libmvec, Variant::copy, Variant::ls, Variant::ls_scalar}) {
             if (v == Variant::libmvec && f.mvec == nullptr) {
                 continue;
             }

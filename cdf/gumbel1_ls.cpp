@@ -82,6 +82,7 @@
 
 #include "ieee_guard.h"
 #include "kvt_cdf.h"
+#include "status_flags.h"
 
 #include <cfenv>
 #include <cfloat>
@@ -142,7 +143,7 @@ constexpr double kLn2 = 0x1.62e42fefa39efp-1;
 constexpr double kHugeLocation = 0x1p969;
 
 // The flags that a call keeps only where a result shows them.
-constexpr int kResultFlags = FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO;
+using kvt_detail::kResultFlags;
 
 // Elements per native call: with one location and scale (8 KiB, in the
 // first-level cache with the results), and per element (seven arrays).
@@ -171,7 +172,7 @@ void raise_invalid() noexcept
 // been done when fetestexcept is called.
 void keep_shown_flags(int before, const double* out, size_t n) noexcept
 {
-    const int raised = std::fetestexcept(kResultFlags) & ~before;
+    const int raised = kvt_detail::result_flags_raised() & ~before;
     if (raised == 0) {
         return;
     }
@@ -184,7 +185,7 @@ void keep_shown_flags(int before, const double* out, size_t n) noexcept
         }
     }
     if ((raised & ~shown) != 0) {
-        std::feclearexcept(raised & ~shown);
+        kvt_detail::clear_result_flags(raised & ~shown);
     }
 }
 
@@ -265,7 +266,7 @@ double scalar_ls(Function f, double x, double mu, double beta) noexcept
     // The arguments pass through memory, so that no arithmetic on them is
     // done before the flags are read.
     volatile double arguments[3] = {x, mu, beta};
-    const int before = std::fetestexcept(kResultFlags);
+    const int before = kvt_detail::result_flags_raised();
     x = arguments[0];
     mu = arguments[1];
     beta = arguments[2];
@@ -360,7 +361,7 @@ bool evaluate_block(Function f, const double* x, const double* mu, const double*
 void array_ls(Function f, const double* x, double* out, size_t n, double mu, double beta) noexcept
 {
     volatile double parameters[2] = {mu, beta};
-    const int before = std::fetestexcept(kResultFlags);
+    const int before = kvt_detail::result_flags_raised();
     mu = parameters[0];
     beta = parameters[1];
     if (n == 0) {
@@ -405,7 +406,7 @@ void array_ls(Function f, const double* x, double* out, size_t n, double mu, dou
 void array_ab_ls(Function f, const double* x, const double* mu, const double* beta, double* out,
                  size_t n) noexcept
 {
-    const int before = std::fetestexcept(kResultFlags);
+    const int before = kvt_detail::result_flags_raised();
     Reciprocal r = {1.0, 1.0};
     bool invalid_raised = false;
     for (size_t i = 0; i < n; i += kBlock) {

@@ -54,6 +54,7 @@
 
 #include "ieee_guard.h"
 #include "kvt_cdf.h"
+#include "status_flags.h"
 
 #include <cfenv>
 #include <cfloat>
@@ -80,7 +81,7 @@ constexpr double kEntropyShiftLo = 0x1.e9346f8fe0405p-54;
 constexpr double kEntropyZeroHi = 0x1.a7035f54510f4p-3;
 constexpr double kEntropyZeroLo = 0x1.6cb52cc3e126bp-57;
 
-constexpr int kResultFlags = FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO;
+using kvt_detail::kResultFlags;
 
 bool valid(double mu, double beta) noexcept
 {
@@ -99,7 +100,7 @@ double invalid_parameters(double mu, double beta) noexcept
 // Clears the flags of kResultFlags raised since `before` that r does not show.
 double keep_shown_flags(int before, double r) noexcept
 {
-    const int raised = std::fetestexcept(kResultFlags) & ~before;
+    const int raised = kvt_detail::result_flags_raised() & ~before;
     if (raised != 0) {
         int shown = 0;
         if (std::isinf(r)) {
@@ -108,7 +109,7 @@ double keep_shown_flags(int before, double r) noexcept
             shown = FE_UNDERFLOW;
         }
         if ((raised & ~shown) != 0) {
-            std::feclearexcept(raised & ~shown);
+            kvt_detail::clear_result_flags(raised & ~shown);
         }
     }
     return r;
@@ -148,6 +149,10 @@ double shifted(double mu, double beta, double c_hi, double c_lo) noexcept
 {
     const double p = c_hi * beta;
     const double e = std::fma(c_hi, beta, -p) + c_lo * beta;
+    const double sum = mu + p;
+    if (std::isinf(sum)) { // beyond DBL_MAX: the two-sum's error term would be NaN, raising invalid
+        return sum;
+    }
     const DoubleDouble s = two_sum(mu, p);
     return s.hi + (s.lo + e);
 }
@@ -376,7 +381,7 @@ double raw_moment(int n, double mu, double beta) noexcept
 double moment_ls(double order, double mu, double beta) noexcept
 {
     volatile double arguments[3] = {order, mu, beta};
-    const int before = std::fetestexcept(kResultFlags);
+    const int before = kvt_detail::result_flags_raised();
     order = arguments[0];
     mu = arguments[1];
     beta = arguments[2];
@@ -403,7 +408,7 @@ double moment_ls(double order, double mu, double beta) noexcept
 double summary(double (*f)(double, double) noexcept, double mu, double beta) noexcept
 {
     volatile double arguments[2] = {mu, beta};
-    const int before = std::fetestexcept(kResultFlags);
+    const int before = kvt_detail::result_flags_raised();
     mu = arguments[0];
     beta = arguments[1];
     if (!valid(mu, beta)) {

@@ -1435,4 +1435,126 @@ double gev_argument(Gev g, const GevSample& s)
     }
 }
 
+
+// ---------------------------------------------------------------------------
+// The location/scale functions.
+
+namespace {
+
+struct LsMpfr {
+    mpfr_t v;
+    LsMpfr() { mpfr_init2(v, kExactBits); }
+    explicit LsMpfr(double d) : LsMpfr() { mpfr_set_d(v, d, MPFR_RNDN); }
+    ~LsMpfr() { mpfr_clear(v); }
+    LsMpfr(const LsMpfr&) = delete;
+    LsMpfr& operator=(const LsMpfr&) = delete;
+    double get() const { return mpfr_get_d(v, MPFR_RNDN); }
+};
+
+} // namespace
+
+LocationScaleExact location_scale_exact(LocationScale f, double x, double mu, double beta)
+{
+    LsMpfr z, w, t, r, b(beta), m(mu), lnb;
+    mpfr_log(lnb.v, b.v, MPFR_RNDN);
+    if (f >= LocationScale::Pinv) {
+        mpfr_set_d(t.v, x, MPFR_RNDN);
+        switch (f) {
+        case LocationScale::Pinv:
+            mpfr_log(t.v, t.v, MPFR_RNDN);
+            break;
+        case LocationScale::Qinv:
+            mpfr_neg(t.v, t.v, MPFR_RNDN);
+            mpfr_log1p(t.v, t.v, MPFR_RNDN);
+            break;
+        case LocationScale::lnQinv: // ln(1 - e^lq) = log1p(-exp(lq))
+            mpfr_exp(t.v, t.v, MPFR_RNDN);
+            mpfr_neg(t.v, t.v, MPFR_RNDN);
+            mpfr_log1p(t.v, t.v, MPFR_RNDN);
+            break;
+        default:
+            break;
+        }
+        mpfr_neg(t.v, t.v, MPFR_RNDN);
+        mpfr_log(t.v, t.v, MPFR_RNDN);
+        mpfr_mul(t.v, t.v, b.v, MPFR_RNDN);
+        mpfr_sub(r.v, m.v, t.v, MPFR_RNDN);
+        return {r.get(), 0.0};
+    }
+    mpfr_set_d(z.v, x, MPFR_RNDN);
+    mpfr_sub(z.v, z.v, m.v, MPFR_RNDN);
+    mpfr_div(z.v, z.v, b.v, MPFR_RNDN);
+    mpfr_neg(w.v, z.v, MPFR_RNDN);
+    mpfr_exp(w.v, w.v, MPFR_RNDN); // w = e^-z, 0 or inf beyond MPFR's range
+    const double zd = z.get(), wd = w.get();
+    const double az = std::fabs(zd) + 2.0;
+    double kappa = 0.0;
+    switch (f) {
+    case LocationScale::P:
+        mpfr_neg(r.v, w.v, MPFR_RNDN);
+        mpfr_exp(r.v, r.v, MPFR_RNDN);
+        kappa = wd * az;
+        break;
+    case LocationScale::Q:
+        mpfr_neg(r.v, w.v, MPFR_RNDN);
+        mpfr_expm1(r.v, r.v, MPFR_RNDN);
+        mpfr_neg(r.v, r.v, MPFR_RNDN);
+        kappa = (wd < 1e-300 ? 1.0 : wd / std::expm1(wd)) * az;
+        break;
+    case LocationScale::lnP:
+        mpfr_neg(r.v, w.v, MPFR_RNDN);
+        kappa = az;
+        break;
+    case LocationScale::lnQ:
+        if (zd > 600.0) { // ln Q = -z - w / 2 + ..., w < e^-600
+            mpfr_div_2ui(t.v, w.v, 1, MPFR_RNDN);
+            mpfr_add(r.v, z.v, t.v, MPFR_RNDN);
+            mpfr_neg(r.v, r.v, MPFR_RNDN);
+        } else {
+            mpfr_neg(r.v, w.v, MPFR_RNDN);
+            mpfr_expm1(r.v, r.v, MPFR_RNDN);
+            mpfr_neg(r.v, r.v, MPFR_RNDN);
+            mpfr_log(r.v, r.v, MPFR_RNDN);
+        }
+        kappa = (wd < 1e-300 ? 1.0 : wd / std::expm1(wd)) * az / std::fabs(r.get());
+        break;
+    case LocationScale::pdf: // exp(-z - w - ln beta)
+    case LocationScale::lnpdf:
+        mpfr_add(r.v, z.v, w.v, MPFR_RNDN);
+        mpfr_add(r.v, r.v, lnb.v, MPFR_RNDN);
+        mpfr_neg(r.v, r.v, MPFR_RNDN);
+        if (f == LocationScale::pdf) {
+            mpfr_exp(r.v, r.v, MPFR_RNDN);
+            kappa = std::fabs(1.0 - wd) * az;
+        } else {
+            // the absolute term 3 2^-53 (|ln a| + |ln w|) of the native bound, in ulps of the result
+            const double lnpdf = r.get();
+            kappa = std::fabs(1.0 - wd) * az / std::fabs(lnpdf) +
+                    (std::fabs(lnb.get()) + std::fabs(zd)) / std::fabs(lnpdf);
+        }
+        break;
+    case LocationScale::hazard:
+        if (wd < 0x1p-200) { // (1 - w / 2) / beta
+            mpfr_div_2ui(t.v, w.v, 1, MPFR_RNDN);
+            mpfr_ui_sub(r.v, 1, t.v, MPFR_RNDN);
+            mpfr_div(r.v, r.v, b.v, MPFR_RNDN);
+        } else if (wd > 100.0) { // w e^-w / beta, e^-w below 2^-144
+            mpfr_add(r.v, z.v, w.v, MPFR_RNDN);
+            mpfr_add(r.v, r.v, lnb.v, MPFR_RNDN);
+            mpfr_neg(r.v, r.v, MPFR_RNDN);
+            mpfr_exp(r.v, r.v, MPFR_RNDN);
+        } else {
+            mpfr_expm1(t.v, w.v, MPFR_RNDN);
+            mpfr_div(r.v, w.v, t.v, MPFR_RNDN);
+            mpfr_div(r.v, r.v, b.v, MPFR_RNDN);
+        }
+        kappa = std::fabs(1.0 - (wd < 1e-300 ? 1.0 : wd > 700 ? wd : wd * std::exp(wd) / std::expm1(wd))) * az;
+        break;
+    default:
+        break;
+    }
+    return {r.get(), kappa};
+}
+
+
 } // namespace kvt_oracle

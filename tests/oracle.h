@@ -260,6 +260,23 @@ const std::vector<GevRegime>& gev_regimes();
 // range is a valid argument; the measure is exact for it).  The level itself
 // for the distribution side.
 double gev_argument(Gev f, const GevSample& s);
+// The location/scale functions F_ls(x, mu, beta): the exact value at the
+// exact standard level z = (x - mu) / beta of the double arguments
+// (w = e^-z), at kExactBits:
+//   P = exp(-w), Q = -expm1(-w), lnP = -w, lnQ = ln(-expm1(-w)),
+//   pdf = w e^-w / beta, lnpdf = -ln beta - z - w, hazard = w / (e^w - 1) / beta,
+// and a quantile as mu - beta ln(-t), t = ln p, log1p(-q), lp or
+// log1p(-e^lq), with MPFR's exponent range standing in where w leaves it.
+
+enum class LocationScale { P, Q, lnP, lnQ, pdf, lnpdf, hazard, Pinv, Qinv, lnPinv, lnQinv };
+
+struct LocationScaleExact {
+    double value; // the exact value rounded to double
+    double kappa; // the native bound's condition at a x = z (0 for the quantiles); for lnpdf
+                  // with the absolute term in units of the result
+};
+
+LocationScaleExact location_scale_exact(LocationScale f, double x, double mu, double beta);
 
 // Frees MPFR's caches of the calling thread; call before a worker thread
 // that used the oracle ends.

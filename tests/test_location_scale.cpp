@@ -4,22 +4,21 @@
 // -1e300 to 1e300 and beta from the smallest subnormal to DBL_MAX; the
 // validity rule and the flags of every function.
 //
-// The exact value of a function is computed at the exact standard level
-// z = (x - mu) / beta of the double arguments (w = e^-z):
-//   P = exp(-w), Q = -expm1(-w), lnP = -w, lnQ = ln(-expm1(-w)),
-//   pdf = w e^-w / beta, lnpdf = -ln beta - z - w, hazard = w / (e^w - 1) / beta,
-// and a quantile as mu - beta ln(-t), t = ln p, log1p(-q), lp, or
-// ln(1 - e^lq).  The bounds are those of include/kvt_cdf.h: (c + 2) (1 +
+// The exact values are the oracle's (kvt_oracle::location_scale_exact, at
+// the exact standard level z = (x - mu) / beta of the double arguments).
+// The bounds are those of include/kvt_cdf.h: (c + 2) (1 +
 // kappa) ulps for a distribution function or density (kappa at a x = z, c
 // the native constant), and (c + 2) 2^-53 (|x| + |mu| + beta) for a
 // quantile.
 
+#include "oracle.h"
 #include "support.h"
 
 #include <kvt_cdf.h>
 
 #include <mpfr.h>
 
+#include <cerrno>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
@@ -47,7 +46,7 @@ int samples()
 }
 
 enum class Kind { distribution, density, quantile };
-enum class Which { P, Q, lnP, lnQ, pdf, lnpdf, hazard, Pinv, Qinv, lnPinv, lnQinv };
+using Which = kvt_oracle::LocationScale;
 
 using Scalar = double (*)(double, double, double);
 using Array = void (*)(const double*, double*, size_t, double, double);
@@ -86,115 +85,6 @@ struct Mpfr {
     double get() const { return mpfr_get_d(v, MPFR_RNDN); }
 };
 
-// The exact value rounded to double and its condition kappa (0 for the
-// quantiles), or NaN where the exact value is no finite double.
-struct Exact {
-    double value, kappa;
-};
-
-Exact exact(Which f, double x, double mu, double beta)
-{
-    Mpfr z, w, t, r, b(beta), m(mu), lnb;
-    mpfr_log(lnb.v, b.v, MPFR_RNDN);
-    if (f >= Which::Pinv) {
-        mpfr_set_d(t.v, x, MPFR_RNDN);
-        switch (f) {
-        case Which::Pinv:
-            mpfr_log(t.v, t.v, MPFR_RNDN);
-            break;
-        case Which::Qinv:
-            mpfr_neg(t.v, t.v, MPFR_RNDN);
-            mpfr_log1p(t.v, t.v, MPFR_RNDN);
-            break;
-        case Which::lnQinv: // ln(1 - e^lq) = log1p(-exp(lq))
-            mpfr_exp(t.v, t.v, MPFR_RNDN);
-            mpfr_neg(t.v, t.v, MPFR_RNDN);
-            mpfr_log1p(t.v, t.v, MPFR_RNDN);
-            break;
-        default:
-            break;
-        }
-        mpfr_neg(t.v, t.v, MPFR_RNDN);
-        mpfr_log(t.v, t.v, MPFR_RNDN);
-        mpfr_mul(t.v, t.v, b.v, MPFR_RNDN);
-        mpfr_sub(r.v, m.v, t.v, MPFR_RNDN);
-        return {r.get(), 0.0};
-    }
-    mpfr_set_d(z.v, x, MPFR_RNDN);
-    mpfr_sub(z.v, z.v, m.v, MPFR_RNDN);
-    mpfr_div(z.v, z.v, b.v, MPFR_RNDN);
-    mpfr_neg(w.v, z.v, MPFR_RNDN);
-    mpfr_exp(w.v, w.v, MPFR_RNDN); // w = e^-z, 0 or inf beyond MPFR's range
-    const double zd = z.get(), wd = w.get();
-    const double az = std::fabs(zd) + 2.0;
-    double kappa = 0.0;
-    switch (f) {
-    case Which::P:
-        mpfr_neg(r.v, w.v, MPFR_RNDN);
-        mpfr_exp(r.v, r.v, MPFR_RNDN);
-        kappa = wd * az;
-        break;
-    case Which::Q:
-        mpfr_neg(r.v, w.v, MPFR_RNDN);
-        mpfr_expm1(r.v, r.v, MPFR_RNDN);
-        mpfr_neg(r.v, r.v, MPFR_RNDN);
-        kappa = (wd < 1e-300 ? 1.0 : wd / std::expm1(wd)) * az;
-        break;
-    case Which::lnP:
-        mpfr_neg(r.v, w.v, MPFR_RNDN);
-        kappa = az;
-        break;
-    case Which::lnQ:
-        if (zd > 600.0) { // ln Q = -z - w / 2 + ..., w < e^-600
-            mpfr_div_2ui(t.v, w.v, 1, MPFR_RNDN);
-            mpfr_add(r.v, z.v, t.v, MPFR_RNDN);
-            mpfr_neg(r.v, r.v, MPFR_RNDN);
-        } else {
-            mpfr_neg(r.v, w.v, MPFR_RNDN);
-            mpfr_expm1(r.v, r.v, MPFR_RNDN);
-            mpfr_neg(r.v, r.v, MPFR_RNDN);
-            mpfr_log(r.v, r.v, MPFR_RNDN);
-        }
-        kappa = (wd < 1e-300 ? 1.0 : wd / std::expm1(wd)) * az / std::fabs(r.get());
-        break;
-    case Which::pdf: // exp(-z - w - ln beta)
-    case Which::lnpdf:
-        mpfr_add(r.v, z.v, w.v, MPFR_RNDN);
-        mpfr_add(r.v, r.v, lnb.v, MPFR_RNDN);
-        mpfr_neg(r.v, r.v, MPFR_RNDN);
-        if (f == Which::pdf) {
-            mpfr_exp(r.v, r.v, MPFR_RNDN);
-            kappa = std::fabs(1.0 - wd) * az;
-        } else {
-            // the absolute term 3 2^-53 (|ln a| + |ln w|) of the native bound, in ulps of the result
-            const double lnpdf = r.get();
-            kappa = std::fabs(1.0 - wd) * az / std::fabs(lnpdf) +
-                    (std::fabs(lnb.get()) + std::fabs(zd)) / std::fabs(lnpdf);
-        }
-        break;
-    case Which::hazard:
-        if (wd < 0x1p-200) { // (1 - w / 2) / beta
-            mpfr_div_2ui(t.v, w.v, 1, MPFR_RNDN);
-            mpfr_ui_sub(r.v, 1, t.v, MPFR_RNDN);
-            mpfr_div(r.v, r.v, b.v, MPFR_RNDN);
-        } else if (wd > 100.0) { // w e^-w / beta, e^-w below 2^-144
-            mpfr_add(r.v, z.v, w.v, MPFR_RNDN);
-            mpfr_add(r.v, r.v, lnb.v, MPFR_RNDN);
-            mpfr_neg(r.v, r.v, MPFR_RNDN);
-            mpfr_exp(r.v, r.v, MPFR_RNDN);
-        } else {
-            mpfr_expm1(t.v, w.v, MPFR_RNDN);
-            mpfr_div(r.v, w.v, t.v, MPFR_RNDN);
-            mpfr_div(r.v, r.v, b.v, MPFR_RNDN);
-        }
-        kappa = std::fabs(1.0 - (wd < 1e-300 ? 1.0 : wd > 700 ? wd : wd * std::exp(wd) / std::expm1(wd))) * az;
-        break;
-    default:
-        break;
-    }
-    return {r.get(), kappa};
-}
-
 double ulp_of(double v)
 {
     const double a = std::fabs(v);
@@ -216,7 +106,7 @@ struct Error {
 
 Error error_of(const Entry& e, double x, double mu, double beta, double got)
 {
-    const Exact want = exact(e.which, x, mu, beta);
+    const kvt_oracle::LocationScaleExact want = kvt_oracle::location_scale_exact(e.which, x, mu, beta);
     if (!std::isfinite(want.value) || std::isnan(want.kappa)) {
         return {NAN, NAN};
     }
@@ -484,6 +374,34 @@ TEST(LocationScale, OrdinaryResultsRaiseOnlyInexact)
     }
 }
 
+// errno stays as it was for an ordinary result, and flags raised before the
+// call stay raised where the call clears what its own steps raised (1 / beta
+// subnormal, halves, a subnormal beta).
+TEST(LocationScale, KeepsErrnoAndTheCallersFlags)
+{
+    const struct {
+        double x, mu, beta;
+    } cases[] = {{1e308, 0.0, 0x1.8p1023}, {1e308, -1e308, 1e308}, {1e-310, 0.0, 1e-310}};
+    for (const Entry& e : kEntries) {
+        for (const auto& c : cases) {
+            const double x = e.kind == Kind::quantile ? 0.3 : c.x;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            std::feraiseexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO);
+            errno = 0;
+            double r = e.ls(x, c.mu, c.beta), ra, rab;
+            e.ls_array(&x, &ra, 1, c.mu, c.beta);
+            e.ls_array_ab(&x, &c.mu, &c.beta, &rab, 1);
+            EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO),
+                      FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO)
+                << e.name << " x=" << hex(x) << " beta=" << hex(c.beta);
+            if (std::isnormal(r) && std::isnormal(ra) && std::isnormal(rab)) {
+                EXPECT_EQ(errno, 0) << e.name << " x=" << hex(x) << " beta=" << hex(c.beta);
+            }
+        }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 // ---------------------------------------------------------------------------
 // Moments against MPFR: gamma, zeta(k) and the cumulant recursion at 320 bits.
 
@@ -659,6 +577,12 @@ TEST(LocationScale, MomentsSpecialCases)
     // the variance overflows only where its value does
     EXPECT_TRUE(std::isinf(kvt_cdf_gumbel1_variance_ls(0.0, 1.05e154)));
     EXPECT_TRUE(std::isfinite(kvt_cdf_gumbel1_variance_ls(0.0, 1.04e154)));
+    // the mean and the median overflow where theirs do, to an infinity with overflow
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(kvt_cdf_gumbel1_mean_ls(1.7e308, DBL_MAX), INFINITY);
+    EXPECT_EQ(kvt_cdf_gumbel1_median_ls(1.7e308, DBL_MAX), INFINITY);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), FE_OVERFLOW);
+    EXPECT_DOUBLE_EQ(kvt_cdf_gumbel1_mean_ls(-1.7e308, DBL_MAX), -1.7e308 + 0x1.2788cfc6fb619p-1 * DBL_MAX);
     const double orders[] = {-1.0, 0.5, 1025.0, INFINITY};
     for (double o : orders) {
         std::feclearexcept(FE_ALL_EXCEPT);

@@ -6,8 +6,9 @@
 
 Copies the tracked tree to a scratch directory, builds it once (Release),
 then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
-cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, fit/gumbel1_fit.cpp,
-cdf/gev_core.h, cdf/gev.cpp or cdf/gev_array.cpp,
+cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, cdf/gumbel1_ls.cpp,
+cdf/gumbel1_moments.cpp, fit/gumbel1_fit.cpp, cdf/gev_core.h, cdf/gev.cpp or
+cdf/gev_array.cpp,
 or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
 r/src/fit.c, judged by its R CMD check alone),
@@ -513,8 +514,10 @@ UFUNC_MUTANTS = [
      "            loop->scalar_parameters", "gather(xs, x + i * steps[0], steps[0], m - 1);\n"
      "            loop->scalar_parameters", False),
     ("b read from a", "memcpy(&bv, b, sizeof bv);", "memcpy(&bv, a, sizeof bv);", False),
-    ("output stride not checked", "if (steps[0] == dsize && steps[3] == dsize) {",
-     "if (steps[0] == dsize) {", False),
+    ("output stride not checked", "if (contiguous(x, steps[0]) && contiguous(out, steps[3])) {",
+     "if (contiguous(x, steps[0])) {", False),
+    ("a moment through the wrong function", '{"std", kvt_cdf_gumbel1_sd_ls_array_ab}',
+     '{"std", kvt_cdf_gumbel1_variance_ls_array_ab}', False),
 ]
 FIT_BINDING_MUTANTS = [
     ("NaN omitted under every policy", "if (!(omit && v != v)) {", "if (!(v != v)) {", False),
@@ -522,31 +525,25 @@ FIT_BINDING_MUTANTS = [
      "*(double *)p[FA_VAR_BETA] = fit.cov[0][0];", False),
 ]
 
-# The R package's compiled code: the conversion to the library's parameters,
-# R's conventions and the fit's errors.  Checked by the R package's test alone.
+# The R package's compiled code: the library's location/scale functions, R's
+# conventions and the fit's errors.  Checked by the R package's test alone.
 R_MUTANTS = [
-    ("R: P through b = exp(loc / scale)", "    f->array(y, y, (size_t)n, a, 1.0);",
-     "    f->array(x, y, (size_t)n, a, exp(loc * a));", False),
-    ("R: quantile through b = exp(loc / scale)", "    f->array(x, y, (size_t)n, a, 1.0);\n"
-     "    for (R_xlen_t i = 0; i < n; i++)\n      y[i] = loc + y[i];",
-     "    f->array(x, y, (size_t)n, a, exp(loc * a));\n"
-     "    for (R_xlen_t i = 0; i < n; i++)\n      y[i] = 0.0 + y[i];", False),
     ("R: NA argument gives NaN", "return (ISNA(x) || ISNA(loc) || ISNA(scale)) ? NA_REAL : R_NaN;",
      "return R_NaN;", False),
-    ("R: zero scale accepted in the element loop", "    } else if (!(si > 0.0)) {",
-     "    } else if (si < 0.0) {", False),
+    ("R: recycled elements with the first parameters", "  f->array_ab(xs, ls, ss, y, (size_t)m);",
+     "  f->array(xs, y, (size_t)m, ls[0], ss[0]);", False),
     ("R: recycling restarts in each block",
      "      naflag |= gumbel1_block(", "      ix = il = is = 0;\n      naflag |= gumbel1_block(", False),
     ("R: attributes of the location first", "  if (n == nx)\n    SHALLOW_DUPLICATE_ATTRIB(sy, sx);",
      "  if (n == nl)\n    SHALLOW_DUPLICATE_ATTRIB(sy, sloc);", False),
     ("R: lower.tail ignored", "f[lower != 0][logp != 0]", "f[1][logp != 0]", False),
-    ("R: draws through the lower-tail quantile", "qinv = GUMBEL1(Qinv, QUANTILE, 0.5);",
-     "qinv = GUMBEL1(Pinv, QUANTILE, 0.5);", False),
-    ("R: draws without the location", "          y[i + j] = ls[j] + y[i + j];",
-     "          y[i + j] = y[i + j];", False),
-    ("R: subnormal scale through a = inf", "  if (!(a <= DBL_MAX)) {\n    for", "  if (0) {\n    for", False),
-    ("R: log density of a subnormal scale without ln 2^64",
-     "    return y + TINY_SHIFT * 0x1.62e42fefa39efp-1;", "    return y;", False),
+    ("R: quantile domain not checked", "  if (f->quantile && !(x >= f->p_end[0] && x <= f->p_end[1]))",
+     "  if (0)", False),
+    ("R: no warning for a NaN made from numbers", "  return ISNAN(*y);\n}", "  return 0;\n}", False),
+    ("R: draws through the lower-tail quantile", "kvt_cdf_gumbel1_Qinv_ls_array_ab(u, ls, ss, y + i, (size_t)m);",
+     "kvt_cdf_gumbel1_Pinv_ls_array_ab(u, ls, ss, y + i, (size_t)m);", False),
+    ("R: a draw taken for invalid parameters",
+     "u[j] = kvt_cdf_gumbel1_valid_ls(ls[j], ss[j]) ? unif_rand() : 0.5;", "u[j] = unif_rand();", False),
 ]
 
 R_FIT_MUTANTS = [
@@ -554,6 +551,39 @@ R_FIT_MUTANTS = [
      "(double)fit->index);\n  if (status == KVT_FIT_BAD_WEIGHT)", False),
     ("R: weights dropped from the fit", "  const double *w = isNull(sw) ? NULL : REAL_RO(sw);\n  int status;",
      "  const double *w = NULL;\n  int status;", False),
+]
+
+# The location/scale functions and the moments (cdf/gumbel1_ls.cpp,
+# cdf/gumbel1_moments.cpp).
+LS_MUTANTS = [
+    ("ls: no halves where x - mu overflows",
+     "    if (std::isinf(z) && std::isfinite(x)) {\n        return halved(f, false, x, mu, beta);",
+     "    if (false) {\n        return halved(f, false, x, mu, beta);", False),
+    ("ls: log density of a tiny scale without 64 ln 2", "        return y + kTinyShiftLn2;",
+     "        return y;", False),
+    ("ls: invalid parameters raise nothing", "    std::feraiseexcept(FE_INVALID);\n}", "}", False),
+    ("ls: NaN parameters raise invalid", "    return !std::isnan(mu) && !std::isnan(beta);\n}\n\nvoid",
+     "    return true;\n}\n\nvoid", False),
+    ("ls: an infinite scale accepted",
+     "return std::isfinite(mu) && std::isgreater(beta, 0.0) && std::islessequal(beta, DBL_MAX);",
+     "return std::isfinite(mu) && std::isgreater(beta, 0.0);", False),
+    ("ls: flags of the steps kept",
+     "    if ((raised & ~shown) != 0) {\n        kvt_detail::clear_result_flags(raised & ~shown);",
+     "    if (false) {\n        kvt_detail::clear_result_flags(raised & ~shown);", False),
+    ("ls: the caller's flags cleared", "kvt_detail::clear_result_flags(raised & ~shown);",
+     "std::feclearexcept(kResultFlags);", False),
+    ("ls: per-element parameters from the first element", "            f.array_ab(z, a, b, y, m);",
+     "            f.array(z, y, m, a[0], 1.0);", False),
+]
+MOMENT_MUTANTS = [
+    ("moments: the mean without the constant's low part", "return shifted(mu, beta, kEulerGamma, kEulerGammaLo);",
+     "return shifted(mu, beta, kEulerGamma, 0.0);", False),
+    ("moments: the entropy as ln beta + 1 + gamma everywhere", "    if (beta >= 0x1p-1000 && beta <= 0x1p1000) {",
+     "    if (false) {", False),
+    ("moments: the mean's overflow as NaN", "    if (std::isinf(sum)) {", "    if (false) {", False),
+    ("moments: the raw moment in doubles", "    if (std::isfinite(r)) {\n        return r;\n    }",
+     "    if (std::isfinite(r)) {\n        return raw_moment_in_doubles(n, mu, beta);\n    }", False),
+    ("moments: order 1025 accepted", "constexpr int kMaxOrder = 1024;", "constexpr int kMaxOrder = 1025;", False),
 ]
 
 R_TESTS = "-R '^r\\.package_check$'"
@@ -615,6 +645,8 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_fit.cpp", FIT_MUTANTS, LIBRARY_TESTS),
            ("cdf/gev_core.h", GEV_MUTANTS, LIBRARY_TESTS), ("cdf/gev.cpp", GEV_MODULE_MUTANTS, LIBRARY_TESTS),
            ("cdf/gev_array.cpp", GEV_ARRAY_MUTANTS, LIBRARY_TESTS),
+           ("cdf/gumbel1_ls.cpp", LS_MUTANTS, LIBRARY_TESTS),
+           ("cdf/gumbel1_moments.cpp", MOMENT_MUTANTS, LIBRARY_TESTS),
            ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
            ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
            ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]

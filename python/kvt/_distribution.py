@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: MIT
 """The type-1 Gumbel distribution in location/scale form.
 
-Every method is a private ufunc of kvt._ufuncs whose C (src/location_scale.c)
-does the location/scale arithmetic over the library's native functions: a
+Every method is a private ufunc of kvt._ufuncs over the C library's
+location/scale functions (kvt_cdf_gumbel1_F_ls and the moments
+kvt_cdf_gumbel1_M_ls), which hold the arithmetic and the validity rule: a
 level x of Gumbel(loc, scale) is x - loc of the distribution with a = 1 /
-scale and b = 1, a quantile is loc plus the quantile of that one, and a
-subnormal scale is rescaled by 2^64.  b = exp(loc / scale) is never formed,
-so any finite loc works, loc / scale > 709.78 (where b overflows) included.
+scale and b = 1, a quantile is loc plus the quantile of that one.  b =
+exp(loc / scale) is never formed, so any finite loc works, loc / scale >
+709.78 (where b overflows) included.
 """
 import numpy as np
 
@@ -37,11 +38,12 @@ class Gumbel:
 
     The parameters are valid where loc is finite and 0 < scale < inf, from
     the smallest subnormal scale to DBL_MAX; elsewhere (scale 0, negative,
-    infinite or NaN, loc infinite or NaN) every method gives NaN, without a
-    warning, and rvs raises ValueError.  The results are those of the
-    library's functions in the native form with a = 1 / scale and b = 1, at
-    x - loc, so they are exact to the library's bounds for the shifted
-    level; an ordinary result raises no floating-point warning, even under
+    infinite or NaN, loc infinite or NaN) every method gives NaN, with
+    numpy's "invalid value" warning (under numpy.errstate) unless loc or
+    scale is itself a NaN, and rvs raises ValueError.  The results are those
+    of the library's location/scale functions, bit for bit, so they are
+    exact to the library's bounds for the shifted level; an ordinary result
+    raises no floating-point warning, even under
     numpy.errstate(all="raise").
     """
 
@@ -103,8 +105,13 @@ class Gumbel:
         return self._at(_ufuncs._ls_isf_from_log, logq)
 
     def median(self):
-        """The median, ppf(0.5)."""
-        return self.ppf(0.5)
+        """The median loc - ln(ln 2) scale, to an ulp (ppf(0.5) has the
+        quantiles' bound)."""
+        return _ufuncs._ls_median(self.loc, self.scale)
+
+    def mode(self):
+        """The mode, loc."""
+        return _ufuncs._ls_mode(self.loc, self.scale)
 
     # -- moments ------------------------------------------------------------
     def mean(self):
@@ -141,7 +148,8 @@ class Gumbel:
     def moment(self, order):
         """The raw moment E[X^order] for a whole order >= 0 (or an array of
         them), from the cumulants of X in double-double arithmetic in the
-        extension's C: within an ulp or two.  Orders up to 1024."""
+        library (kvt_cdf_gumbel1_moment_ls): within a few ulps.  Orders up
+        to 1024."""
         order = real_array(order, "order")
         if np.ma.isMaskedArray(order) or not np.all((order >= 0) & (order == np.floor(order))):
             raise ValueError("order must be a whole number >= 0")
@@ -248,7 +256,7 @@ def _unfrozen(name):
 
 
 for _name in ("cdf", "sf", "logcdf", "logsf", "pdf", "logpdf", "hazard", "ppf", "isf", "ppf_from_log",
-              "isf_from_log", "moment", "interval", "mean", "var", "std", "median", "entropy", "support",
+              "isf_from_log", "moment", "interval", "mean", "var", "std", "median", "mode", "entropy", "support",
               "skewness", "kurtosis"):
     setattr(GumbelFamily, _name, _unfrozen(_name))
 

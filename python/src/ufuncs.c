@@ -18,9 +18,14 @@
  * numpy.errstate like numpy.log(-1).  An ordinary result raises inexact
  * alone, which numpy does not report.
  *
- * The functions of kvt.Gumbel in location/scale form (location_scale.c)
- * are private ufuncs of the same kind, _ls_M(x, loc, scale) for a method M,
- * and the moments and the validity test of the parameters _ls_M(loc, scale).
+ * The functions of kvt.Gumbel are private ufuncs of the same kind over the
+ * library's location/scale functions (kvt_cdf_gumbel1_F_ls_array and
+ * _ls_array_ab, which hold the arithmetic and the validity rule):
+ * _ls_M(x, loc, scale) for a method M, and the moments and the validity
+ * test of the parameters _ls_M(loc, scale) (kvt_cdf_gumbel1_M_ls_array_ab,
+ * kvt_cdf_gumbel1_valid_ls).  Invalid parameters raise invalid in the
+ * library (unless one is a NaN), which numpy reports as for the native
+ * functions.
  */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -34,9 +39,12 @@
 
 #include <kvt_cdf.h>
 
-#include "location_scale.h"
+typedef void (*kvt_array_function)(const double *, double *, size_t, double, double);
+typedef void (*kvt_array_ab_function)(const double *, const double *, const double *, double *, size_t);
+typedef void (*kvt_moment_function)(const double *, const double *, double *, size_t);
 
-/* The data of a loop: the two array forms of a library function. */
+/* The data of a loop: the two array forms of a library function, in the
+ * native form or the location/scale one (the same signatures). */
 struct kvt_loop_data {
     kvt_array_function scalar_parameters;
     kvt_array_ab_function array_parameters;
@@ -60,8 +68,16 @@ static void scatter(char *to, npy_intp step, const double *from, npy_intp m)
     }
 }
 
+/* Whether p can be read as a contiguous array of doubles: a stride of one
+ * double and the alignment of one (the location/scale forms read their
+ * arguments as doubles). */
+static int contiguous(const char *p, npy_intp step)
+{
+    return step == (npy_intp)sizeof(double) && (uintptr_t)p % sizeof(double) == 0;
+}
+
 /*
- * (x, a, b) -> out, any strides.  Every element goes through the library's
+ * (x, a, b) -> out, any strides, and likewise (x, loc, scale) -> out.  Every element goes through the library's
  * array functions, whose result for an element depends on its arguments alone: contiguous data
  * are passed as they are, strided data in gathered blocks, so layout,
  * strides and broadcasting change no bit.  Scalar a and b (stride 0) take
@@ -73,13 +89,12 @@ static void loop_ddd_d(char **args, const npy_intp *dimensions, const npy_intp *
     const npy_intp n = dimensions[0];
     const char *x = args[0], *a = args[1], *b = args[2];
     char *out = args[3];
-    const npy_intp dsize = (npy_intp)sizeof(double);
     double xs[KVT_BLOCK], as[KVT_BLOCK], bs[KVT_BLOCK], outs[KVT_BLOCK];
     if (steps[1] == 0 && steps[2] == 0) {
         double av, bv;
         memcpy(&av, a, sizeof av);
         memcpy(&bv, b, sizeof bv);
-        if (steps[0] == dsize && steps[3] == dsize) {
+        if (contiguous(x, steps[0]) && contiguous(out, steps[3])) {
             loop->scalar_parameters((const double *)x, (double *)out, (size_t)n, av, bv);
             return;
         }
@@ -91,7 +106,7 @@ static void loop_ddd_d(char **args, const npy_intp *dimensions, const npy_intp *
         }
         return;
     }
-    if (steps[0] == dsize && steps[1] == dsize && steps[2] == dsize && steps[3] == dsize) {
+    if (contiguous(x, steps[0]) && contiguous(a, steps[1]) && contiguous(b, steps[2]) && contiguous(out, steps[3])) {
         loop->array_parameters((const double *)x, (const double *)a, (const double *)b, (double *)out,
                                (size_t)n);
         return;
@@ -106,70 +121,17 @@ static void loop_ddd_d(char **args, const npy_intp *dimensions, const npy_intp *
     }
 }
 
-/* Whether p can be read as a contiguous array of doubles: a stride of one
- * double and the alignment of one (the library needs none, the location
- * and scale code reads them as doubles). */
-static int contiguous(const char *p, npy_intp step)
-{
-    return step == (npy_intp)sizeof(double) && (uintptr_t)p % sizeof(double) == 0;
-}
-
-/*
- * (x, loc, scale) -> out, any strides: a function of kvt.Gumbel
- * (location_scale.c), whose result for an element depends on its
- * arguments alone.  Scalar loc and scale take the scalar-parameter form,
- * contiguous data are passed as they are, strided data in gathered blocks.
- */
-static void loop_location_scale(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)
-{
-    const struct kvt_ls_function *f = (const struct kvt_ls_function *)data;
-    const npy_intp n = dimensions[0];
-    const char *x = args[0], *loc = args[1], *scale = args[2];
-    char *out = args[3];
-    double xs[KVT_BLOCK], ls[KVT_BLOCK], ss[KVT_BLOCK], outs[KVT_BLOCK];
-    if (steps[1] == 0 && steps[2] == 0) {
-        double lv, sv;
-        memcpy(&lv, loc, sizeof lv);
-        memcpy(&sv, scale, sizeof sv);
-        if (contiguous(x, steps[0]) && contiguous(out, steps[3])) {
-            kvt_ls_array(f, (const double *)x, (double *)out, (size_t)n, lv, sv);
-            return;
-        }
-        for (npy_intp i = 0; i < n; i += KVT_BLOCK) {
-            const npy_intp m = n - i < KVT_BLOCK ? n - i : KVT_BLOCK;
-            gather(xs, x + i * steps[0], steps[0], m);
-            kvt_ls_array(f, xs, outs, (size_t)m, lv, sv);
-            scatter(out + i * steps[3], steps[3], outs, m);
-        }
-        return;
-    }
-    if (contiguous(x, steps[0]) && contiguous(loc, steps[1]) && contiguous(scale, steps[2]) &&
-        contiguous(out, steps[3])) {
-        kvt_ls_array_ls(f, (const double *)x, (const double *)loc, (const double *)scale, (double *)out,
-                        (size_t)n);
-        return;
-    }
-    for (npy_intp i = 0; i < n; i += KVT_BLOCK) {
-        const npy_intp m = n - i < KVT_BLOCK ? n - i : KVT_BLOCK;
-        gather(xs, x + i * steps[0], steps[0], m);
-        gather(ls, loc + i * steps[1], steps[1], m);
-        gather(ss, scale + i * steps[2], steps[2], m);
-        kvt_ls_array_ls(f, xs, ls, ss, outs, (size_t)m);
-        scatter(out + i * steps[3], steps[3], outs, m);
-    }
-}
-
 /* (loc, scale) -> out: a moment of kvt.Gumbel, in gathered blocks. */
 static void loop_moment(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data)
 {
-    const enum kvt_ls_moment moment = *(const enum kvt_ls_moment *)data;
+    const kvt_moment_function moment = *(const kvt_moment_function *)data;
     const npy_intp n = dimensions[0];
     double ls[KVT_BLOCK], ss[KVT_BLOCK], outs[KVT_BLOCK];
     for (npy_intp i = 0; i < n; i += KVT_BLOCK) {
         const npy_intp m = n - i < KVT_BLOCK ? n - i : KVT_BLOCK;
         gather(ls, args[0] + i * steps[0], steps[0], m);
         gather(ss, args[1] + i * steps[1], steps[1], m);
-        kvt_ls_moment_array(moment, ls, ss, outs, (size_t)m);
+        moment(ls, ss, outs, (size_t)m);
         scatter(args[2] + i * steps[2], steps[2], outs, m);
     }
 }
@@ -185,7 +147,7 @@ static void loop_raw_moment(char **args, const npy_intp *dimensions, const npy_i
         gather(os, args[0] + i * steps[0], steps[0], m);
         gather(ls, args[1] + i * steps[1], steps[1], m);
         gather(ss, args[2] + i * steps[2], steps[2], m);
-        kvt_ls_raw_moment_array(os, ls, ss, outs, (size_t)m);
+        kvt_cdf_gumbel1_moment_ls_array_ab(os, ls, ss, outs, (size_t)m);
         scatter(args[3] + i * steps[3], steps[3], outs, m);
     }
 }
@@ -198,7 +160,7 @@ static void loop_valid(char **args, const npy_intp *dimensions, const npy_intp *
         double l, s;
         memcpy(&l, args[0] + i * steps[0], sizeof l);
         memcpy(&s, args[1] + i * steps[1], sizeof s);
-        *(npy_bool *)(args[2] + i * steps[2]) = (npy_bool)kvt_ls_valid(l, s);
+        *(npy_bool *)(args[2] + i * steps[2]) = (npy_bool)kvt_cdf_gumbel1_valid_ls(l, s);
     }
 }
 
@@ -317,37 +279,34 @@ static const struct kvt_ufunc kvt_ufuncs[] = {
 #define KVT_NUFUNCS (sizeof kvt_ufuncs / sizeof kvt_ufuncs[0])
 
 /* The functions of kvt.Gumbel, private to the package: _ls_M(x, loc,
- * scale) for the method M, each named after its method, which numpy's
- * floating-point warnings quote. */
+ * scale) for the method M over the library's F_ls, each named after its
+ * method, which numpy's floating-point warnings quote. */
 struct kvt_ls_ufunc {
     const char *name;
-    struct kvt_ls_function function;
+    struct kvt_loop_data data;
 };
-#define KVT_LS(M, F, kind, pad) {#M, {kvt_cdf_gumbel1_##F##_array, kvt_cdf_gumbel1_##F##_array_ab, kind, pad}}
+#define KVT_LS(M, F) {#M, {kvt_cdf_gumbel1_##F##_ls_array, kvt_cdf_gumbel1_##F##_ls_array_ab}}
 static const struct kvt_ls_ufunc kvt_ls_ufuncs[] = {
-    KVT_LS(cdf, P, KVT_LS_DISTRIBUTION, 0.5),
-    KVT_LS(sf, Q, KVT_LS_DISTRIBUTION, 0.5),
-    KVT_LS(logcdf, lnP, KVT_LS_DISTRIBUTION, 0.5),
-    KVT_LS(logsf, lnQ, KVT_LS_DISTRIBUTION, 0.5),
-    KVT_LS(pdf, pdf, KVT_LS_DENSITY, 0.5),
-    KVT_LS(logpdf, lnpdf, KVT_LS_LOG_DENSITY, 0.5),
-    KVT_LS(hazard, hazard, KVT_LS_DENSITY, 0.5),
-    KVT_LS(ppf, Pinv, KVT_LS_QUANTILE, 0.5),
-    KVT_LS(isf, Qinv, KVT_LS_QUANTILE, 0.5),
-    KVT_LS(ppf_from_log, lnPinv, KVT_LS_QUANTILE, -1.0),
-    KVT_LS(isf_from_log, lnQinv, KVT_LS_QUANTILE, -1.0),
+    KVT_LS(cdf, P),    KVT_LS(sf, Q),    KVT_LS(logcdf, lnP), KVT_LS(logsf, lnQ),
+    KVT_LS(pdf, pdf),  KVT_LS(logpdf, lnpdf), KVT_LS(hazard, hazard), KVT_LS(ppf, Pinv),
+    KVT_LS(isf, Qinv), KVT_LS(ppf_from_log, lnPinv), KVT_LS(isf_from_log, lnQinv),
 };
 #define KVT_NLS (sizeof kvt_ls_ufuncs / sizeof kvt_ls_ufuncs[0])
 
 static const struct {
     const char *name;
-    enum kvt_ls_moment moment;
-} kvt_ls_moments[] = {{"mean", KVT_LS_MEAN},         {"var", KVT_LS_VARIANCE},      {"std", KVT_LS_STD},
-                      {"skewness", KVT_LS_SKEWNESS}, {"kurtosis", KVT_LS_KURTOSIS}, {"entropy", KVT_LS_ENTROPY}};
+    kvt_moment_function moment;
+} kvt_ls_moments[] = {{"mean", kvt_cdf_gumbel1_mean_ls_array_ab},
+                      {"median", kvt_cdf_gumbel1_median_ls_array_ab},
+                      {"mode", kvt_cdf_gumbel1_mode_ls_array_ab},
+                      {"var", kvt_cdf_gumbel1_variance_ls_array_ab},
+                      {"std", kvt_cdf_gumbel1_sd_ls_array_ab},
+                      {"skewness", kvt_cdf_gumbel1_skewness_ls_array_ab},
+                      {"kurtosis", kvt_cdf_gumbel1_kurtosis_ls_array_ab},
+                      {"entropy", kvt_cdf_gumbel1_entropy_ls_array_ab}};
 #define KVT_NMOMENTS (sizeof kvt_ls_moments / sizeof kvt_ls_moments[0])
 
 static PyUFuncGenericFunction loops_ddd_d[] = {loop_ddd_d};
-static PyUFuncGenericFunction loops_location_scale[] = {loop_location_scale};
 static PyUFuncGenericFunction loops_moment[] = {loop_moment};
 static PyUFuncGenericFunction loops_valid[] = {loop_valid};
 static PyUFuncGenericFunction loops_raw_moment[] = {loop_raw_moment};
@@ -396,10 +355,10 @@ PyMODINIT_FUNC PyInit__ufuncs(void)
     }
     char attribute[32];
     for (size_t i = 0; i < KVT_NLS; i++) {
-        ls_data[i][0] = (void *)&kvt_ls_ufuncs[i].function;
+        ls_data[i][0] = (void *)&kvt_ls_ufuncs[i].data;
         snprintf(attribute, sizeof attribute, "_ls_%s", kvt_ls_ufuncs[i].name);
         if (add_ufunc(module, attribute,
-                      PyUFunc_FromFuncAndData(loops_location_scale, ls_data[i], (char *)types_ddd_d, 1, 3, 1,
+                      PyUFunc_FromFuncAndData(loops_ddd_d, ls_data[i], (char *)types_ddd_d, 1, 3, 1,
                                               PyUFunc_None, kvt_ls_ufuncs[i].name,
                                               "(x, loc, scale): the method of kvt.Gumbel.", 0)) < 0) {
             Py_DECREF(module);

@@ -180,8 +180,11 @@ def test_moments_and_median_against_mpmath():
                                     ("var", var1 * s ** 2, 3 * ULP * var1 * s ** 2)):
             got = evaluate(g, method, ordinary=is_ordinary(want))
             check(got, want, bound + 2.0 ** -1074, (method, loc, scale))
-        with np.errstate(all="ignore"):
-            assert g.median() == g.ppf(0.5)
+        # the median loc - ln(ln 2) scale to an ulp, plus the constant's 2^-104 scale
+        want = loc - mpmath.log(mpmath.log(2)) * s
+        got = evaluate(g, "median", ordinary=is_ordinary(want))
+        check(got, want, ULP * abs(want) + 2.0 ** -104 * s + 2.0 ** -1074, ("median", loc, scale))
+        assert evaluate(g, "mode", ordinary=is_ordinary(loc)) == loc
 
 
 def test_subnormal_scale_as_reported():
@@ -321,7 +324,8 @@ def test_interval_support_and_expect():
     with pytest.raises(ValueError, match="one loc and one scale"):
         kvt.Gumbel([0.0, 1.0], 1.0).expect()
     for bad in (kvt.Gumbel(np.nan, 1.0), kvt.Gumbel(0.0, 0.0)):
-        assert np.isnan(bad.moment(2)) and np.isnan(bad.interval(0.5)).all()
+        with np.errstate(invalid="ignore"):
+            assert np.isnan(bad.moment(2)) and np.isnan(bad.interval(0.5)).all()
 
 
 # Every method name of kvt.Gumbel that scipy.stats.gumbel_r has, with its
@@ -393,7 +397,8 @@ NATIVE = {"cdf": (kvt.P, "distribution"), "sf": (kvt.Q, "distribution"), "logcdf
 
 
 def r_package(method, first, loc, scale):
-    """What r/src/distribution.c computes, in numpy over the public ufuncs:
+    """The location/scale arithmetic that the library states, which R's
+    functions get from the library too, in numpy over the public ufuncs:
     F(x - loc, 1 / scale, 1) and loc + F(p, 1 / scale, 1); where 1 / scale
     overflows, z and the scale 2^64 times larger, a density 2^64 times the
     result, a log density plus 64 ln 2, a quantile loc plus 2^-64 times it;
@@ -479,24 +484,35 @@ INVALID_PARAMETERS = [(0.0, 0.0), (0.0, -0.0), (0.0, -1.0), (0.0, -TINY), (0.0, 
 ARGUMENTS = {"cdf": 0.5, "sf": 0.5, "logcdf": 0.5, "logsf": 0.5, "pdf": 0.5, "logpdf": 0.5, "hazard": 0.5,
              "ppf": 0.5, "isf": 0.5, "ppf_from_log": -0.5, "isf_from_log": -0.5}
 ALL_METHODS = [(m, (a,)) for m, a in ARGUMENTS.items()] + [
-    (m, ()) for m in ("mean", "var", "std", "median", "skewness", "kurtosis", "entropy")]
+    (m, ()) for m in ("mean", "var", "std", "median", "mode", "skewness", "kurtosis", "entropy")]
 
 
 @pytest.mark.parametrize("loc, scale", INVALID_PARAMETERS)
-def test_invalid_parameters_give_nan_without_a_warning(loc, scale):
+def test_invalid_parameters_give_nan_and_the_invalid_warning(loc, scale):
+    # The library's rule: NaN, raising invalid (numpy's warning) unless loc
+    # or scale is a NaN, which raises nothing.
     g = kvt.Gumbel(loc, scale)
-    with np.errstate(all="raise"):
-        for method, args in ALL_METHODS:
-            assert np.isnan(getattr(g, method)(*args)), method
-            # also at a special argument, and in an array of several
-            if args:
-                assert np.isnan(getattr(g, method)(np.array([np.inf, -np.inf, 0.0, args[0]]))).all(), method
+    warns = not (np.isnan(loc) or np.isnan(scale))
+    for method, args in ALL_METHODS + [("moment", (3,))]:
+        calls = [args]
+        if args and method != "moment":  # also at special arguments, in an array of several
+            calls.append((np.array([np.inf, -np.inf, 0.0, np.nan, args[0]]),))
+        for call in calls:
+            with np.errstate(all="raise", invalid="ignore"):
+                assert np.isnan(getattr(g, method)(*call)).all(), method
+            with np.errstate(all="raise"):
+                if warns:
+                    with pytest.raises(FloatingPointError, match="invalid value"):
+                        getattr(g, method)(*call)
+                else:
+                    getattr(g, method)(*call)
     with pytest.raises(ValueError, match="Domain error"):
         g.rvs(3, random_state=1)
     # The valid part of an array of parameters is unaffected.
     mixed = kvt.Gumbel([loc, 1200.0], [scale, 350.0])
     for method, args in ALL_METHODS:
-        got = getattr(mixed, method)(*args)
+        with np.errstate(invalid="ignore"):
+            got = getattr(mixed, method)(*args)
         assert np.isnan(got[0]) and got[1] == getattr(kvt.Gumbel(1200.0, 350.0), method)(*args), method
 
 
@@ -574,3 +590,49 @@ def test_rvs_by_inversion_of_open_uniforms(monkeypatch):
     # The sample is the distribution's: its mean within 5 standard errors.
     big = g.rvs(200_000, random_state=11)
     assert abs(big.mean() - g.mean()) < 5 * g.std() / np.sqrt(big.size)
+
+
+# -- the library's bits ---------------------------------------------------------
+
+# Hard cases of the location/scale form: subnormal scales, |loc| near 1e300
+# and beyond, loc / scale past 709.78 (b overflows), x - loc or loc plus the
+# quantile beyond DBL_MAX (halves), 1 / scale subnormal, invalid parameters.
+HARD_PARAMETERS = [(0.0, 1e-310), (0.0, TINY), (1e-320, TINY), (0.0, TINY_SCALE), (1e300, 1e284),
+                   (-1e300, 1e298), (310.0, 0.3), (1e6, 1e-3), (-1.7e308, DBL_MAX), (1.7e308, DBL_MAX),
+                   (-1e308, 1e308), (0.0, 1.5 * 2.0 ** 1022), (1200.0, 350.0), (0.0, 0.0), (np.inf, 1.0),
+                   (np.nan, 1.0), (0.0, -1.0)]
+HARD_LEVELS = [0.0, 1e-310, 3e-323, 1e300 + 1e285, -1e300, 310.5, 1e308, -1e308, 1.7e308, -1.7e308, 1500.0,
+               np.inf, -np.inf, np.nan]
+HARD_PROBABILITIES = [0.0, 1e-300, TINY, 0.01, 0.5, 0.99, 1.0, np.nan]
+LS_NAMES = {"cdf": "P", "sf": "Q", "logcdf": "lnP", "logsf": "lnQ", "pdf": "pdf", "logpdf": "lnpdf",
+            "hazard": "hazard", "ppf": "Pinv", "isf": "Qinv", "ppf_from_log": "lnPinv", "isf_from_log": "lnQinv"}
+LS_MOMENTS = {"mean": "mean", "median": "median", "mode": "mode", "var": "variance", "std": "sd",
+              "skewness": "skewness", "kurtosis": "kurtosis", "entropy": "entropy"}
+
+
+@pytest.mark.parametrize("method", sorted(LS_NAMES))
+def test_methods_are_the_librarys_bits(clib, method):
+    if NATIVE[method][1] == "quantile":
+        first = np.array(HARD_PROBABILITIES)
+        if method.endswith("_from_log"):
+            with np.errstate(divide="ignore"):
+                first = np.log(first)
+    else:
+        first = np.array(HARD_LEVELS)
+    loc, scale = (np.array(v)[:, None] for v in zip(*HARD_PARAMETERS))
+    want = clib.apply(LS_NAMES[method] + "_ls", first, loc, scale)
+    with np.errstate(all="ignore"):
+        # one location and scale per call, per element, and strided
+        for i, (l, s) in enumerate(HARD_PARAMETERS):
+            assert_same_bits(getattr(kvt.Gumbel(l, s), method)(first), want[i])
+        assert_same_bits(getattr(kvt.Gumbel(loc, scale), method)(first), want)
+        assert_same_bits(getattr(kvt.Gumbel(loc[::-1], scale[::-1]), method)(first[::-1]), want[::-1, ::-1])
+
+
+def test_moments_are_the_librarys_bits(clib):
+    loc, scale = (np.array(v) for v in zip(*HARD_PARAMETERS))
+    with np.errstate(all="ignore"):
+        for method, name in LS_MOMENTS.items():
+            assert_same_bits(getattr(kvt.Gumbel(loc, scale), method)(), clib.apply(name + "_ls", loc, scale))
+        order = np.arange(6.0)[:, None]
+        assert_same_bits(kvt.Gumbel(loc, scale).moment(order), clib.apply("moment_ls", order, loc, scale))

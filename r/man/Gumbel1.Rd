@@ -55,40 +55,40 @@ rgumbel1(n, loc = 0, scale = 1)
   that no double can hold (\eqn{lq = -921.03} is a return period of
   \eqn{10^{400}}).
 
-  The location and scale enter in a shifted form, \eqn{x - \mu}{x - mu} for
-  the distribution function and \eqn{\mu}{mu} plus the standard quantile, so
-  every finite location and positive scale works, also where
-  \eqn{\mu/\beta > 709.78}{mu/beta > 709.78} and the library's multiplier
-  \eqn{b = e^{\mu/\beta}}{b = exp(mu/beta)} would overflow.
+  The values are those of the library's location/scale functions
+  (\code{kvt_cdf_gumbel1_P_ls} and the others): the location and scale
+  enter in a shifted form, \eqn{x - \mu}{x - mu} for the distribution
+  function and \eqn{\mu}{mu} plus the standard quantile, so every finite
+  location and every scale from the smallest subnormal double to the largest
+  works, also where \eqn{\mu/\beta > 709.78}{mu/beta > 709.78} and the
+  library's multiplier \eqn{b = e^{\mu/\beta}}{b = exp(mu/beta)} would
+  overflow.
 
   The arguments (except \code{lower.tail} and \code{log.p}) are recycled to
   the length of the longest; the result is empty if any of them is empty,
   and carries the attributes of the first argument of that length.
   \code{NA} in any argument gives \code{NA}, and \code{NaN} gives \code{NaN},
-  without a warning.  A scale that is not positive, a probability outside
-  \eqn{[0, 1]} (with \code{log.p = TRUE}, a log-probability above 0),
-  \eqn{\pm}{+-}\code{Inf} included, and other arguments without a defined
-  result (such as \code{x - loc} of \code{Inf - Inf}) give \code{NaN} and
-  one warning \dQuote{NaNs produced} for the call, as R's own
-  \code{qlogis} and \code{plogis} do.  The end points 0 and 1 (with
-  \code{log.p = TRUE}, \code{-Inf} and 0) give the ends of the support,
-  \code{-Inf} and \code{Inf}, also at an infinite location.  An infinite
-  scale gives the limit of the distribution as the scale grows.  Unlike
-  \code{qlogis}, which takes a zero scale as a point mass at the location
-  and gives the end points for any scale, \code{qgumbel1} gives \code{NaN}
-  with the warning for every scale that is not positive, as the density and
-  distribution functions do.
+  without a warning.  Parameters that are no distribution (the library's
+  rule: a location that is not finite, a scale that is not positive or is
+  infinite) and a probability outside \eqn{[0, 1]} (with \code{log.p =
+  TRUE}, a log-probability above 0), \eqn{\pm}{+-}\code{Inf} included,
+  give \code{NaN} and one warning \dQuote{NaNs produced} for the call.
+  The end points 0 and 1 (with \code{log.p = TRUE}, \code{-Inf} and 0)
+  give the ends of the support, \code{-Inf} and \code{Inf}.  Unlike
+  \code{plogis} and \code{qlogis}, which take limits at an infinite
+  location or scale and a zero scale as a point mass, the functions here
+  give \code{NaN} with the warning for every such parameter.
 
   \code{rgumbel1} draws by inversion, \eqn{\mu}{mu} plus the upper-tail
   quantile of a uniform from R's generator, so \code{\link{set.seed}}
-  reproduces the draws.  A scale that is not positive and finite, or an
-  \code{NA} or \code{NaN} parameter, gives \code{NaN} and the warning
-  \dQuote{NAs produced}; an infinite location is its own draw.  (\code{rlogis}
-  instead returns the location for a zero scale and draws for a negative
-  one.)  As in R's own generators, those
-  entries take no number from the generator.
+  reproduces the draws.  Parameters that are no distribution, by the same
+  rule (a zero scale and an infinite location included), and an \code{NA}
+  or \code{NaN} parameter give \code{NaN} and the warning \dQuote{NAs
+  produced}.  (\code{rlogis} instead returns the location for a zero scale
+  and draws for a negative one.)  As in R's own generators, those entries
+  take no number from the generator.
 
-  The values come from the library's array functions.  On x86-64
+  The values come from the library's location/scale array functions.  On x86-64
   processors with AVX2 and FMA they run on the library's own vector
   elementary functions, and a few per cent of the values (and so of the
   draws for a given seed) can differ in the last bits from those of a

@@ -71,11 +71,12 @@ expect_silent(pgumbel1(c(-Inf, Inf), 0, 1))
 # Probabilities outside the domain, against base R's quantile functions:
 # every p outside [0, 1] (on the log scale every p above 0), the infinities
 # included, gives NaN and one "NaNs produced" warning; the end points give the
-# ends of the support, also at an infinite location; NA stays NA and NaN
-# stays NaN, silently.  The outcome of each case (NA, NaN, the lower or upper
-# end of the support, a value inside it, and whether it warned) is that of
-# qlogis at the same location and scale, on the whole-vector path and the
-# element loop, and that of qexp for the standard law (support (0, Inf)).
+# ends of the support; NA stays NA and NaN stays NaN, silently.  The outcome
+# of each case (NA, NaN, the lower or upper end of the support, a value
+# inside it, and whether it warned) is that of qlogis at the same location
+# and scale, on the whole-vector path and the element loop, and that of qexp
+# for the standard law (support (0, Inf)).  An infinite location is no
+# distribution (the library's rule): NaN and the warning for every number.
 outcome <- function(call, lower_end) {
   warned <- FALSE
   y <- withCallingHandlers(call, warning = function(w) {
@@ -93,6 +94,8 @@ for (lower in c(TRUE, FALSE)) {
     pr <- probabilities[[lg + 1]]
     for (ls in list(c(0, 1), c(310, 0.3), c(-5, 2^-1060), c(Inf, 1), c(-Inf, 2))) {
       want <- vapply(pr, function(p) outcome(qlogis(p, ls[1], ls[2], lower, lg), -Inf), "")
+      if (!is.finite(ls[1]))
+        want <- ifelse(is.na(pr), want, "NaN warning")
       for (recycled in c(FALSE, TRUE)) {
         loc <- if (recycled) c(ls[1], ls[1]) else ls[1]
         got <- vapply(pr, function(p) outcome(qgumbel1(p, loc, ls[2], lower, lg)[1], -Inf), "")
@@ -119,12 +122,12 @@ expect_true(is.nan(y))
 expect_warning(y <- qgumbel1(-Inf, lower.tail = FALSE), "NaNs produced")
 expect_true(is.nan(y))
 
-# Invalid parameters of the density and distribution function, against
-# dlogis and plogis: a scale that is not positive gives NaN and the warning,
-# an infinite location or scale gives the limit where there is one and NaN
-# with the warning where there is none (x - loc = Inf - Inf, or x / scale =
-# Inf / Inf), NA and NaN pass silently; the same on both paths.  The outcomes
-# compared: NA, NaN, 0, 1, -Inf, Inf, another number, and the warning.
+# Invalid parameters of the density and distribution function: a location
+# that is not finite or a scale outside (0, Inf) (the library's rule) gives
+# NaN and the warning for every number x; NA and NaN pass silently, as in
+# dlogis and plogis, and valid parameters give what those give; the same on
+# both paths.  The outcomes compared: NA, NaN, 0, 1, -Inf, Inf, another
+# number, and the warning.
 value_outcome <- function(call) {
   warned <- FALSE
   y <- withCallingHandlers(call, warning = function(w) {
@@ -143,11 +146,13 @@ for (i in seq_len(nrow(params))) {
   got <- want <- character(0)
   for (lg in c(FALSE, TRUE)) {
     for (loc in list(l, c(l, l))) {   # the whole-vector path, the element loop
+      invalid <- !is.na(l) && !is.na(s) && !(is.finite(l) && s > 0 && is.finite(s))
+      expected <- function(x, logis) if (invalid && !is.na(x)) "NaN warning" else value_outcome(logis)
       got <- c(got, vapply(xs, function(x) value_outcome(dgumbel1(x, loc, s, lg)[1]), ""))
-      want <- c(want, vapply(xs, function(x) value_outcome(dlogis(x, l, s, lg)), ""))
+      want <- c(want, vapply(xs, function(x) expected(x, dlogis(x, l, s, lg)), ""))
       for (lower in c(TRUE, FALSE)) {
         got <- c(got, vapply(xs, function(x) value_outcome(pgumbel1(x, loc, s, lower, lg)[1]), ""))
-        want <- c(want, vapply(xs, function(x) value_outcome(plogis(x, l, s, lower, lg)), ""))
+        want <- c(want, vapply(xs, function(x) expected(x, plogis(x, l, s, lower, lg)), ""))
       }
     }
   }
@@ -234,20 +239,19 @@ expect_error(rgumbel1(NA), "invalid arguments")
 expect_error(rgumbel1(-1), "invalid arguments")
 expect_warning(y <- rgumbel1(3, 0, c(1, -1, Inf)), "NAs produced")
 expect_true(!is.na(y[1]) && all(is.nan(y[2:3])))
-# Invalid parameters, an infinite location and a scale of 0 take no
-# uniform, as in R's own generators, so the stream stays in step.
+# Invalid parameters (an infinite location and a scale of 0 too, no
+# distribution by the library's rule) take no uniform, as in R's own
+# generators, so the stream stays in step.
 set.seed(7)
 y <- suppressWarnings(rgumbel1(6, c(0, 0, Inf, 0, 2.5, 0), c(1, -1, 1, NaN, 0, 1)))
 after <- runif(1)
 set.seed(7)
 u <- runif(3)
 expect_identical(y[c(1, 6)], qgumbel1(u[1:2], 0, 1, lower.tail = FALSE))
-expect_identical(y[c(3, 5)], c(Inf, 2.5))
+expect_true(all(is.nan(y[2:5])))
 expect_identical(after, u[3])
-# The same classes of parameters in rgumbel1, against rlogis: NaN and "NAs
-# produced" for a NaN, NA or infinite scale or a NaN or NA location, the
-# location for an infinite one or for a scale of 0.  A negative scale gives
-# NaN, as in rnorm, where rlogis draws.
+# Every class of parameters in rgumbel1: a draw for a finite location and a
+# scale in (0, Inf), NaN and "NAs produced" for the others.
 draw_outcome <- function(call, loc) {
   warned <- FALSE
   y <- withCallingHandlers(call, warning = function(w) {
@@ -259,11 +263,10 @@ draw_outcome <- function(call, loc) {
 }
 params <- expand.grid(loc = c(-Inf, 0, Inf, NA, NaN), scale = c(-Inf, -1, 0, 1, Inf, NA, NaN))
 got <- mapply(function(l, s) draw_outcome(rgumbel1(1, l, s), l), params$loc, params$scale)
-want <- mapply(function(l, s) draw_outcome(if (identical(s, -1)) rnorm(1, l, s) else rlogis(1, l, s), l),
-               params$loc, params$scale)
-expect_identical(got, want)
-expect_true(all(c("location ", "NaN warning", "draw ") %in% got))
-expect_identical(rgumbel1(3, c(-1, 5, 1e300), 0), c(-1, 5, 1e300))
+valid <- mapply(function(l, s) isTRUE(is.finite(l) && s > 0 && is.finite(s)), params$loc, params$scale)
+expect_identical(unname(got), ifelse(valid, "draw ", "NaN warning"))
+expect_warning(y <- rgumbel1(3, c(-1, 5, 1e300), 0), "NAs produced")
+expect_true(all(is.nan(y)))
 set.seed(1)
 z <- rgumbel1(2e4, 3, 2)
 expect_true(abs(mean(z) - (3 + 2 * 0.5772156649015329)) < 4 * 2 * pi / sqrt(6 * 2e4))
@@ -430,3 +433,36 @@ if (requireNamespace("evd", quietly = TRUE)) {
   expect_identical(log(evd::pgumbel(1000, lower.tail = FALSE)), -Inf)
   expect_identical(pgumbel1(1000, lower.tail = FALSE, log.p = TRUE), -1000)
 }
+
+# The library's bits: a table that a C program of the library's tests wrote
+# (KVT_LS_TABLE, set by the build's check; absent elsewhere), of each
+# function's inputs and results in hexadecimal over hard cases: subnormal
+# scales, |loc| near 1e300, loc / scale beyond 709.78, x - loc or loc plus
+# a quantile beyond DBL_MAX.  Each is one element alone and recycled.
+table_path <- Sys.getenv("KVT_LS_TABLE")
+if (nzchar(table_path)) {
+  tab <- read.table(table_path, colClasses = "character",
+                    col.names = c("fn", "x", "loc", "scale", "want"))
+  num <- function(v) as.numeric(v)
+  calls <- list(P = function(x, m, s) pgumbel1(x, m, s), Q = function(x, m, s) pgumbel1(x, m, s, FALSE),
+                lnP = function(x, m, s) pgumbel1(x, m, s, log.p = TRUE),
+                lnQ = function(x, m, s) pgumbel1(x, m, s, FALSE, TRUE),
+                pdf = function(x, m, s) dgumbel1(x, m, s), lnpdf = function(x, m, s) dgumbel1(x, m, s, TRUE),
+                Pinv = function(p, m, s) qgumbel1(p, m, s), Qinv = function(p, m, s) qgumbel1(p, m, s, FALSE),
+                lnPinv = function(p, m, s) qgumbel1(p, m, s, log.p = TRUE),
+                lnQinv = function(p, m, s) qgumbel1(p, m, s, FALSE, TRUE))
+  expect_true(nrow(tab) > 100 && all(tab$fn %in% names(calls)))
+  # the same doubles (-0 told from +0), a NaN where the library's is one
+  same_bits <- function(got, want)
+    identical(is.nan(got), is.nan(want)) && identical(got[!is.nan(want)], want[!is.nan(want)], num.eq = FALSE)
+  for (f in names(calls)) {
+    r <- tab[tab$fn == f, ]
+    x <- num(r$x); m <- num(r$loc); s <- num(r$scale); want <- num(r$want)
+    expect_true(same_bits(suppressWarnings(calls[[f]](x, m, s)), want), info = f)
+    one <- vapply(seq_along(x), function(i) suppressWarnings(calls[[f]](x[i], m[i], s[i])), 0)
+    expect_true(same_bits(one, want), info = paste(f, "one element at a time"))
+  }
+}
+# A subnormal scale: z = 1 exactly, P = exp(-exp(-1)).
+expect_identical(pgumbel1(1e-310, 0, 1e-310), 0.6922006275553464)
+expect_identical(pgumbel1(1e-310, c(0, 0), 1e-310), rep(0.6922006275553464, 2))
