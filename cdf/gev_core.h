@@ -55,16 +55,16 @@ inline double log1p_ratio(double t) noexcept
  *     multiply-add; at the end point (1 + xi z = 0) and beyond it, y is
  *     -inf for xi > 0 (below the lower end point) and +inf for xi < 0
  *     (above the upper one), the limits of y there;
- *   - xi z > 2^60, or the product overflowed: y = (ln|xi| + ln|z|) / xi
- *     (log1p(t) = ln t to the last bit there);
- *   - otherwise y = z * (log1p(t) / t).
+ *   - xi z > 1/2: y = log1p(xi z) / xi, or (ln|xi| + ln|z|) / xi where
+ *     the product overflowed;
+ *   - otherwise (|xi z| <= 1/2) y = z * (log1p(t) / t).
  * The relative error of y is a few ulps, plus the condition of y on the
  * rounding of z, |z| / (|y| (1 + xi z)), near the end point. */
 inline double gev_reduced(double z, double xi) noexcept
 {
     const double t = xi * z;
-    if (std::isless(std::fabs(t), 0x1p-60)) {
-        return z; /* also xi = +-0 and z = +-0 */
+    if (xi == 0.0 || std::isless(std::fabs(t), 0x1p-60)) {
+        return z; /* the Gumbel, infinite z too; and z = +-0 */
     }
     if (t < -0.5) {
         const double s = gev_one_plus(z, xi);
@@ -73,11 +73,26 @@ inline double gev_reduced(double z, double xi) noexcept
         }
         return std::log(s) / xi;
     }
-    if (t > 0x1p60) {
-        /* log1p(t) = ln t + 1/t, and 1/t is below the last place of ln t > 41 */
-        return (t < HUGE_VAL ? std::log(t) : std::log(std::fabs(xi)) + std::log(std::fabs(z))) / xi;
+    if (t > 0.5) {
+        /* log1p(t) / xi: the rounding of t reaches y divided by log1p(t);
+           where the product overflowed, log1p(t) = ln|xi| + ln|z| */
+        return (t < HUGE_VAL ? std::log1p(t) : std::log(std::fabs(xi)) + std::log(std::fabs(z))) / xi;
     }
     return z * (std::log1p(t) / t);
+}
+
+/* 1 + xi (x - mu) / sigma from the level itself, for finite x, mu and xi
+ * and finite sigma > 0 where x - mu does not overflow, with a relative
+ * error of a few ulps even where x is near the end point and z = (x - mu) /
+ * sigma would carry its roundings into it: x - mu = dh + dl exactly (two
+ * sums), sigma + xi dh by one fused multiply-add, plus xi dl, over sigma.
+ * The sign is exact wherever 1 + xi z is above 2^-50 |xi z|. */
+inline double gev_one_plus_exact(double x, double mu, double sigma, double xi) noexcept
+{
+    const double dh = x - mu;
+    const double bv = dh - x; /* Knuth's two-sum of x and -mu */
+    const double dl = (x - (dh - bv)) + (-mu - bv);
+    return (std::fma(xi, dh, sigma) + xi * dl) / sigma;
 }
 
 /* The derivative of y with respect to xi at fixed z,
@@ -102,6 +117,23 @@ inline double gev_reduced_dxi(double z, double xi) noexcept
         g = (t / gev_one_plus(z, xi) - std::log1p(t)) / (t * t);
     }
     return (z * z) * g;
+}
+
+/* y for the level x itself: gev_reduced(z, xi) with z = (x - mu) / sigma,
+ * except near the end point (xi z < -1/2), where y = log(1 + xi z) / xi
+ * takes 1 + xi z from gev_one_plus_exact, so the rounding of z does not
+ * reach it; at and beyond the end point y is -inf (xi > 0) or +inf
+ * (xi < 0).  Same conditions as gev_one_plus_exact. */
+inline double gev_reduced_of_level(double x, double mu, double sigma, double xi, double z) noexcept
+{
+    if (xi != 0.0 && xi * z < -0.5) {
+        const double s = gev_one_plus_exact(x, mu, sigma, xi);
+        if (!(s > 0.0)) {
+            return xi > 0.0 ? -HUGE_VAL : HUGE_VAL;
+        }
+        return std::log(s) / xi;
+    }
+    return gev_reduced(z, xi);
 }
 
 } // namespace kvt_detail

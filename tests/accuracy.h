@@ -65,6 +65,14 @@ inline double form_bound_ulps(bool density, double kappa)
 inline constexpr double kBoundLogCommon = 6.0;
 inline constexpr double kBoundLogSplit = 9.5;
 
+// The GEV functions (kvt_gev.h): the distribution side within
+// kGevBound (1 + kappa) ulps, lnpdf adding kGevLnpdfAbsolute * 2^-53
+// (|ln sigma| + |(1 + xi) y| + w); the quantiles within kGevQuantileBound *
+// 2^-53 (|mu| + sigma (|z| + (1 + |y|) (1 + xi z))).
+inline constexpr double kGevBound = 4.0;
+inline constexpr double kGevLnpdfAbsolute = 4.0;
+inline constexpr double kGevQuantileBound = 6.0;
+
 } // namespace kvt_test
 
 #endif

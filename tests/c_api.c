@@ -5,6 +5,7 @@
 #include <kvt_fit.h>
 #include <kvt_blocks.h>
 #include <kvt_gev_fit.h>
+#include <kvt_gev.h>
 
 #include <math.h>
 #include <stdio.h>
@@ -90,6 +91,10 @@ int main(void)
                             blocks.maxima[0] == 5.0 && blocks.blocks[1].label == 1971);
         kvt_blocks_free(&blocks);
         check("freed", blocks.blocks == NULL && blocks.maxima == NULL);
+        /* The GEV header from C: P(1; 0, 1, xi = 1) = exp(-1/2), and the
+         * upper end point mu - sigma / xi for xi < 0. */
+        check("GEV P", fabs(kvt_cdf_gev_P(1.0, 0.0, 1.0, 1.0) - 0.60653065971263342360) < 1e-16);
+        check("GEV Qinv(0) is the upper end point", kvt_cdf_gev_Qinv(0.0, 0.0, 1.0, -0.5) == 2.0);
     }
     if (failures == 0) {
         printf("C API: all checks passed\n");

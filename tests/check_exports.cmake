@@ -117,7 +117,40 @@ set(expected_exports
   kvt_fit_gev_loglik@@KVT_1.4
   kvt_fit_gev_return_level@@KVT_1.4
   kvt_fit_gev_xi_interval@@KVT_1.4
-  kvt_fit_gev_gumbel_test@@KVT_1.4)
+  kvt_fit_gev_gumbel_test@@KVT_1.4
+  kvt_cdf_gev_P@@KVT_1.4
+  kvt_cdf_gev_Q@@KVT_1.4
+  kvt_cdf_gev_lnP@@KVT_1.4
+  kvt_cdf_gev_lnQ@@KVT_1.4
+  kvt_cdf_gev_pdf@@KVT_1.4
+  kvt_cdf_gev_lnpdf@@KVT_1.4
+  kvt_cdf_gev_hazard@@KVT_1.4
+  kvt_cdf_gev_Pinv@@KVT_1.4
+  kvt_cdf_gev_Qinv@@KVT_1.4
+  kvt_cdf_gev_lnPinv@@KVT_1.4
+  kvt_cdf_gev_lnQinv@@KVT_1.4
+  kvt_cdf_gev_P_array@@KVT_1.4
+  kvt_cdf_gev_Q_array@@KVT_1.4
+  kvt_cdf_gev_lnP_array@@KVT_1.4
+  kvt_cdf_gev_lnQ_array@@KVT_1.4
+  kvt_cdf_gev_pdf_array@@KVT_1.4
+  kvt_cdf_gev_lnpdf_array@@KVT_1.4
+  kvt_cdf_gev_hazard_array@@KVT_1.4
+  kvt_cdf_gev_Pinv_array@@KVT_1.4
+  kvt_cdf_gev_Qinv_array@@KVT_1.4
+  kvt_cdf_gev_lnPinv_array@@KVT_1.4
+  kvt_cdf_gev_lnQinv_array@@KVT_1.4
+  kvt_cdf_gev_P_array_ab@@KVT_1.4
+  kvt_cdf_gev_Q_array_ab@@KVT_1.4
+  kvt_cdf_gev_lnP_array_ab@@KVT_1.4
+  kvt_cdf_gev_lnQ_array_ab@@KVT_1.4
+  kvt_cdf_gev_pdf_array_ab@@KVT_1.4
+  kvt_cdf_gev_lnpdf_array_ab@@KVT_1.4
+  kvt_cdf_gev_hazard_array_ab@@KVT_1.4
+  kvt_cdf_gev_Pinv_array_ab@@KVT_1.4
+  kvt_cdf_gev_Qinv_array_ab@@KVT_1.4
+  kvt_cdf_gev_lnPinv_array_ab@@KVT_1.4
+  kvt_cdf_gev_lnQinv_array_ab@@KVT_1.4)
 set(expected_nodes KVT_1.0 KVT_1.1<KVT_1.0 KVT_1.2<KVT_1.1 KVT_1.3<KVT_1.2 KVT_1.4<KVT_1.3)
 
 # Runs readelf with the given options on a file and puts its output in

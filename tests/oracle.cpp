@@ -7,6 +7,7 @@
 #include "same_double.h"
 
 #include <kvt_cdf.h>
+#include <kvt_gev.h>
 
 #include <mpfr.h>
 
@@ -1045,6 +1046,393 @@ const std::vector<CdfRegime>& form_regimes()
          draw_far_tails},
     };
     return all;
+}
+
+// ===========================================================================
+// The generalized extreme-value law.
+
+namespace {
+
+// Precision that holds x - mu exactly for any two doubles, and
+// sigma + xi (x - mu) exactly after it.
+constexpr mpfr_prec_t kDifferenceBits = 2200;
+constexpr mpfr_prec_t kSupportBits = 4500;
+
+// The exact reduced quantities of a level x: z = (x - mu) / sigma,
+// one = 1 + xi z > 0 and y = log1p(xi z) / xi (z at xi = 0).  False where x
+// is at or beyond an end point.
+bool gev_reduced_exact(double x, double mu, double sigma, double xi, mpfr_ptr z, mpfr_ptr one,
+                       mpfr_ptr y)
+{
+    Mp mx(53, x), mm(53, mu), ms(53, sigma), mxi(53, xi), d(kDifferenceBits), num(kSupportBits),
+        t(kExactBits);
+    mpfr_sub(d.v, mx.v, mm.v, MPFR_RNDN); // exact
+    mpfr_mul(num.v, mxi.v, d.v, MPFR_RNDN);
+    mpfr_add(num.v, num.v, ms.v, MPFR_RNDN); // sigma + xi d, exact
+    if (mpfr_sgn(num.v) <= 0) {
+        return false;
+    }
+    mpfr_div(one, num.v, ms.v, MPFR_RNDN);
+    mpfr_div(z, d.v, ms.v, MPFR_RNDN);
+    if (xi == 0.0) {
+        mpfr_set(y, z, MPFR_RNDN);
+        return true;
+    }
+    mpfr_mul(t.v, mxi.v, d.v, MPFR_RNDN);
+    mpfr_div(t.v, t.v, ms.v, MPFR_RNDN);
+    mpfr_log1p(y, t.v, MPFR_RNDN);
+    mpfr_div(y, y, mxi.v, MPFR_RNDN);
+    return true;
+}
+
+// The exact value of a distribution-side function from y, w = exp(-y)
+// into f, and its sensitivity to y, |d ln|F| / dy| (lnQ and lnpdf: d F / dy,
+// divided by |F| by the caller) into k.
+void gev_exact_value(Gev g, mpfr_ptr f, mpfr_ptr k, mpfr_srcptr y, mpfr_srcptr w, double sigma, double xi)
+{
+    Mp t(kExactBits), u(kExactBits), opx(kExactBits);
+    mpfr_set_d(opx.v, xi, MPFR_RNDN);
+    mpfr_add_ui(opx.v, opx.v, 1, MPFR_RNDN); // 1 + xi, exact at 320 bits
+    // e = -(1 + xi) y - w, ln(sigma pdf)
+    Mp e(kExactBits);
+    mpfr_mul(e.v, opx.v, y, MPFR_RNDN);
+    mpfr_neg(e.v, e.v, MPFR_RNDN);
+    mpfr_sub(e.v, e.v, w, MPFR_RNDN);
+    mpfr_abs(opx.v, opx.v, MPFR_RNDN);
+    switch (g) {
+    case Gev::P:
+        mpfr_neg(t.v, w, MPFR_RNDN);
+        mpfr_exp(f, t.v, MPFR_RNDN);
+        mpfr_set(k, w, MPFR_RNDN);
+        break;
+    case Gev::Q:
+        mpfr_neg(t.v, w, MPFR_RNDN);
+        mpfr_expm1(f, t.v, MPFR_RNDN);
+        mpfr_neg(f, f, MPFR_RNDN);
+        mpfr_expm1(t.v, w, MPFR_RNDN);
+        mpfr_div(k, w, t.v, MPFR_RNDN);
+        break;
+    case Gev::lnP:
+        mpfr_neg(f, w, MPFR_RNDN);
+        mpfr_set_ui(k, 1, MPFR_RNDN);
+        break;
+    case Gev::lnQ:
+        mpfr_neg(t.v, w, MPFR_RNDN);
+        if (mpfr_cmp_ui(w, 1) < 0) {
+            mpfr_expm1(t.v, t.v, MPFR_RNDN);
+            mpfr_neg(t.v, t.v, MPFR_RNDN);
+            mpfr_log(f, t.v, MPFR_RNDN);
+        } else {
+            mpfr_exp(t.v, t.v, MPFR_RNDN);
+            mpfr_neg(t.v, t.v, MPFR_RNDN);
+            mpfr_log1p(f, t.v, MPFR_RNDN);
+        }
+        mpfr_expm1(t.v, w, MPFR_RNDN);
+        mpfr_div(k, w, t.v, MPFR_RNDN);
+        break;
+    case Gev::pdf:
+    case Gev::lnpdf:
+    case Gev::hazard:
+        if (g == Gev::lnpdf) {
+            Mp ms(53, sigma);
+            mpfr_log(t.v, ms.v, MPFR_RNDN);
+            mpfr_sub(f, e.v, t.v, MPFR_RNDN);
+        } else {
+            mpfr_exp(f, e.v, MPFR_RNDN);
+            mpfr_div_d(f, f, sigma, MPFR_RNDN);
+        }
+        if (g == Gev::hazard) { // pdf / Q, and the sensitivity |1 + xi| + w / (1 - e^-w)
+            mpfr_neg(t.v, w, MPFR_RNDN);
+            mpfr_expm1(t.v, t.v, MPFR_RNDN);
+            mpfr_neg(t.v, t.v, MPFR_RNDN);
+            mpfr_div(f, f, t.v, MPFR_RNDN);
+            mpfr_div(u.v, w, t.v, MPFR_RNDN);
+            mpfr_add(k, opx.v, u.v, MPFR_RNDN);
+        } else {
+            mpfr_add(k, opx.v, w, MPFR_RNDN);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The exact standard Gumbel quantile y of a quantile function's argument.
+void gumbel_quantile_exact(Gev g, double v, mpfr_ptr y)
+{
+    Mp mv(53, v), t(kExactBits);
+    switch (g) {
+    case Gev::Pinv:
+        mpfr_log(t.v, mv.v, MPFR_RNDN);
+        break;
+    case Gev::Qinv:
+        mpfr_neg(t.v, mv.v, MPFR_RNDN);
+        mpfr_log1p(t.v, t.v, MPFR_RNDN);
+        break;
+    case Gev::lnPinv:
+        mpfr_set(t.v, mv.v, MPFR_RNDN);
+        break;
+    default: // lnQinv: ln(1 - e^lq), as log(-expm1(lq)) above -1 (a tiny |lq| keeps its
+             // digits) and log1p(-exp(lq)) below (a tiny e^lq keeps them)
+        if (v > -1.0) {
+            mpfr_expm1(t.v, mv.v, MPFR_RNDN);
+            mpfr_neg(t.v, t.v, MPFR_RNDN);
+            mpfr_log(t.v, t.v, MPFR_RNDN);
+        } else {
+            mpfr_exp(t.v, mv.v, MPFR_RNDN);
+            mpfr_neg(t.v, t.v, MPFR_RNDN);
+            mpfr_log1p(t.v, t.v, MPFR_RNDN);
+        }
+        break;
+    }
+    mpfr_neg(t.v, t.v, MPFR_RNDN);
+    mpfr_log(y, t.v, MPFR_RNDN);
+    mpfr_neg(y, y, MPFR_RNDN);
+}
+
+bool valid_gev(double mu, double sigma, double xi)
+{
+    return std::isfinite(mu) && sigma > 0.0 && std::isfinite(sigma) && std::isfinite(xi);
+}
+
+GevMeasure gev_quantile_measure(Gev g, double v, double mu, double sigma, double xi, double got)
+{
+    const bool log_argument = g == Gev::lnPinv || g == Gev::lnQinv;
+    const bool inside = log_argument ? (v < 0.0 && std::isfinite(v)) : (v > 0.0 && v < 1.0);
+    if (!inside) {
+        return {NAN, NAN, NAN, NAN};
+    }
+    Mp y(kExactBits), z(kExactBits), s(kExactBits), x(kExactBits), scale(kExactBits), one(kExactBits),
+        mxi(53, xi), diff(kExactBits);
+    gumbel_quantile_exact(g, v, y.v);
+    if (xi == 0.0) {
+        mpfr_set(z.v, y.v, MPFR_RNDN);
+    } else {
+        mpfr_mul(s.v, y.v, mxi.v, MPFR_RNDN);
+        mpfr_expm1(z.v, s.v, MPFR_RNDN);
+        mpfr_div(z.v, z.v, mxi.v, MPFR_RNDN);
+    }
+    mpfr_mul_d(x.v, z.v, sigma, MPFR_RNDN);
+    mpfr_add_d(x.v, x.v, mu, MPFR_RNDN);
+    // |mu| + sigma (|z| + (1 + |y|) (1 + xi z))
+    mpfr_mul(one.v, z.v, mxi.v, MPFR_RNDN);
+    mpfr_add_ui(one.v, one.v, 1, MPFR_RNDN);
+    mpfr_abs(s.v, y.v, MPFR_RNDN);
+    mpfr_add_ui(s.v, s.v, 1, MPFR_RNDN);
+    mpfr_mul(s.v, s.v, one.v, MPFR_RNDN);
+    mpfr_abs(scale.v, z.v, MPFR_RNDN);
+    mpfr_add(scale.v, scale.v, s.v, MPFR_RNDN);
+    mpfr_mul_d(scale.v, scale.v, sigma, MPFR_RNDN);
+    mpfr_add_d(scale.v, scale.v, std::fabs(mu), MPFR_RNDN);
+    const double want = mpfr_get_d(x.v, MPFR_RNDN);
+    if (!std::isfinite(want) || !std::isfinite(mpfr_get_d(scale.v, MPFR_RNDN)) || !mpfr_number_p(x.v)) {
+        return {NAN, NAN, NAN, NAN};
+    }
+    // the bound, plus 2^-1075 where the quantile is subnormal (its own rounding)
+    double allowed = kvt_test::kGevQuantileBound;
+    if (std::fabs(want) < DBL_MIN) {
+        Mp extra(64);
+        mpfr_ui_div(extra.v, 1, scale.v, MPFR_RNDD);
+        mpfr_mul_2si(extra.v, extra.v, 53 - 1075, MPFR_RNDD);
+        allowed += mpfr_get_d(extra.v, MPFR_RNDD);
+    }
+    if (std::isnan(got)) {
+        return {HUGE_VAL, 0.0, allowed, want};
+    }
+    mpfr_sub_d(diff.v, x.v, got, MPFR_RNDN);
+    mpfr_abs(diff.v, diff.v, MPFR_RNDN);
+    mpfr_div(diff.v, diff.v, scale.v, MPFR_RNDN);
+    mpfr_mul_2si(diff.v, diff.v, 53, MPFR_RNDN);
+    return {mpfr_get_d(diff.v, MPFR_RNDU), 0.0, allowed, want};
+}
+
+double draw_standard_level(std::mt19937_64& rng, double xi)
+{
+    // z of a uniform probability: z = expm1(xi y) / xi, y = -ln(-ln U)
+    const double y = -std::log(-std::log(unit_open(rng)));
+    return xi == 0.0 ? y : std::expm1(xi * y) / xi;
+}
+
+GevSample draw_gev_with_shape(std::mt19937_64& rng, double xi)
+{
+    const double mu = std::uniform_real_distribution<double>(-10.0, 10.0)(rng);
+    const double sigma = log_uniform(rng, 0.1, 10.0);
+    return {mu + sigma * draw_standard_level(rng, xi), mu, sigma, xi};
+}
+
+GevSample draw_gev_ordinary(std::mt19937_64& rng)
+{
+    return draw_gev_with_shape(rng, std::uniform_real_distribution<double>(-1.0, 1.0)(rng));
+}
+
+GevSample draw_gev_tiny_shape(std::mt19937_64& rng)
+{
+    return draw_gev_with_shape(rng, random_sign(rng, log_uniform(rng, 1e-300, 1e-3)));
+}
+
+GevSample draw_gev_large_shape(std::mt19937_64& rng)
+{
+    return draw_gev_with_shape(rng, random_sign(rng, log_uniform(rng, 1.0, 1e3)));
+}
+
+GevSample draw_gev_end_point(std::mt19937_64& rng)
+{
+    // 1 + xi z log-uniform in [2^-50, 1/2]: x approaches the end point from inside
+    const double xi = random_sign(rng, log_uniform(rng, 1e-3, 1e2));
+    const double mu = std::uniform_real_distribution<double>(-10.0, 10.0)(rng);
+    const double sigma = log_uniform(rng, 0.1, 10.0);
+    const double delta = log_uniform(rng, 0x1p-50, 0.5);
+    return {mu + sigma * ((delta - 1.0) / xi), mu, sigma, xi};
+}
+
+GevSample draw_gev_far_tails(std::mt19937_64& rng)
+{
+    // y in [30, 700] (Q and the density far below 1) or in [-700, -3]
+    // (w = e^-y large, P far below 1), xi in [-1, 1]
+    const double xi = std::uniform_real_distribution<double>(-1.0, 1.0)(rng);
+    const double y = (rng() & 1) ? std::uniform_real_distribution<double>(30.0, 700.0)(rng)
+                                 : -std::uniform_real_distribution<double>(3.0, 700.0)(rng);
+    const double mu = std::uniform_real_distribution<double>(-10.0, 10.0)(rng);
+    const double sigma = log_uniform(rng, 0.1, 10.0);
+    const double z = std::expm1(xi * y) / xi;
+    return {mu + sigma * z, mu, sigma, xi};
+}
+
+GevSample draw_gev_subnormal_scale(std::mt19937_64& rng)
+{
+    // sigma subnormal, mu and x - mu of its size (x - mu exact there)
+    const double sigma = log_uniform(rng, 0x1p-1060, 0x1p-1023);
+    const double xi = std::uniform_real_distribution<double>(-1.0, 1.0)(rng);
+    const double mu = sigma * std::uniform_real_distribution<double>(-1e3, 1e3)(rng);
+    return {mu + sigma * draw_standard_level(rng, xi), mu, sigma, xi};
+}
+
+GevSample draw_gev_large_location(std::mt19937_64& rng)
+{
+    // |mu| log-uniform in [1e10, 1e300], sigma from 1e-12 |mu| to |mu|
+    const double mu = random_sign(rng, log_uniform(rng, 1e10, 1e300));
+    const double sigma = std::fabs(mu) * log_uniform(rng, 1e-12, 1.0);
+    const double xi = std::uniform_real_distribution<double>(-1.0, 1.0)(rng);
+    return {mu + sigma * draw_standard_level(rng, xi), mu, sigma, xi};
+}
+
+} // namespace
+
+const std::vector<GevEntry>& gev_functions()
+{
+    static const std::vector<GevEntry> all = {
+        {Gev::P, "gev_P", kvt_cdf_gev_P, false},
+        {Gev::Q, "gev_Q", kvt_cdf_gev_Q, false},
+        {Gev::lnP, "gev_lnP", kvt_cdf_gev_lnP, false},
+        {Gev::lnQ, "gev_lnQ", kvt_cdf_gev_lnQ, false},
+        {Gev::pdf, "gev_pdf", kvt_cdf_gev_pdf, false},
+        {Gev::lnpdf, "gev_lnpdf", kvt_cdf_gev_lnpdf, false},
+        {Gev::hazard, "gev_hazard", kvt_cdf_gev_hazard, false},
+        {Gev::Pinv, "gev_Pinv", kvt_cdf_gev_Pinv, true},
+        {Gev::Qinv, "gev_Qinv", kvt_cdf_gev_Qinv, true},
+        {Gev::lnPinv, "gev_lnPinv", kvt_cdf_gev_lnPinv, true},
+        {Gev::lnQinv, "gev_lnQinv", kvt_cdf_gev_lnQinv, true},
+    };
+    return all;
+}
+
+GevMeasure gev_measure(Gev g, double v, double mu, double sigma, double xi, double got)
+{
+    if (!valid_gev(mu, sigma, xi) || !std::isfinite(v)) {
+        return {NAN, NAN, NAN, NAN};
+    }
+    if (gev_functions()[static_cast<int>(g)].quantile) {
+        return gev_quantile_measure(g, v, mu, sigma, xi, got);
+    }
+    Mp z(kExactBits), one(kExactBits), y(kExactBits), w(kExactBits), f(kExactBits), k(kExactBits),
+        lambda(kExactBits), diff(kExactBits);
+    if (!gev_reduced_exact(v, mu, sigma, xi, z.v, one.v, y.v)) {
+        return {NAN, NAN, NAN, NAN};
+    }
+    mpfr_neg(w.v, y.v, MPFR_RNDN);
+    mpfr_exp(w.v, w.v, MPFR_RNDN);
+    gev_exact_value(g, f.v, k.v, y.v, w.v, sigma, xi);
+    const double want = mpfr_get_d(f.v, MPFR_RNDN);
+    if (!mpfr_number_p(f.v) || mpfr_zero_p(f.v) || !std::isfinite(want) || !mpfr_number_p(w.v) ||
+        mpfr_zero_p(w.v)) {
+        return {NAN, NAN, NAN, NAN};
+    }
+    // lambda = |z| + |y| + 2 + 2^-52 |z| / (1 + xi z)
+    mpfr_abs(lambda.v, z.v, MPFR_RNDN);
+    mpfr_div(lambda.v, lambda.v, one.v, MPFR_RNDN);
+    mpfr_mul_2si(lambda.v, lambda.v, -52, MPFR_RNDN);
+    mpfr_abs(diff.v, z.v, MPFR_RNDN);
+    mpfr_add(lambda.v, lambda.v, diff.v, MPFR_RNDN);
+    mpfr_abs(diff.v, y.v, MPFR_RNDN);
+    mpfr_add(lambda.v, lambda.v, diff.v, MPFR_RNDN);
+    mpfr_add_ui(lambda.v, lambda.v, 2, MPFR_RNDN);
+    mpfr_mul(k.v, k.v, lambda.v, MPFR_RNDN);
+    if (g == Gev::lnQ || g == Gev::lnpdf) {
+        mpfr_abs(diff.v, f.v, MPFR_RNDN);
+        mpfr_div(k.v, k.v, diff.v, MPFR_RNDN);
+    }
+    const double kappa = mpfr_get_d(k.v, MPFR_RNDU);
+    const long ulp_e = std::max<long>(mpfr_get_exp(f.v) - 53, -1074);
+    double allowed = kvt_test::kGevBound * (1.0 + kappa);
+    if (g == Gev::lnpdf) {
+        // + 4 * 2^-53 (|ln sigma| + |(1 + xi) y| + w), in ulps of F
+        Mp ms(53, sigma), a(kExactBits), b(kExactBits);
+        mpfr_log(a.v, ms.v, MPFR_RNDN);
+        mpfr_abs(a.v, a.v, MPFR_RNDN);
+        mpfr_set_d(b.v, xi, MPFR_RNDN);
+        mpfr_add_ui(b.v, b.v, 1, MPFR_RNDN);
+        mpfr_mul(b.v, b.v, y.v, MPFR_RNDN);
+        mpfr_abs(b.v, b.v, MPFR_RNDN);
+        mpfr_add(a.v, a.v, b.v, MPFR_RNDN);
+        mpfr_add(a.v, a.v, w.v, MPFR_RNDN);
+        mpfr_mul_2si(a.v, a.v, -53 - ulp_e, MPFR_RNDU);
+        allowed += kvt_test::kGevLnpdfAbsolute * mpfr_get_d(a.v, MPFR_RNDD);
+    }
+    if (std::isnan(got)) {
+        return {HUGE_VAL, kappa, allowed, want};
+    }
+    mpfr_sub_d(diff.v, f.v, got, MPFR_RNDN);
+    mpfr_abs(diff.v, diff.v, MPFR_RNDN);
+    mpfr_mul_2si(diff.v, diff.v, -ulp_e, MPFR_RNDN);
+    return {mpfr_get_d(diff.v, MPFR_RNDU), kappa, allowed, want};
+}
+
+const std::vector<GevRegime>& gev_regimes()
+{
+    static const std::vector<GevRegime> all = {
+        {"gev_ordinary", "xi uniform in [-1, 1], mu in [-10, 10], sigma log-uniform in [0.1, 10], "
+                         "x the quantile of a uniform probability",
+         draw_gev_ordinary},
+        {"gev_tiny_shape", "|xi| log-uniform in [1e-300, 1e-3], both signs; mu, sigma, x as ordinary",
+         draw_gev_tiny_shape},
+        {"gev_large_shape", "|xi| log-uniform in [1, 1e3], both signs; mu, sigma, x as ordinary",
+         draw_gev_large_shape},
+        {"gev_end_point", "|xi| log-uniform in [1e-3, 1e2]; 1 + xi z log-uniform in [2^-50, 1/2]",
+         draw_gev_end_point},
+        {"gev_far_tails", "xi in [-1, 1]; y = log1p(xi z) / xi in [30, 700] or [-700, -3]",
+         draw_gev_far_tails},
+        {"gev_subnormal_scale", "sigma log-uniform in [2^-1060, 2^-1023]; mu, x - mu of its size",
+         draw_gev_subnormal_scale},
+        {"gev_large_location", "|mu| log-uniform in [1e10, 1e300], sigma in [1e-12, 1] |mu|",
+         draw_gev_large_location},
+    };
+    return all;
+}
+
+double gev_argument(Gev g, const GevSample& s)
+{
+    switch (g) {
+    case Gev::Pinv:
+        return kvt_cdf_gev_P(s.x, s.mu, s.sigma, s.xi);
+    case Gev::Qinv:
+        return kvt_cdf_gev_Q(s.x, s.mu, s.sigma, s.xi);
+    case Gev::lnPinv:
+        return kvt_cdf_gev_lnP(s.x, s.mu, s.sigma, s.xi);
+    case Gev::lnQinv:
+        return kvt_cdf_gev_lnQ(s.x, s.mu, s.sigma, s.xi);
+    default:
+        return s.x;
+    }
 }
 
 

@@ -210,6 +210,56 @@ double elementary_ulps(Elementary f, double x, double got);
 double draw_elementary(Elementary f, std::mt19937_64& rng);
 
 // ---------------------------------------------------------------------------
+// The generalized extreme-value law (kvt_gev.h): every function against its
+// exact value for the double arguments, at kExactBits (x - mu and the
+// support's sign exactly), with the documented bound.
+
+enum class Gev { P, Q, lnP, lnQ, pdf, lnpdf, hazard, Pinv, Qinv, lnPinv, lnQinv };
+
+using GevFunction = double (*)(double, double, double, double);
+
+struct GevEntry {
+    Gev f;
+    const char* name;
+    GevFunction fn;
+    bool quantile; // the first argument is a probability (or its logarithm)
+};
+
+const std::vector<GevEntry>& gev_functions();
+
+struct GevMeasure {
+    double error;   // distribution side: |got - F| in ulps of F (2^-1074 below DBL_MIN);
+                    // quantiles: |got - x| in units of 2^-53 (|mu| + sigma (|z| + (1 + |y|) (1 + xi z)));
+                    // +inf for a NaN got
+    double kappa;   // distribution side: the condition kappa of the bound (0 for quantiles)
+    double allowed; // the documented bound in the unit of error
+    double want;    // the exact value rounded to double
+};
+
+// Every field is NaN unless the parameters are valid (sigma > 0 finite, mu
+// and xi finite), the first argument is finite (a probability inside
+// (0, 1), or a negative log-probability, for a quantile), the point is
+// inside the support, and the exact value is a finite double (a quantile's
+// scale term too).
+GevMeasure gev_measure(Gev f, double v, double mu, double sigma, double xi, double got);
+
+struct GevSample {
+    double x, mu, sigma, xi; // a level; the quantiles take its probability
+};
+
+struct GevRegime {
+    const char* name;
+    const char* description;
+    GevSample (*draw)(std::mt19937_64& rng);
+};
+
+const std::vector<GevRegime>& gev_regimes();
+
+// The quantiles' argument for a sampled level: P(x), Q(x), ln P(x) or
+// ln Q(x) by the library's own distribution functions (any double in the
+// range is a valid argument; the measure is exact for it).  The level itself
+// for the distribution side.
+double gev_argument(Gev f, const GevSample& s);
 // The location/scale functions F_ls(x, mu, beta): the exact value at the
 // exact standard level z = (x - mu) / beta of the double arguments
 // (w = e^-z), at kExactBits:

@@ -4,7 +4,7 @@
 //
 //   accuracy_report [--samples N] [--threads T] [--seed S] [--plot FILE]
 //                   [--plot-cdf FILE] [--plot-forms FILE]
-//                   [--functions all|quantiles|cdf|forms|vector]
+//                   [--functions all|quantiles|cdf|forms|vector|gev]
 //
 // Draws N samples (default 10^7) in each input regime of the test oracle,
 // calls both quantiles on each, and prints, per regime and tail, the largest
@@ -38,6 +38,13 @@
 // the same in units of 2^-53 * (|x| + 1/|a|) over the log-probability
 // regimes.
 //
+// With --functions gev, for each GEV function (kvt_gev.h) and each GEV
+// regime of the oracle: the largest error as a fraction of the documented
+// bound (ulps for the distribution side, 2^-53 (|mu| + sigma (|z| + (1 +
+// |y|) (1 + xi z))) for the quantiles, whose argument is the probability of
+// the sampled level), with input, got and want, and the calls over the
+// bound.
+//
 // With --plot, it also writes FILE: the largest error per bin of P for
 // a = b = 1, for docs/plot_accuracy.gp.  With --plot-cdf, the same for P
 // and Q against x, with the bound, for the same script.  With --plot-forms,
@@ -51,6 +58,7 @@
 #include "same_double.h"
 
 #include <kvt_cdf.h>
+#include <kvt_gev.h>
 
 #include <algorithm>
 #include <array>
@@ -519,6 +527,87 @@ bool report_forms(std::int64_t n, unsigned threads, std::uint64_t seed)
                 });
             print_form_row(q.name, t, true);
             ok = ok && t.over_bound == 0 && t.environment_faults == 0;
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return ok;
+}
+
+// --- the GEV -----------------------------------------------------------------
+
+struct GevWorst {
+    double key = -1.0; // error / allowed
+    std::int64_t index = -1;
+    kvt_oracle::GevSample at{};
+    double v = 0.0, got = 0.0, want = 0.0, error = 0.0, kappa = 0.0;
+
+    void keep(const GevWorst& o)
+    {
+        if (o.key > key || (o.key == key && o.index >= 0 && o.index < index)) {
+            *this = o;
+        }
+    }
+};
+
+struct GevTally {
+    std::int64_t calls = 0, measured = 0, over_bound = 0;
+    GevWorst worst;
+
+    void merge(const GevTally& o)
+    {
+        calls += o.calls;
+        measured += o.measured;
+        over_bound += o.over_bound;
+        worst.keep(o.worst);
+    }
+};
+
+bool report_gev(std::int64_t n, unsigned threads, std::uint64_t seed)
+{
+    std::printf("kvt GEV functions: accuracy against MPFR (%d bits)\n", kvt_oracle::kExactBits);
+    std::printf("%" PRId64 " samples per regime, %u threads, seed %" PRIu64 "\n", n, threads, seed);
+    std::printf("error unit: the fraction of each function's bound: %g (1 + kappa) ulps (lnpdf: "
+                "plus its absolute term); quantiles %g * 2^-53 (|mu| + sigma (|z| + (1 + |y|) "
+                "(1 + xi z)))\n\n",
+                kvt_test::kGevBound, kvt_test::kGevQuantileBound);
+    bool ok = true;
+    std::uint64_t stream = 900;
+    for (const kvt_oracle::GevRegime& regime : kvt_oracle::gev_regimes()) {
+        std::printf("== %s: %s\n", regime.name, regime.description);
+        for (const kvt_oracle::GevEntry& e : kvt_oracle::gev_functions()) {
+            std::vector<GevTally> mine(threads);
+            parallel(n, threads, seed, ++stream, [&](unsigned i, std::mt19937_64& rng, std::int64_t k) {
+                const kvt_oracle::GevSample s = regime.draw(rng);
+                const double v = kvt_oracle::gev_argument(e.f, s);
+                const double got = e.fn(v, s.mu, s.sigma, s.xi);
+                GevTally& t = mine[i];
+                ++t.calls;
+                const kvt_oracle::GevMeasure m = kvt_oracle::gev_measure(e.f, v, s.mu, s.sigma, s.xi, got);
+                if (std::isnan(m.error)) {
+                    return;
+                }
+                ++t.measured;
+                t.over_bound += m.error > m.allowed;
+                t.worst.keep(GevWorst{m.error / m.allowed, k, s, v, got, m.want, m.error, m.kappa});
+            });
+            GevTally t;
+            for (const GevTally& o : mine) {
+                t.merge(o);
+            }
+            std::printf("%-10s %" PRId64 " calls, %" PRId64 " measured, %" PRId64 " over the bound\n",
+                        e.name, t.calls, t.measured, t.over_bound);
+            if (t.worst.key >= 0) {
+                const GevWorst& w = t.worst;
+                if (e.quantile) {
+                    std::printf("  worst  %.4f of the bound (%.3f units)", w.key, w.error);
+                } else {
+                    std::printf("  worst  %.4f of the bound (%.3f ulps, kappa %.4g)", w.key, w.error, w.kappa);
+                }
+                std::printf("\n  at %s(%a, %a, %a, %a)\n         got %.17g  want %.17g\n", e.name, w.v,
+                            w.at.mu, w.at.sigma, w.at.xi, w.got, w.want);
+            }
+            ok = ok && t.over_bound == 0;
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -1009,15 +1098,18 @@ int main(int argc, char** argv)
             std::fprintf(stderr,
                          "usage: %s [--samples N] [--threads T] [--seed S] [--plot FILE] "
                          "[--plot-cdf FILE] [--plot-forms FILE] "
-                         "[--functions all|quantiles|cdf|forms|vector]\n",
+                         "[--functions all|quantiles|cdf|forms|vector|gev]\n",
                          argv[0]);
             return 2;
         }
     }
     if (functions != "all" && functions != "quantiles" && functions != "cdf" &&
-        functions != "forms" && functions != "vector") {
-        std::fprintf(stderr, "--functions: all, quantiles, cdf, forms or vector\n");
+        functions != "forms" && functions != "vector" && functions != "gev") {
+        std::fprintf(stderr, "--functions: all, quantiles, cdf, forms, vector or gev\n");
         return 2;
+    }
+    if (functions == "gev") {
+        return report_gev(n, threads, seed) ? 0 : 1;
     }
     if (functions == "vector") {
         return report_vector(n, threads, seed) ? 0 : 1;

@@ -7,8 +7,9 @@
 Copies the tracked tree to a scratch directory, builds it once (Release),
 then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
 cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, cdf/gumbel1_ls.cpp,
-cdf/gumbel1_moments.cpp, fit/gumbel1_fit.cpp, fit/plotting_positions.cpp,
-fit/gumbel1_gof.cpp, fit/gev_fit.cpp or blocks/blocks.cpp,
+cdf/gumbel1_moments.cpp, cdf/gev_core.h, cdf/gev.cpp, cdf/gev_array.cpp,
+fit/gumbel1_fit.cpp, fit/plotting_positions.cpp, fit/gumbel1_gof.cpp,
+fit/gev_fit.cpp or blocks/blocks.cpp,
 or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
 r/src/fit.c, judged by its R CMD check alone),
@@ -665,6 +666,46 @@ GEV_FIT_MUTANTS = [
      False),
     ("no Newton polish", "    for (int it = 0; it < 40; ++it) {\n        double J[3][3], C[3][3];",
      "    for (int it = 0; it < 0; ++it) {\n        double J[3][3], C[3][3];", False),
+# The GEV module (cdf/gev.cpp) and its shared reduced variable (cdf/gev_core.h).
+GEV_MUTANTS = [
+    ("GEV: y = z below |xi z| < 2^-20 (a switch to the Gumbel)",
+     "if (xi == 0.0 || std::isless(std::fabs(t), 0x1p-60)) {",
+     "if (xi == 0.0 || std::isless(std::fabs(t), 0x1p-20)) {", False),
+    ("GEV: 1 + xi z near the end point from the rounded z",
+     "const double s = gev_one_plus_exact(x, mu, sigma, xi);", "const double s = gev_one_plus(z, xi);", False),
+    ("GEV: 1 + xi z without the low part of x - mu",
+     "return (std::fma(xi, dh, sigma) + xi * dl) / sigma;", "return std::fma(xi, dh, sigma) / sigma;", False),
+]
+GEV_MODULE_MUTANTS = [
+    ("GEV: Q as 1 - P", "return kvt_cdf_gumbel1_Q(reduced(x, mu, sigma, xi), 1.0, 1.0);",
+     "return 1.0 - kvt_cdf_gumbel1_P(reduced(x, mu, sigma, xi), 1.0, 1.0);", False),
+    ("GEV: quantile z = y below |xi y| < 2^-20",
+     "if (std::isless(std::fabs(s), 0x1p-60)) {\n        return std::fma(sigma, y, mu);",
+     "if (std::isless(std::fabs(s), 0x1p-20)) {\n        return std::fma(sigma, y, mu);", False),
+    ("GEV: density 0 at every upper end point",
+     "return xi > -1.0 ? 0.0 : (xi == -1.0 ? 1.0 / sigma : HUGE_VAL);", "return 0.0;", False),
+    ("GEV: hazard 0 above the upper end point", "return y < 0.0 ? 0.0 : HUGE_VAL;", "return 0.0;", False),
+    ("GEV: an infinite sigma accepted", "if (!(sigma > 0.0) || std::isinf(sigma) || std::isinf(mu)",
+     "if (!(sigma > 0.0) || std::isinf(mu)", False),
+    ("GEV: a tiny sigma not rescaled", "if (sigma < 0x1p-900 &&", "if (false && sigma < 0x1p-900 &&", False),
+    ("GEV: xi = 0 not handed to the Gumbel (P)",
+     "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_P_ls(x, mu, sigma); /* the Gumbel law */\n    }\n", "",
+     False),
+    ("GEV: an infinite probability at xi = 0 handed to the Gumbel",
+     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n"
+     "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_Pinv_ls(P, mu, sigma); /* the Gumbel law */\n    }\n",
+     "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_Pinv_ls(P, mu, sigma); /* the Gumbel law */\n    }\n"
+     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n", False),
+]
+
+GEV_ARRAY_MUTANTS = [
+    ("GEV arrays: the vector path up to the end point",
+     "if (std::isfinite(zj) && std::isfinite(tj) && tj >= -0.5) {",
+     "if (std::isfinite(zj) && std::isfinite(tj) && tj > -1.0) {", False),
+    ("GEV arrays: y = z on the vector path below |t| < 2^-20",
+     "y[j] = !ordinary[j] || std::fabs(t[j]) < 0x1p-60 ?", "y[j] = !ordinary[j] || std::fabs(t[j]) < 0x1p-20 ?",
+     False),
+    ("GEV arrays: the quantile's expm1 past its overflow", "sj <= 709.0;", "sj <= 1e300;", False),
 ]
 
 # The library's own tests: not the packages' checks, nor the snippets of the
@@ -683,6 +724,8 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("fit/plotting_positions.cpp", PLOT_MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_gof.cpp", GOF_MUTANTS, LIBRARY_TESTS),
            ("blocks/blocks.cpp", BLOCK_MUTANTS, LIBRARY_TESTS),
+           ("cdf/gev_core.h", GEV_MUTANTS, LIBRARY_TESTS), ("cdf/gev.cpp", GEV_MODULE_MUTANTS, LIBRARY_TESTS),
+           ("cdf/gev_array.cpp", GEV_ARRAY_MUTANTS, LIBRARY_TESTS),
            ("cdf/gumbel1_ls.cpp", LS_MUTANTS, LIBRARY_TESTS),
            ("cdf/gumbel1_moments.cpp", MOMENT_MUTANTS, LIBRARY_TESTS),
            ("fit/gev_fit.cpp", GEV_FIT_MUTANTS, LIBRARY_TESTS),
