@@ -1102,13 +1102,17 @@ int scale_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, 
     return KVT_FIT_OK;
 }
 
-// A value and its weight, for the sort of a weighted L-moment fit.
+// A value (as its order_key, sort.h) and its weight, for the sort of a
+// weighted L-moment fit; a value alone is its std::uint64_t order_key.
 struct WeightedValue {
-    double x, w;
+    std::uint64_t key;
+    double w;
 };
-double value_of(double v) { return v; }
-double weight_of(double) { return 1.0; }
-double value_of(const WeightedValue& v) { return v.x; }
+std::uint64_t key_of(std::uint64_t k) { return k; }
+double value_of(std::uint64_t k) { return kvt_fit_detail::from_order_key(k); }
+double weight_of(std::uint64_t) { return 1.0; }
+std::uint64_t key_of(const WeightedValue& v) { return v.key; }
+double value_of(const WeightedValue& v) { return kvt_fit_detail::from_order_key(v.key); }
 double weight_of(const WeightedValue& v) { return v.w; }
 
 // The L-moment sums of the positive-weight values of g (scaled by 2^-k
@@ -1116,7 +1120,7 @@ double weight_of(const WeightedValue& v) { return v.w; }
 // summed over the gaps between neighbouring distinct values as gap *
 // (weight below) * (weight above) (non-negative terms, each gap from its
 // two neighbours), sums[1] = sum w x; *nearest the value nearest the mean.
-// T: double (no weights, each 1) or WeightedValue.  False where memory for
+// T: std::uint64_t (no weights, each 1) or WeightedValue.  False where memory for
 // the sort is lacking.
 template <class T>
 bool lmom_sums(const Frame& g, std::size_t n, double sums[2], double* nearest) {
@@ -1129,23 +1133,26 @@ bool lmom_sums(const Frame& g, std::size_t n, double sums[2], double* nearest) {
     }
     std::size_t m = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if constexpr (std::is_same<T, double>::value) {
-            values[m++] = g.u(i);
+        if constexpr (std::is_same<T, std::uint64_t>::value) {
+            values[m++] = kvt_fit_detail::order_key(g.u(i));
         } else if (g.w[i] != 0.0) {
-            values[m++] = WeightedValue{g.u(i), g.w[i] * g.wscale};
+            values[m++] = WeightedValue{kvt_fit_detail::order_key(g.u(i)), g.w[i] * g.wscale};
         }
     }
     const T* s = kvt_fit_detail::radix_sort(values, buffer, m,
-                                            [](const T& v) { return value_of(v); });
+                                            [](const T& v) { return key_of(v); });
     if (s == nullptr) {
         std::free(values);
         std::free(buffer);
         return false;
     }
-    // The weight above each value's group, into the array the sort left free.
+    // The weight above each value's group, into the array the sort left
+    // free; without weights the counts themselves (the compensated sums of
+    // ones are those integers exactly).
+    constexpr bool unit = std::is_same<T, std::uint64_t>::value;
     double* above_of = reinterpret_cast<double*>(s == values ? buffer : values);
     Compensated above;
-    for (std::size_t j = m; j-- > 0;) {
+    for (std::size_t j = m; !unit && j-- > 0;) {
         above_of[j] = above.value();
         if (j > 0 && value_of(s[j - 1]) == value_of(s[j])) {
             continue; // the weight above a group counts from its last entry
@@ -1155,13 +1162,19 @@ bool lmom_sums(const Frame& g, std::size_t n, double sums[2], double* nearest) {
         }
     }
     Compensated l2, below, total;
+    double here = m > 0 ? value_of(s[0]) : 0.0;
     for (std::size_t j = 0; j < m; ++j) {
-        below.add(weight_of(s[j]));
-        total.add(weight_of(s[j]) * value_of(s[j]));
-        if (j + 1 < m && value_of(s[j + 1]) != value_of(s[j])) {
-            const double gap = value_of(s[j + 1]) - value_of(s[j]);
-            l2.add(gap * below.value() * above_of[j]);
+        const double next = j + 1 < m ? value_of(s[j + 1]) : here;
+        if (!unit) {
+            below.add(weight_of(s[j]));
         }
+        total.add(weight_of(s[j]) * here);
+        if (j + 1 < m && next != here) {
+            const double gap = next - here;
+            l2.add(unit ? gap * static_cast<double>(j + 1) * static_cast<double>(m - 1 - j)
+                        : gap * below.value() * above_of[j]);
+        }
+        here = next;
     }
     // The origin of the frame for the location: the value nearest the mean.
     const double mean = total.value() / g.weight;
@@ -1303,7 +1316,7 @@ KVT_API int kvt_fit_gumbel1_lmom(const double* x, const double* w, std::size_t n
     // and a buffer of the same size: twice the input at most.
     double nearest = 0.0;
     double sums[2];
-    const bool sorted = w == nullptr ? lmom_sums<double>(g, n, sums, &nearest)
+    const bool sorted = w == nullptr ? lmom_sums<std::uint64_t>(g, n, sums, &nearest)
                                      : lmom_sums<WeightedValue>(g, n, sums, &nearest);
     if (!sorted) {
         return KVT_FIT_NO_MEMORY;
