@@ -6,13 +6,22 @@
 //   [+|-] digits [. digits] [(e|E) [+|-] digits]
 //
 // (nothing before or after it) whose digits, leading zeros aside, are at
-// most 19 and make an integer m <= 2^53, and whose power of ten 10^e (the
-// exponent less the digits after the point) has |e| <= 22, is m * 10^e or
-// m / 10^-e in one rounded operation: m and 10^|e| (5^22 < 2^53) are exact
-// doubles, so the result is the correctly rounded value, the same double as
-// std::from_chars gives.  That needs round-to-nearest in double precision
-// (FLT_EVAL_METHOD == 0; elsewhere this path is off) and the default
-// rounding mode, which kvt-fit never changes.
+// most 19, an integer m < 10^19 (read eight digits at a time where it can),
+// and whose power of ten 10^e (the exponent less the digits after the
+// point) has |e| <= 19, is rounded once, to nearest, ties to even:
+//   - m <= 2^53: m * 10^e or m / 10^-e in one operation on doubles (both
+//     exact: 5^19 < 2^53), correctly rounded;
+//   - e >= 0: the exact product m 10^e (below 2^128) rounded to 53 bits;
+//   - e < 0: the top 128 bits of m times a truncated 128-bit reciprocal of
+//     10^-e, less than two units of their last bit below the exact quotient,
+//     rounded where those units cannot matter, else (at or next to a
+//     halfway point) the exact quotient and remainder of m 2^t by 10^-e.
+// So the result is the correctly rounded value, the same double as
+// std::from_chars gives.  That needs 128-bit integers, a little-endian
+// processor and doubles evaluated in double precision (FLT_EVAL_METHOD ==
+// 0; elsewhere, e.g. x87 code, this path is off and every number goes to
+// std::from_chars), and the default rounding mode, which kvt-fit never
+// changes.
 //
 // Special cases: anything else, or a string of this form beyond those
 // bounds (more digits, larger exponents, a point without digits after it,
@@ -29,9 +38,8 @@
 
 namespace kvt_fit_cli {
 
-// The value of s in *out and true where s is a short decimal as above;
-// false (and *out untouched) otherwise.
-#if defined(__SIZEOF_INT128__) && defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+#if defined(__SIZEOF_INT128__) && defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0 && \
+    defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define KVT_FIT_SHORT_DECIMALS 1
 
 __extension__ typedef unsigned __int128 uint128; // (a GNU extension: no -Wpedantic note)
@@ -87,6 +95,97 @@ inline std::uint64_t divide(uint128 n, std::uint64_t d, std::uint64_t* rest)
     return static_cast<std::uint64_t>(n / d);
 #endif
 }
+// floor(2^(127 + b) / 10^k) for k = 1..19, b the bits of 10^k: a 128-bit
+// number with its top bit set.
+struct Reciprocals {
+    uint128 r[20];
+    int b[20];
+    constexpr Reciprocals() : r(), b()
+    {
+        std::uint64_t d = 1;
+        for (int k = 1; k <= 19; ++k) {
+            d *= 10;
+            int bits = 0;
+            while (bits < 64 && (d >> bits) != 0) {
+                ++bits;
+            }
+            b[k] = bits;
+            // Long division of 2^(127 + bits) by d, a bit at a time.
+            uint128 q = 0;
+            uint128 rest = 0;
+            for (int i = 127 + bits; i >= 0; --i) {
+                rest = (rest << 1) | (i == 127 + bits ? 1 : 0);
+                q <<= 1;
+                if (rest >= d) {
+                    rest -= d;
+                    q |= 1;
+                }
+            }
+            r[k] = q;
+        }
+    }
+};
+
+// m / 10^k rounded to the nearest double (1 <= k <= 19) from the top 128
+// bits of the product of m (normalised) and the truncated reciprocal,
+// which lie less than two units of their last bit below the exact
+// quotient's: true with the double in *out unless those units could decide
+// the rounding (a value at or within them of a halfway point), where the
+// caller divides exactly.
+inline bool divide_by_power(std::uint64_t m, int k, double* out)
+{
+    static constexpr Reciprocals kR{};
+    const int c = __builtin_clzll(m);
+    const std::uint64_t mn = m << c;
+    const uint128 r = kR.r[k];
+    const uint128 low = static_cast<uint128>(mn) * static_cast<std::uint64_t>(r);
+    const uint128 high = static_cast<uint128>(mn) * static_cast<std::uint64_t>(r >> 64);
+    // The top 128 bits of the 192-bit product mn r.
+    const uint128 top = high + (low >> 64);
+    const std::uint64_t hi = static_cast<std::uint64_t>(top >> 64);
+    const std::uint64_t lo = static_cast<std::uint64_t>(top);
+    // m / 10^k = (top + t) 2^(64 - 127 - b - c), 0 <= t < 2.
+    const int scale = 64 - 127 - kR.b[k] - c;
+    const int shift = (hi >> 63) != 0 ? 11 : 10; // 53 bits from the top bit, 63 or 62
+    const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
+    const std::uint64_t below = hi & mask;
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    std::uint64_t mant = hi >> shift;
+    bool up = false;
+    if (below > half || (below == half && lo != 0)) {
+        up = true;
+    } else if (below == half || (below == half - 1 && lo >= ~std::uint64_t{0} - 1)) {
+        return false; // the two units below could make it a tie or pass it
+    }
+    int e = 64 + scale + shift + 52; // the exponent of the mantissa's top bit
+    if (up && ++mant == std::uint64_t{1} << 53) {
+        mant >>= 1;
+        ++e;
+    }
+    const std::uint64_t bits =
+        (static_cast<std::uint64_t>(e + 1023) << 52) | (mant & ((std::uint64_t{1} << 52) - 1));
+    std::memcpy(out, &bits, sizeof bits);
+    return true;
+}
+
+// Eight decimal digits at p (true, their value in *out) or not.
+inline bool eight_digits(const char* p, std::uint64_t* out)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, sizeof v); // little-endian: p[0] in the low byte
+    if ((((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+         0x3333333333333333)) {
+        return false;
+    }
+    v -= 0x3030303030303030;
+    v = v * 10 + (v >> 8); // pairs
+    v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+         (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+        32;
+    *out = v;
+    return true;
+}
+
 #endif
 
 // The value of s in *out and true where s is a short decimal as above;
@@ -117,6 +216,10 @@ inline bool parse_short_decimal(std::string_view s, double* out)
         ++p;
     }
     const char* first = p;
+    std::uint64_t eight = 0;
+    for (; end - p >= 8 && eight_digits(p, &eight); p += 8) {
+        m = 100000000 * m + eight;
+    }
     for (; p != end && digit(*p); ++p) {
         m = 10 * m + static_cast<unsigned char>(*p - '0');
     }
@@ -134,6 +237,9 @@ inline bool parse_short_decimal(std::string_view s, double* out)
             }
         }
         first = p;
+        for (; end - p >= 8 && eight_digits(p, &eight); p += 8) {
+            m = 100000000 * m + eight;
+        }
         for (; p != end && digit(*p); ++p) {
             m = 10 * m + static_cast<unsigned char>(*p - '0');
         }
@@ -170,10 +276,15 @@ inline bool parse_short_decimal(std::string_view s, double* out)
         if (exponent < -19 || exponent > 19) {
             return false;
         }
-        if (exponent >= 0) {
+        if (m <= (std::uint64_t{1} << 53)) {
+            // m and 10^|e| exact doubles (5^19 < 2^53, so 10^19 and below are):
+            // one correctly rounded operation.
+            const double p = static_cast<double>(kPowers[exponent < 0 ? -exponent : exponent]);
+            v = exponent < 0 ? static_cast<double>(m) / p : static_cast<double>(m) * p;
+        } else if (exponent >= 0) {
             // m 10^e exactly, below 2^128.
             v = round_scaled(static_cast<uint128>(m) * kPowers[exponent], false, 0);
-        } else {
+        } else if (!divide_by_power(m, -exponent, &v)) {
             // m / 10^k: m 2^t below 10^k 2^64, at least 2^62 10^k, divided:
             // a quotient of 63 or 64 bits, the remainder decides a tie.
             const std::uint64_t d = kPowers[-exponent];

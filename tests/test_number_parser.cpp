@@ -119,8 +119,7 @@ TEST(ShortDecimal, ShortestTextsOfDoubles)
 // Decimals exactly halfway between two doubles (m 10^e with an odd part of
 // 54 bits: ties go to the even neighbour) and a unit either side, at
 // every power of ten the product path takes; the quotient path near the
-// same values (m / 10^k is never a tie, but one unit of the last digit
-// moves it across).
+// same values, and at its own ties (m / 10^k with 5^k dividing m).
 TEST(ShortDecimal, HalfwayCasesAndNeighbours)
 {
     std::size_t taken = 0;
@@ -143,7 +142,23 @@ TEST(ShortDecimal, HalfwayCasesAndNeighbours)
             }
         }
     }
-    EXPECT_GT(taken, 1000u);
+    // Ties of the quotient path: t 2^-j with t odd of 54 bits is
+    // (t 5^j) / 10^j, 19 digits at most for j <= 4.
+    std::mt19937_64 rng(11);
+    for (int j = 1; j <= 4; ++j) {
+        std::uint64_t p = 1;
+        for (int i = 0; i < j; ++i) {
+            p *= 5;
+        }
+        for (int i = 0; i < 500; ++i) {
+            const std::uint64_t t = ((std::uint64_t{1} << 53) | (rng() >> 11)) | 1;
+            const std::uint64_t m = t * p;
+            for (std::uint64_t v : {m, m - 1, m + 1}) {
+                taken += agrees(std::to_string(v) + "e-" + std::to_string(j));
+            }
+        }
+    }
+    EXPECT_GT(taken, 7000u);
 }
 
 TEST(ShortDecimal, EdgesOfTheForm)
