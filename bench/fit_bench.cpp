@@ -55,6 +55,7 @@ const std::vector<double>& sample(std::size_t n)
         }
     }
     if (x.empty()) {
+        x.reserve(n); // no doubling: the peak memory is the sample's and the fit's
         std::mt19937_64 rng(20261231);
         std::uniform_real_distribution<double> u(0.0, 1.0);
         for (std::size_t i = 0; i < n; ++i) {

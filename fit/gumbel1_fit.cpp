@@ -32,7 +32,8 @@
  *      the log-likelihood is -W (ln beta + (ubar - mu) / b + 1).
  *   3. L-moments.  The positive-weight pairs, scaled by 2^-k only (a far
  *      value of small weight must not cost the others their digits), are
- *      sorted; l2 = sum_(i<j) w_i w_j (x_j - x_i) / (W (W - 1)) (the
+ *      sorted by a radix sort on their bit patterns (sort.h; the copy and
+ *      its buffer twice the input); l2 = sum_(i<j) w_i w_j (x_j - x_i) / (W (W - 1)) (the
  *      unbiased 2 b1 - b0 for unit weights), summed as gap * (weight below)
  *      * (weight above) over the gaps between neighbouring distinct values,
  *      all terms non-negative, beta = l2 / ln 2,
@@ -58,6 +59,13 @@
  *      bisected (geometrically while wide) where a step leaves them or
  *      stalls, so that q down to the smallest double (y = 744.4), where a
  *      level a few scales off moves every delta by hundreds, converges.
+ *      Every delta_i of a point is a - r d_i with d_i = s_i - G: where all
+ *      |delta_i| <= 1, D and its derivatives come from series in a and r
+ *      over the moments sum w E^ d^j, j <= 16, of one pass (line_moments.h),
+ *      each point checked against a bound on the series' truncation and
+ *      rounding (2^-46 of the deviance); any other point is a pass over the
+ *      data.  So a level's two ends cost three passes (the sample's check,
+ *      its mean, the moments) wherever the series holds at every point.
  *
  * Special cases:
  *   n < 2                              -> KVT_FIT_TOO_FEW
