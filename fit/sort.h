@@ -12,7 +12,7 @@
  *   cache for buckets of up to some 10^5 records), and buckets under 64
  *   records by insertion.  So the sort needs that buffer and 2^12 + 1792
  *   counts, nothing that grows with n log n.  Below 256 records
- *   std::stable_sort.
+ *   insertion (no allocation, and nothing from the C++ runtime library).
  *
  * Special cases: order_key maps -0 before +0 (they compare equal as
  *   doubles, so the callers, which group equal values, see one group); NaN
@@ -44,14 +44,28 @@ inline double from_order_key(std::uint64_t k) {
     return v;
 }
 
+// Insertion sort of v[0..n) by key, stable (a record moves only past
+// larger keys).
+template <class T, class Key>
+void insertion_sort(T* v, std::size_t n, Key& key) {
+    for (std::size_t i = 1; i < n; ++i) {
+        const T t = v[i];
+        const std::uint64_t k = key(t);
+        std::size_t j = i;
+        for (; j > 0 && k < key(v[j - 1]); --j) {
+            v[j] = v[j - 1];
+        }
+        v[j] = t;
+    }
+}
+
 // Sorts the n records of a by key(record) (a std::uint64_t), stably, with
 // buffer[n] as scratch; returns the array that holds the sorted records (a
 // or buffer), or nullptr where the counts cannot be allocated (a untouched).
 template <class T, class Key>
 T* radix_sort(T* a, T* buffer, std::size_t n, Key key) {
-    auto less = [&key](const T& p, const T& q) { return key(p) < key(q); };
     if (n < 256) {
-        std::stable_sort(a, a + n, less);
+        insertion_sort(a, n, key);
         return a;
     }
     std::uint64_t lo = key(a[0]);
@@ -94,16 +108,7 @@ T* radix_sort(T* a, T* buffer, std::size_t n, Key key) {
         const std::size_t first = start[b];
         const std::size_t size = start[b + 1] - first;
         if (size < 64) {
-            // Insertion sort, stable.
-            T* v = buffer + first;
-            for (std::size_t i = 1; i < size; ++i) {
-                const T t = v[i];
-                std::size_t j = i;
-                for (; j > 0 && less(t, v[j - 1]); --j) {
-                    v[j] = v[j - 1];
-                }
-                v[j] = t;
-            }
+            insertion_sort(buffer + first, size, key);
             continue;
         }
         std::fill(count, count + kDigit * digits, std::size_t{0});

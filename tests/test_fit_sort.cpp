@@ -40,7 +40,14 @@ TEST(FitSort, StableAndOrderedLikeTheComparisonSort)
     // ties); both signs and both zeros; values spread over the exponents;
     // a cluster far from one outlier (one bucket holds nearly all).
     for (int kind = 0; kind < 5; ++kind) {
-        for (std::size_t n : {1u, 2u, 63u, 64u, 255u, 256u, 257u, 5000u, 200000u}) {
+#ifdef KVT_TESTS_REDUCED
+        const std::size_t large = 20000; // under an emulator or the sanitizers
+#else
+        const std::size_t large = 200000;
+#endif
+        for (std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{63}, std::size_t{64},
+                              std::size_t{255}, std::size_t{256}, std::size_t{257},
+                              std::size_t{5000}, large}) {
             std::vector<double> x(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const double g = -std::log(-std::log(u(rng) + 0x1p-60));

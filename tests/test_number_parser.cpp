@@ -17,6 +17,12 @@
 
 namespace {
 
+#ifdef KVT_TESTS_REDUCED
+constexpr int kScale = 1; // under an emulator or the sanitizers
+#else
+constexpr int kScale = 10;
+#endif
+
 std::uint64_t bits(double v)
 {
     std::uint64_t b = 0;
@@ -71,7 +77,7 @@ TEST(ShortDecimal, RandomDigitsAndExponents)
 {
     std::mt19937_64 rng(20270101);
     std::size_t taken = 0;
-    const std::size_t count = 200000;
+    const std::size_t count = 20000 * kScale;
     for (std::size_t i = 0; i < count; ++i) {
         const int total = 1 + static_cast<int>(rng() % 19);
         const std::string d = digits(rng, total);
@@ -99,7 +105,7 @@ TEST(ShortDecimal, ShortestTextsOfDoubles)
     std::mt19937_64 rng(7);
     std::size_t taken = 0;
     std::size_t tried = 0;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 10000 * kScale; ++i) {
         const double scale[] = {1e-6, 1e-3, 1.0, 10.0, 1e3, 1e6, 1e12};
         double v = std::ldexp(static_cast<double>(rng() >> 11), -53) * scale[rng() % 7];
         if (rng() % 2) {
