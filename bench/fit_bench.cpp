@@ -14,6 +14,7 @@
 //   lmom       kvt_fit_gumbel1_lmom (sorts a copy)
 //   profile    one return level (T = 1000) with its profile interval at 95%,
 //              from a fit made beforehand
+//   scale_profile  the profile interval of beta at 95%, likewise
 //   report     the maximum-likelihood fit and the return levels for T = 2,
 //              10, 100, 1000 with both intervals at 95%
 // The ratios mle / exp_pass and profile / exp_pass are costs in passes of
@@ -116,6 +117,21 @@ void profile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<long>(x.size()));
 }
 
+void scale_profile(benchmark::State& state)
+{
+    const std::vector<double>& x = sample(static_cast<std::size_t>(state.range(0)));
+    kvt_fit_gumbel1 fit;
+    kvt_fit_gumbel1_mle(x.data(), nullptr, x.size(), &fit);
+    kvt_fit_parameter_interval r;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kvt_fit_gumbel1_parameter_interval(
+            &fit, x.data(), nullptr, x.size(), KVT_FIT_PARAMETER_BETA, 0.95,
+            KVT_FIT_INTERVAL_PROFILE, &r));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(x.size()));
+}
+
 void report(benchmark::State& state)
 {
     const std::vector<double>& x = sample(static_cast<std::size_t>(state.range(0)));
@@ -149,6 +165,7 @@ BENCHMARK(exp_pass)->Apply(sizes);
 BENCHMARK(mle)->Apply(sizes);
 BENCHMARK(lmom)->Apply(sizes);
 BENCHMARK(profile)->Apply(sizes);
+BENCHMARK(scale_profile)->Apply(sizes);
 BENCHMARK(report)->Apply(sizes);
 
 } // namespace

@@ -65,7 +65,8 @@
  *      each point checked against a bound on the series' truncation and
  *      rounding (2^-46 of the deviance); any other point is a pass over the
  *      data.  So a level's two ends cost three passes (the sample's check,
- *      its mean, the moments) wherever the series holds at every point.
+ *      its mean, the moments) wherever the series holds at every point;
+ *      the profile of the scale (delta_i = -r d_i) uses the same moments.
  *
  * Special cases:
  *   n < 2                              -> KVT_FIT_TOO_FEW
@@ -892,8 +893,22 @@ struct Profile {
 struct ScaleProfile {
     const Frame& f;
     double a_hat, mu_hat, g, weight;
+    // The sample's moments about g (null: every point a pass), and the
+    // deviance the ends seek.
+    const kvt_fit_detail::LineMoments* moments;
+    double target;
 
     bool deviance(double rho, double* d, double* slope) const {
+        kvt_fit_detail::LineMoments::Sums t;
+        if (moments != nullptr &&
+            moments->sums(0.0, rho - 1.0, weight * phi_of(rho - 1.0), target, &t)) {
+            // delta_i = -r d_i: A = sum w e^-s psi(delta) / W, S1 = -sum w
+            // e^-s expm1(delta) d.
+            const double A = t.psi / weight;
+            *d = weight * phi_of(rho - 1.0) + weight * std::log1p(A);
+            *slope = weight * (rho - 1.0) / rho - t.em1_d / (1.0 + A);
+            return !std::isnan(*d);
+        }
         const double ah = a_hat;
         const double mh = mu_hat;
         const double gg = g;
@@ -1096,8 +1111,9 @@ int scale_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, 
     if (st.mu_u / st.b_u > 700.0) {
         return KVT_FIT_OUT_OF_RANGE;
     }
-    const ScaleProfile p{f, 1.0 / st.b_u, st.mu_u, st.g, f.weight};
     const double target = std::ldexp(0.5 * z * z, -st.wexp);
+    const kvt_fit_detail::LineMoments moments = line_moments(f, 1.0 / st.b_u, st.mu_u, st.g);
+    const ScaleProfile p{f, 1.0 / st.b_u, st.mu_u, st.g, f.weight, &moments, target};
     const double r = z * (se_u / st.b_u);
     // beta = b^ / rho: the lower end at rho > 1.
     const double rho_lo = p.end(1.0, r < 0.5 ? 1.0 / (1.0 - r) : 2.0, target);
