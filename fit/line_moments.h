@@ -56,7 +56,7 @@ struct LineMoments {
 
     // The sums at delta_i = a - r d_i; false where the series cannot be
     // trusted to 2^-46 max(floor, its psi + extra) (the deviance is extra +
-    // psi: the caller's closed-form part).
+    // psi: the caller's closed-form term).
     bool sums(double a, double r, double extra, double floor, Sums* out) const {
         if (!usable) {
             return false;
