@@ -435,10 +435,12 @@ void read_all(std::FILE* in, const std::string& name, Input* input)
                 throw std::bad_alloc();
             }
             const std::size_t size = static_cast<std::size_t>(st.st_size);
-            void* map = std::ftell(in) == 0
-                            ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                                   fileno(in), 0)
-                            : MAP_FAILED;
+            // Mapped only from its start (standard input may come at an
+            // offset, from which it is read as it stands).
+            const long start = std::ftell(in);
+            void* map = start == 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                                          fileno(in), 0)
+                                   : MAP_FAILED;
             char probe = 0;
             if (map != MAP_FAILED && lseek(fileno(in), static_cast<off_t>(size), SEEK_SET) ==
                                          static_cast<off_t>(size) &&
@@ -450,9 +452,9 @@ void read_all(std::FILE* in, const std::string& name, Input* input)
             }
             if (map != MAP_FAILED) {
                 munmap(map, size);
-            }
-            if (std::fseek(in, 0, SEEK_SET) != 0) {
-                fail(name + ": " + std::strerror(errno));
+                if (std::fseek(in, 0, SEEK_SET) != 0) {
+                    fail(name + ": " + std::strerror(errno));
+                }
             }
             text.resize(size);
             text.resize(std::fread(&text[0], 1, text.size(), in));
