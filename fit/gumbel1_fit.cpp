@@ -32,7 +32,8 @@
  *      the log-likelihood is -W (ln beta + (ubar - mu) / b + 1).
  *   3. L-moments.  The positive-weight pairs, scaled by 2^-k only (a far
  *      value of small weight must not cost the others their digits), are
- *      sorted; l2 = sum_(i<j) w_i w_j (x_j - x_i) / (W (W - 1)) (the
+ *      sorted by a radix sort on their bit patterns (sort.h; the copy and
+ *      its buffer twice the input); l2 = sum_(i<j) w_i w_j (x_j - x_i) / (W (W - 1)) (the
  *      unbiased 2 b1 - b0 for unit weights), summed as gap * (weight below)
  *      * (weight above) over the gaps between neighbouring distinct values,
  *      all terms non-negative, beta = l2 / ln 2,
@@ -58,6 +59,14 @@
  *      bisected (geometrically while wide) where a step leaves them or
  *      stalls, so that q down to the smallest double (y = 744.4), where a
  *      level a few scales off moves every delta by hundreds, converges.
+ *      Every delta_i of a point is a - r d_i with d_i = s_i - G: where all
+ *      |delta_i| <= 1, D and its derivatives come from series in a and r
+ *      over the moments sum w E^ d^j, j <= 16, of one pass (line_moments.h),
+ *      each point checked against a bound on the series' truncation and
+ *      rounding (2^-46 of the deviance); any other point is a pass over the
+ *      data.  So a level's two ends cost three passes (the sample's check,
+ *      its mean, the moments) wherever the series holds at every point;
+ *      the profile of the scale (delta_i = -r d_i) uses the same moments.
  *
  * Special cases:
  *   n < 2                              -> KVT_FIT_TOO_FEW
@@ -104,6 +113,8 @@
 #include "../cdf/array_paths.h"
 #include "kvt_cdf.h"
 #include "kvt_fit.h"
+#include "line_moments.h"
+#include "sort.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -111,6 +122,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -617,14 +629,97 @@ struct LineTerms {
     }
 };
 
+// The moments of the sample that a level's profile deviance needs
+// (line_moments.h), in one pass: omega = w exp(-s), s = (u - mu^) a^, and
+// d = s - g, the values about their tilted mean.
+kvt_fit_detail::LineMoments line_moments(const Frame& f, double a_hat, double mu_hat, double g) {
+    using kvt_fit_detail::LineMoments;
+    constexpr int kCount = LineMoments::kCount;
+    const kvt_detail::Path path = kvt_detail::best_path();
+    const bool vector = path == kvt_detail::Path::avx2 && std::fegetround() == FE_TONEAREST;
+    Compensated total[kCount], total_abs[kCount];
+    double d_min = INFINITY;
+    double d_max = -INFINITY;
+    for (std::size_t i = 0; i < f.n; i += kBlock) {
+        const std::size_t count = std::min(f.n - i, kBlock);
+        double arg[kBlock], e[kBlock];
+        for (std::size_t j = 0; j < count; ++j) {
+            arg[j] = -(f.u(i + j) - mu_hat) * a_hat;
+        }
+        if (vector) {
+            kvt_detail::elementary(path, kvt_detail::Elementary::exp, arg, e, count);
+        } else {
+            for (std::size_t j = 0; j < count; ++j) {
+                e[j] = std::exp(arg[j]);
+            }
+        }
+        double block[kCount] = {};
+        double block_abs[kCount] = {};
+        for (std::size_t j = 0; j < count; ++j) {
+            if (f.w != nullptr && f.w[i + j] == 0.0) {
+                continue;
+            }
+            const double d = -arg[j] - g;
+            d_min = std::min(d_min, d);
+            d_max = std::max(d_max, d);
+            double p = f.w == nullptr ? e[j] : f.w[i + j] * f.wscale * e[j];
+            for (int k = 0; k < kCount; ++k) {
+                block[k] += p;
+                block_abs[k] += std::fabs(p);
+                p *= d;
+            }
+        }
+        for (int k = 0; k < kCount; ++k) {
+            total[k].add(block[k]);
+            total_abs[k].add(block_abs[k]);
+        }
+    }
+    LineMoments m;
+    m.usable = std::isfinite(d_min) && std::isfinite(d_max);
+    for (int k = 0; k < kCount; ++k) {
+        m.m[k] = total[k].value();
+        m.abs[k] = total_abs[k].value();
+        m.usable = m.usable && std::isfinite(m.m[k]) && std::isfinite(m.abs[k]);
+    }
+    m.d_min = d_min;
+    m.d_max = d_max;
+    return m;
+}
+
 struct Profile {
     const Frame& f;
     double a_hat, mu_hat, y, weight;
+    // The sample's moments about the tilted mean g (null: every sum is a
+    // pass over the data), and the deviance the ends seek.
+    const kvt_fit_detail::LineMoments* moments;
+    double g, target;
+
+    // The sums from the moments where their series holds (line_moments.h).
+    template <int K>
+    bool sums_from_moments(double xi, double rho, double* s) const {
+        const double r = rho - 1.0;
+        const double slope = y + xi - g; // y + xi - s_i = slope - d_i
+        kvt_fit_detail::LineMoments::Sums t;
+        if (!moments->sums(xi + r * slope, r, weight * phi_of(r), target, &t)) {
+            return false;
+        }
+        if (K == 3) {
+            s[0] = t.psi;
+            s[1] = slope * t.em1 - t.em1_d;
+            s[2] = std::max(slope * slope * t.e - 2.0 * slope * t.e_d + t.e_d2, 0.0);
+        } else {
+            s[0] = t.em1;
+        }
+        return true;
+    }
 
     // The sums over the sample of LineTerms (K = 3) or of the dD/dxi terms
     // (K = 1) at (xi, rho).
     template <int K>
     void sums(double xi, double rho, double* s) const {
+        if (moments != nullptr && sums_from_moments<K>(xi, rho, s)) {
+            return;
+        }
         const double ah = a_hat;
         const double mh = mu_hat;
         const LineTerms terms{xi, rho, y};
@@ -798,8 +893,22 @@ struct Profile {
 struct ScaleProfile {
     const Frame& f;
     double a_hat, mu_hat, g, weight;
+    // The sample's moments about g (null: every point a pass), and the
+    // deviance the ends seek.
+    const kvt_fit_detail::LineMoments* moments;
+    double target;
 
     bool deviance(double rho, double* d, double* slope) const {
+        kvt_fit_detail::LineMoments::Sums t;
+        if (moments != nullptr &&
+            moments->sums(0.0, rho - 1.0, weight * phi_of(rho - 1.0), target, &t)) {
+            // delta_i = -r d_i: A = sum w e^-s psi(delta) / W, S1 = -sum w
+            // e^-s expm1(delta) d.
+            const double A = t.psi / weight;
+            *d = weight * phi_of(rho - 1.0) + weight * std::log1p(A);
+            *slope = weight * (rho - 1.0) / rho - t.em1_d / (1.0 + A);
+            return !std::isnan(*d);
+        }
         const double ah = a_hat;
         const double mh = mu_hat;
         const double gg = g;
@@ -968,10 +1077,11 @@ int level_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, 
     if (st.mu_u / st.b_u > 700.0) {
         return KVT_FIT_OUT_OF_RANGE;
     }
-    const Profile p{f, 1.0 / st.b_u, st.mu_u, y, f.weight};
     // The deviance in units of 2^wexp, as the weights; the ends in units of
     // b^ from x^.
     const double target = std::ldexp(0.5 * z * z, -st.wexp);
+    const kvt_fit_detail::LineMoments moments = line_moments(f, 1.0 / st.b_u, st.mu_u, st.g);
+    const Profile p{f, 1.0 / st.b_u, st.mu_u, y, f.weight, &moments, st.g, target};
     const double half = z * (se_u / st.b_u);
     const double scale = std::fabs(x_u) / st.b_u + 1.0;
     const double lo = p.end(-1.0, -half, target, scale);
@@ -1001,8 +1111,9 @@ int scale_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, 
     if (st.mu_u / st.b_u > 700.0) {
         return KVT_FIT_OUT_OF_RANGE;
     }
-    const ScaleProfile p{f, 1.0 / st.b_u, st.mu_u, st.g, f.weight};
     const double target = std::ldexp(0.5 * z * z, -st.wexp);
+    const kvt_fit_detail::LineMoments moments = line_moments(f, 1.0 / st.b_u, st.mu_u, st.g);
+    const ScaleProfile p{f, 1.0 / st.b_u, st.mu_u, st.g, f.weight, &moments, target};
     const double r = z * (se_u / st.b_u);
     // beta = b^ / rho: the lower end at rho > 1.
     const double rho_lo = p.end(1.0, r < 0.5 ? 1.0 / (1.0 - r) : 2.0, target);
@@ -1013,6 +1124,95 @@ int scale_profile(const kvt_fit_gumbel1& fit, const State& st, const double* x, 
     ends[0] = std::ldexp(st.b_u / rho_lo, st.k);
     ends[1] = std::ldexp(st.b_u / rho_hi, st.k);
     return KVT_FIT_OK;
+}
+
+// A value (as its order_key, sort.h) and its weight, for the sort of a
+// weighted L-moment fit; a value alone is its std::uint64_t order_key.
+struct WeightedValue {
+    std::uint64_t key;
+    double w;
+};
+std::uint64_t key_of(std::uint64_t k) { return k; }
+double value_of(std::uint64_t k) { return kvt_fit_detail::from_order_key(k); }
+double weight_of(std::uint64_t) { return 1.0; }
+std::uint64_t key_of(const WeightedValue& v) { return v.key; }
+double value_of(const WeightedValue& v) { return kvt_fit_detail::from_order_key(v.key); }
+double weight_of(const WeightedValue& v) { return v.w; }
+
+// The L-moment sums of the positive-weight values of g (scaled by 2^-k
+// alone), sorted: sums[0] = W (W - 1) l2 = sum_(i<j) w_i w_j (x_j - x_i),
+// summed over the gaps between neighbouring distinct values as gap *
+// (weight below) * (weight above) (non-negative terms, each gap from its
+// two neighbours), sums[1] = sum w x; *nearest the value nearest the mean.
+// T: std::uint64_t (no weights, each 1) or WeightedValue.  False where memory for
+// the sort is lacking.
+template <class T>
+bool lmom_sums(const Frame& g, std::size_t n, double sums[2], double* nearest) {
+    T* values = static_cast<T*>(std::malloc(n * sizeof(T)));
+    T* buffer = static_cast<T*>(std::malloc(n * sizeof(T)));
+    if (values == nullptr || buffer == nullptr) {
+        std::free(values);
+        std::free(buffer);
+        return false;
+    }
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if constexpr (std::is_same<T, std::uint64_t>::value) {
+            values[m++] = kvt_fit_detail::order_key(g.u(i));
+        } else if (g.w[i] != 0.0) {
+            values[m++] = WeightedValue{kvt_fit_detail::order_key(g.u(i)), g.w[i] * g.wscale};
+        }
+    }
+    const T* s = kvt_fit_detail::radix_sort(values, buffer, m,
+                                            [](const T& v) { return key_of(v); });
+    if (s == nullptr) {
+        std::free(values);
+        std::free(buffer);
+        return false;
+    }
+    // The weight above each value's group, into the array the sort left
+    // free; without weights the counts themselves (the compensated sums of
+    // ones are those integers exactly).
+    constexpr bool unit = std::is_same<T, std::uint64_t>::value;
+    double* above_of = reinterpret_cast<double*>(s == values ? buffer : values);
+    Compensated above;
+    for (std::size_t j = m; !unit && j-- > 0;) {
+        above_of[j] = above.value();
+        if (j > 0 && value_of(s[j - 1]) == value_of(s[j])) {
+            continue; // the weight above a group counts from its last entry
+        }
+        for (std::size_t e = j; e < m && value_of(s[e]) == value_of(s[j]); ++e) {
+            above.add(weight_of(s[e]));
+        }
+    }
+    Compensated l2, below, total;
+    double here = m > 0 ? value_of(s[0]) : 0.0;
+    for (std::size_t j = 0; j < m; ++j) {
+        const double next = j + 1 < m ? value_of(s[j + 1]) : here;
+        if (!unit) {
+            below.add(weight_of(s[j]));
+        }
+        total.add(weight_of(s[j]) * here);
+        if (j + 1 < m && next != here) {
+            const double gap = next - here;
+            l2.add(unit ? gap * static_cast<double>(j + 1) * static_cast<double>(m - 1 - j)
+                        : gap * below.value() * above_of[j]);
+        }
+        here = next;
+    }
+    // The origin of the frame for the location: the value nearest the mean.
+    const double mean = total.value() / g.weight;
+    const T* near = std::lower_bound(s, s + m, mean,
+                                     [](const T& p, double v) { return value_of(p) < v; });
+    if (near == s + m || (near != s && mean - value_of(near[-1]) < value_of(*near) - mean)) {
+        --near;
+    }
+    *nearest = value_of(*near);
+    sums[0] = l2.value();
+    sums[1] = total.value();
+    std::free(values);
+    std::free(buffer);
+    return true;
 }
 
 } // namespace
@@ -1142,59 +1342,23 @@ KVT_API int kvt_fit_gumbel1_lmom(const double* x, const double* w, std::size_t n
     Frame g = f;
     g.origin = 0.0;
     g.origin_scaled = 0.0;
-    struct Entry {
-        double x, w, above; // the scaled value, its weight, the weight above its group
-    };
-    Entry* sorted = static_cast<Entry*>(std::malloc(n * sizeof(Entry)));
-    if (sorted == nullptr) {
+    // The positive-weight values (with their weights) sorted, in an array
+    // and a buffer of the same size: twice the input at most.
+    double nearest = 0.0;
+    double sums[2];
+    const bool sorted = w == nullptr ? lmom_sums<std::uint64_t>(g, n, sums, &nearest)
+                                     : lmom_sums<WeightedValue>(g, n, sums, &nearest);
+    if (!sorted) {
         return KVT_FIT_NO_MEMORY;
     }
-    std::size_t m = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double wi = w == nullptr ? 1.0 : w[i] * f.wscale;
-        if (w == nullptr || w[i] != 0.0) {
-            sorted[m++] = Entry{g.u(i), wi, 0.0};
-        }
-    }
-    std::sort(sorted, sorted + m, [](const Entry& p, const Entry& q) { return p.x < q.x; });
-    // W (W - 1) l2 = sum_(i<j) w_i w_j (x_j - x_i) = sum over the gaps between
-    // neighbouring distinct values of gap * (weight below) * (weight above):
-    // non-negative terms, each gap from its two neighbours.
-    Compensated above;
-    for (std::size_t j = m; j-- > 0;) {
-        sorted[j].above = above.value();
-        if (j > 0 && sorted[j - 1].x == sorted[j].x) {
-            continue; // the weight above a group counts from its last entry
-        }
-        for (std::size_t e = j; e < m && sorted[e].x == sorted[j].x; ++e) {
-            above.add(sorted[e].w);
-        }
-    }
-    Compensated l2, below, total;
-    for (std::size_t j = 0; j < m; ++j) {
-        below.add(sorted[j].w);
-        total.add(sorted[j].w * sorted[j].x);
-        if (j + 1 < m && sorted[j + 1].x != sorted[j].x) {
-            const double gap = sorted[j + 1].x - sorted[j].x;
-            l2.add(gap * below.value() * sorted[j].above);
-        }
-    }
-    // The origin of the frame for the location: the value nearest the mean.
-    const double mean = total.value() / f.weight;
-    const Entry* near = std::lower_bound(sorted, sorted + m, mean,
-                                         [](const Entry& p, double v) { return p.x < v; });
-    if (near == sorted + m || (near != sorted && mean - near[-1].x < near->x - mean)) {
-        --near;
-    }
-    g.origin_scaled = near->x;
-    g.origin = std::ldexp(near->x, g.k);
-    std::free(sorted);
+    g.origin_scaled = nearest;
+    g.origin = std::ldexp(nearest, g.k);
     double offsets[1];
     accumulate<1>(g, [](double u, double* t) { t[0] = u; }, offsets);
     g.ubar = offsets[0] / f.weight;
     // W (W - 1) in units of 2^(2 wexp).
     const double b =
-        l2.value() / (f.weight * (f.weight - std::ldexp(1.0, -f.wexp))) / kLn2;
+        sums[0] / (f.weight * (f.weight - std::ldexp(1.0, -f.wexp))) / kLn2;
     const double mu = g.ubar - kEulerGamma * b;
     const double beta = g.to_scale(b);
     const double k = std::ldexp(beta * beta / f.weight, -f.wexp);

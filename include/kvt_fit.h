@@ -53,7 +53,8 @@
  *   of the sorted sample; beta = l2 / ln 2, mu = l1 - gamma beta (gamma the
  *   Euler-Mascheroni constant); cov = beta^2 / W * C with the constant
  *   matrix C of the Gumbel law's asymptotic L-moment covariance
- *   (docs/fit.md).  Allocates a sorted copy (n entries).
+ *   (docs/fit.md).  Allocates a sorted copy of the positive-weight values
+ *   and a buffer of the same size, twice the input (x, and w if given).
  *
  * Return levels: x_q = mu + beta * kvt_cdf_gumbel1_Qinv(q, 1, 1), for any q
  *   in (0, 1) (the T-block return level is q = 1 / T).  se^2 = (1, y) cov
@@ -79,8 +80,9 @@
  *
  * Floating-point environment: round-to-nearest is assumed; the functions
  * neither read nor clear the status flags.  Thread safety: reentrant; no
- * state is kept, the only allocations are the sorted copy of the L-moments
- * and the permutation of kvt_fit_plotting_positions.
+ * state is kept, the only allocations are the L-moments' sorted copy, its
+ * buffer and 46 KiB of counts for the sort, the permutation of
+ * kvt_fit_plotting_positions and the arrays of kvt_fit_gumbel1_gof.
  */
 #ifndef KVT_FIT_H
 #define KVT_FIT_H
@@ -268,7 +270,9 @@ typedef struct kvt_fit_return_level {
  * Any q in (0, 1) works, down to the smallest positive double (y = 744.4):
  * the bounds above hold there too (docs/fit.md).
  * The profile interval solves, for each end, a nested pair of safeguarded
- * one-dimensional problems (a few tens of passes over the sample); where
+ * one-dimensional problems, from moments of one pass over the sample where
+ * a series in them holds (three passes for both ends), else with a pass a
+ * step (a few tens of passes: short samples, the far tail); where
  * the delta interval is narrower than 2^-50 (|x| + beta) the profile
  * interval is the delta interval (they agree within the bound there). */
 KVT_API int kvt_fit_gumbel1_return_level(const kvt_fit_gumbel1* fit, const double* x,

@@ -24,13 +24,17 @@
 // A raw record (--time-column: ISO 8601 times, iso8601.h) is cut into blocks
 // by --block and its block maxima fitted (blocks.cpp, through kvt_blocks.h).
 
+#include "number_parser.h"
+
 #include <kvt_fit.h>
 #include <kvt_gev_fit.h>
 
 #include "blocks.h"
 #include "iso8601.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -174,6 +178,9 @@ bool is_hex_digit(char c)
 bool parse_number(std::string_view s, double* out)
 {
     s = trim(s);
+    if (kvt_fit_cli::parse_short_decimal(s, out)) {
+        return true; // the common short decimals, the same double (number_parser.h)
+    }
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -452,15 +459,42 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
-// The whole input named `name` in diagnostics: a regular file in one read of
-// the size it has, anything else (a pipe, a FIFO, a terminal, a file of /proc
-// that says it is empty) and whatever a regular file has grown by in chunks
-// until its end.  Any input that cannot be opened or read (missing,
-// unreadable, a directory, a read error, more than memory holds) stops the
-// program with the reason.
-std::string read_all(std::FILE* in, const std::string& name)
+// The whole input, as read_all() leaves it: a regular file mapped into
+// memory where it can be (no copy, no zero-filled buffer), anything else
+// read into a string.
+class Input {
+public:
+    Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input()
+    {
+        if (map_ != nullptr) {
+            munmap(map_, map_size_);
+        }
+    }
+    std::string_view text() const
+    {
+        return map_ != nullptr ? std::string_view(static_cast<const char*>(map_), map_size_)
+                               : std::string_view(owned_);
+    }
+
+private:
+    friend void read_all(std::FILE* in, const std::string& name, Input* input);
+    std::string owned_;
+    void* map_ = nullptr;
+    std::size_t map_size_ = 0;
+};
+
+// The whole input named `name` in diagnostics into *input: a regular file
+// in one mapping (or one read) of the size it has, anything else (a pipe, a
+// FIFO, a terminal, a file of /proc that says it is empty) and whatever a
+// regular file has grown by in chunks until its end.  Any input that cannot
+// be opened or read (missing, unreadable, a directory, a read error, more
+// than memory holds) stops the program with the reason.
+void read_all(std::FILE* in, const std::string& name, Input* input)
 {
-    std::string text;
+    std::string& text = input->owned_;
     errno = 0;
     try {
         struct stat st;
@@ -468,7 +502,29 @@ std::string read_all(std::FILE* in, const std::string& name)
             if (static_cast<std::uintmax_t>(st.st_size) >= text.max_size()) {
                 throw std::bad_alloc();
             }
-            text.resize(static_cast<std::size_t>(st.st_size));
+            const std::size_t size = static_cast<std::size_t>(st.st_size);
+            // Mapped only from its start (standard input may come at an
+            // offset, from which it is read as it stands).
+            const long start = std::ftell(in);
+            void* map = start == 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                                          fileno(in), 0)
+                                   : MAP_FAILED;
+            char probe = 0;
+            if (map != MAP_FAILED && lseek(fileno(in), static_cast<off_t>(size), SEEK_SET) ==
+                                         static_cast<off_t>(size) &&
+                read(fileno(in), &probe, 1) == 0) {
+                // The whole file, which has not grown since.
+                input->map_ = map;
+                input->map_size_ = size;
+                return;
+            }
+            if (map != MAP_FAILED) {
+                munmap(map, size);
+                if (std::fseek(in, 0, SEEK_SET) != 0) {
+                    fail(name + ": " + std::strerror(errno));
+                }
+            }
+            text.resize(size);
             text.resize(std::fread(&text[0], 1, text.size(), in));
         }
         char buf[1 << 16];
@@ -484,7 +540,6 @@ std::string read_all(std::FILE* in, const std::string& name)
     if (std::ferror(in)) {
         fail(name + ": " + (errno != 0 ? std::strerror(errno) : "read error"));
     }
-    return text;
 }
 
 // The delimiter of a header line: the one of ',', ';' and tab that stands
@@ -607,10 +662,12 @@ Sample read_values(const Options& o)
     if (in == nullptr) {
         fail(name + ": " + std::strerror(errno));
     }
-    const std::string text = read_all(in, name);
+    Input input;
+    read_all(in, name, &input);
     if (in != stdin) {
         std::fclose(in);
     }
+    const std::string_view text = input.text();
     std::size_t pos = 0;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         pos = 3; // the byte-order mark some programs put before UTF-8

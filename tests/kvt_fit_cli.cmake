@@ -308,6 +308,18 @@ if(CMAKE_HOST_UNIX AND MKFIFO)
     string(APPEND failures "\nkinds_fifo: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
   endif()
 endif()
+# Standard input that is a regular file at an offset (a shell read its first
+# line) is read from there, as it stands, not from the file's start.
+if(CMAKE_HOST_UNIX AND NOT EMULATOR)
+  set(offset_file ${WORK}/offset.txt)
+  file(WRITE ${offset_file} "not a number\n${many}")
+  execute_process(COMMAND sh -c "read -r first && exec \"$0\" \"$@\"" ${PROGRAM} ${all_args}
+    INPUT_FILE ${offset_file} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  file(REMOVE ${offset_file})
+  if(NOT "exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}" STREQUAL want)
+    string(APPEND failures "\nstdin_offset: exit status ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+  endif()
+endif()
 run(csv_lf 0 "\"n\": 4," "^$" "${csv}" --json --column stage)
 string(REPLACE "\n" "\r\n" csv_crlf "${csv}")
 run_like(csv_crlf "${result}" "${csv_crlf}" --json --column stage)

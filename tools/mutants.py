@@ -9,7 +9,7 @@ then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
 cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, cdf/gumbel1_ls.cpp,
 cdf/gumbel1_moments.cpp, cdf/gev_core.h, cdf/gev.cpp, cdf/gev_array.cpp,
 fit/gumbel1_fit.cpp, fit/plotting_positions.cpp, fit/gumbel1_gof.cpp,
-fit/gev_fit.cpp or blocks/blocks.cpp,
+fit/gev_fit.cpp, blocks/blocks.cpp, fit/sort.h or kvt-fit/number_parser.h,
 or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
 r/src/fit.c, judged by its R CMD check alone),
@@ -528,6 +528,17 @@ PLOT_MUTANTS = [
     ("plotting: the constants not rescaled", "std::ldexp(r.k - 2.0 * r.m, -e)", "(r.k - 2.0 * r.m)", False),
 ]
 
+# The L-moment fit's sort, fit/sort.h, and kvt-fit's reader of short
+# decimals, kvt-fit/number_parser.h.
+SORT_MUTANTS = [
+    ("insertion sort moves past equal keys", "for (; j > 0 && k < key(v[j - 1]); --j) {",
+     "for (; j > 0 && k <= key(v[j - 1]); --j) {", False),
+]
+NUMBER_MUTANTS = [
+    ("ties rounded up, not to even", "(sticky || (mant & 1) != 0)", "(sticky)", False),
+    ("a 20th digit accepted", "significant > 19", "significant > 20", False),
+]
+
 # The Python package's bindings (caught by the python.pytest test, which
 # rebuilds the package from the mutated tree).
 UFUNC_MUTANTS = [
@@ -729,6 +740,8 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("cdf/gumbel1_ls.cpp", LS_MUTANTS, LIBRARY_TESTS),
            ("cdf/gumbel1_moments.cpp", MOMENT_MUTANTS, LIBRARY_TESTS),
            ("fit/gev_fit.cpp", GEV_FIT_MUTANTS, LIBRARY_TESTS),
+           ("fit/sort.h", SORT_MUTANTS, LIBRARY_TESTS),
+           ("kvt-fit/number_parser.h", NUMBER_MUTANTS, LIBRARY_TESTS),
            ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
            ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
            ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]

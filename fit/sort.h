@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+/* sort.h
+ *
+ * A stable sort of records by a 64-bit key, for the L-moment fit, and the
+ * map of doubles to keys that order as they do.
+ *
+ * Method: the first digit is the top 11 bits of k - k_min (one count and
+ *   one stable scatter into a buffer of the input's size); each bucket is
+ *   then sorted by a least-significant-digit radix sort on the 8-bit digits
+ *   below (a digit that all its keys share skipped, each other one a stable
+ *   scatter between the bucket and its place in the input array, in the
+ *   cache for buckets of up to some 10^5 records), and buckets under 64
+ *   records by insertion.  So the sort needs that buffer and 2^12 + 1792
+ *   counts, nothing that grows with n log n.  Below 256 records
+ *   insertion (no allocation, and nothing from the C++ runtime library).
+ *
+ * Special cases: order_key maps -0 before +0 (they compare equal as
+ *   doubles, so the callers, which group equal values, see one group); NaN
+ *   is never a key (the fits refuse it before).
+ */
+#ifndef KVT_FIT_SORT_H
+#define KVT_FIT_SORT_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace kvt_fit_detail {
+
+// An unsigned integer that orders as the double v does (NaN aside).
+inline std::uint64_t order_key(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+// The double whose order_key is k.
+inline double from_order_key(std::uint64_t k) {
+    const std::uint64_t bits = (k >> 63) != 0 ? k & ~(std::uint64_t{1} << 63) : ~k;
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// Insertion sort of v[0..n) by key, stable (a record moves only past
+// larger keys).
+template <class T, class Key>
+void insertion_sort(T* v, std::size_t n, Key& key) {
+    for (std::size_t i = 1; i < n; ++i) {
+        const T t = v[i];
+        const std::uint64_t k = key(t);
+        std::size_t j = i;
+        for (; j > 0 && k < key(v[j - 1]); --j) {
+            v[j] = v[j - 1];
+        }
+        v[j] = t;
+    }
+}
+
+// Sorts the n records of a by key(record) (a std::uint64_t), stably, with
+// buffer[n] as scratch; returns the array that holds the sorted records (a
+// or buffer), or nullptr where the counts cannot be allocated (a untouched).
+template <class T, class Key>
+T* radix_sort(T* a, T* buffer, std::size_t n, Key key) {
+    if (n < 256) {
+        insertion_sort(a, n, key);
+        return a;
+    }
+    std::uint64_t lo = key(a[0]);
+    std::uint64_t hi = lo;
+    for (std::size_t i = 1; i < n; ++i) {
+        lo = std::min(lo, key(a[i]));
+        hi = std::max(hi, key(a[i]));
+    }
+    if (lo == hi) {
+        return a;
+    }
+    int bits = 64;
+    while (((hi - lo) >> (bits - 1)) == 0) {
+        --bits;
+    }
+    constexpr int kTop = 11;
+    const int shift = bits > kTop ? bits - kTop : 0; // the bits below the first digit
+    const std::size_t buckets = static_cast<std::size_t>((hi - lo) >> shift) + 1;
+    constexpr int kBits = 8;
+    constexpr std::size_t kDigit = std::size_t{1} << kBits;
+    const int digits = (shift + kBits - 1) / kBits;
+    std::size_t* start = static_cast<std::size_t*>(
+        std::calloc(2 * buckets + 1 + kDigit * 7, sizeof(std::size_t)));
+    if (start == nullptr) {
+        return nullptr;
+    }
+    std::size_t* next = start + buckets + 1; // the bucket starts, as the scatter moves them
+    std::size_t* count = next + buckets;     // [digit][value] within a bucket
+    for (std::size_t i = 0; i < n; ++i) {
+        ++start[((key(a[i]) - lo) >> shift) + 1];
+    }
+    for (std::size_t b = 1; b <= buckets; ++b) {
+        start[b] += start[b - 1];
+    }
+    std::copy(start, start + buckets, next);
+    for (std::size_t i = 0; i < n; ++i) {
+        buffer[next[static_cast<std::size_t>((key(a[i]) - lo) >> shift)]++] = a[i];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::size_t first = start[b];
+        const std::size_t size = start[b + 1] - first;
+        if (size < 64) {
+            insertion_sort(buffer + first, size, key);
+            continue;
+        }
+        std::fill(count, count + kDigit * digits, std::size_t{0});
+        for (std::size_t i = first; i < first + size; ++i) {
+            const std::uint64_t k = key(buffer[i]) - lo;
+            for (int d = 0; d < digits; ++d) {
+                ++count[d * kDigit + ((k >> (d * kBits)) & (kDigit - 1))];
+            }
+        }
+        T* from = buffer + first;
+        T* to = a + first;
+        for (int d = 0; d < digits; ++d) {
+            std::size_t* c = count + d * kDigit;
+            if (c[((key(from[0]) - lo) >> (d * kBits)) & (kDigit - 1)] == size) {
+                continue; // every key of the bucket has this digit
+            }
+            std::size_t at = 0;
+            for (std::size_t v = 0; v < kDigit; ++v) {
+                const std::size_t here = c[v];
+                c[v] = at;
+                at += here;
+            }
+            for (std::size_t i = 0; i < size; ++i) {
+                to[c[((key(from[i]) - lo) >> (d * kBits)) & (kDigit - 1)]++] = from[i];
+            }
+            std::swap(from, to);
+        }
+        if (from != buffer + first) {
+            std::copy(from, from + size, buffer + first);
+        }
+    }
+    std::free(start);
+    return buffer;
+}
+
+} // namespace kvt_fit_detail
+
+#endif
