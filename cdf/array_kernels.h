@@ -61,8 +61,10 @@
 #include "representation.h"
 #include "vector_math.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace kvt_detail {
 namespace {
@@ -705,6 +707,26 @@ KVT_VECTOR_INLINE void gumbel1_array_here(ArrayFunction f, const double *in, con
         break;
     }
 }
+
+// The entry of one function for a table indexed by ArrayFunction.
+template <ArrayFunction F>
+void array_entry(const double *in, const double *a, const double *b, std::size_t step, double *out,
+                 std::size_t n) noexcept
+{
+    if (n != 0) {
+        run_any<Kernel<F>>(in, a, b, step, out, n);
+    }
+}
+
+template <std::size_t... I>
+constexpr std::array<ArrayEntry, sizeof...(I)> entries_of(std::index_sequence<I...>) noexcept
+{
+    return {{array_entry<static_cast<ArrayFunction>(I)>...}};
+}
+
+// The path's entries, in the order of ArrayFunction.
+constexpr std::array<ArrayEntry, kArrayFunctions> kEntriesHere =
+    entries_of(std::make_index_sequence<kArrayFunctions>{});
 
 template <vd (*Fn)(vd)>
 void elementary_loop(const double *in, double *out, std::size_t n) noexcept
