@@ -9,6 +9,10 @@
 //             for and switched on at every call, as the public functions
 //             did before
 //
+// and the portable path against the scalar functions element by element,
+// per element, for each function at n = 4096 with scalar parameters
+// (`portable`, `scalar`): the figures of the path choice in docs/vector.md.
+//
 // Linked to the static library, so that both go without the shared
 // library's call path.  Inputs: the levels of a location/scale fit (mu =
 // 1200, beta = 350) where P runs from 0.01 to 0.99, and for lnQinv the logs
@@ -66,10 +70,51 @@ void run(benchmark::State& state, ArrayFunction f)
     state.SetItemsProcessed(state.iterations());
 }
 
+const struct {
+    const char* name;
+    ArrayFunction f;
+    int input; // 0 levels, 1 probabilities, 2 their logs
+} kAll[] = {{"P", ArrayFunction::P, 0},         {"Q", ArrayFunction::Q, 0},         {"Pinv", ArrayFunction::Pinv, 1},
+            {"Qinv", ArrayFunction::Qinv, 1},   {"lnP", ArrayFunction::lnP, 0},     {"lnQ", ArrayFunction::lnQ, 0},
+            {"pdf", ArrayFunction::pdf, 0},     {"lnpdf", ArrayFunction::lnpdf, 0}, {"hazard", ArrayFunction::hazard, 0},
+            {"lnPinv", ArrayFunction::lnPinv, 2}, {"lnQinv", ArrayFunction::lnQinv, 2}};
+
+void per_element(benchmark::State& state, ArrayFunction f, int input, kvt_detail::Path path)
+{
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> p(0.01, 0.99);
+    std::vector<double> in(4096), out(in.size());
+    for (double& v : in) {
+        const double q = p(rng);
+        v = input == 0 ? kMu - kBeta * std::log(-std::log(q)) : input == 1 ? q : std::log(q);
+    }
+    const double a = 1.0 / kBeta, b = std::exp(kMu / kBeta);
+    for (auto _ : state) {
+        kvt_detail::gumbel1_array(path, f, in.data(), &a, &b, 0, out.data(), in.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(in.size()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    for (const auto& fn : kAll) {
+        for (const kvt_detail::Path path : {kvt_detail::Path::scalar, kvt_detail::Path::portable}) {
+            if (!kvt_detail::path_available(path)) {
+                continue;
+            }
+            const std::string name =
+                std::string(fn.name) + (path == kvt_detail::Path::scalar ? "/scalar/4096" : "/portable/4096");
+            const ArrayFunction f = fn.f;
+            const int input = fn.input;
+            benchmark::RegisterBenchmark(name.c_str(), [f, input, path](benchmark::State& s) {
+                per_element(s, f, input, path);
+            });
+        }
+    }
     for (const ArrayFunction f : {ArrayFunction::P, ArrayFunction::lnQinv}) {
         const std::string name = f == ArrayFunction::P ? "P" : "lnQinv";
         for (const bool pub : {true, false}) {

@@ -330,8 +330,8 @@ inline bool common_product(bool common, double x, double a, double b, double* w)
 // w = b * exp(-a * x), shared by P, Q and lnP; range holds the exponents of
 // w on which the function depends.  The common path is written out here
 // rather than through common_product: with the flag and the out-parameter
-// g++ moves the common path out of the fall-through, behind two taken jumps
-// and a spill of the sign mask, which cost P and Q some 4 to 7 % a call.
+// g++ moves P's and Q's common path out of the fall-through, behind two
+// taken jumps (docs/performance.md).
 inline double scaled_product(double x, double a, double b, Exponents range) noexcept
 {
     if (common_inputs(x, a, b)) {

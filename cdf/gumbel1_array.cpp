@@ -14,11 +14,16 @@
  *      function, and the rest through the vector elementary functions.
  *      Elsewhere every element is the scalar function's: the portable path
  *      (the same kernels for any processor, built and tested on every
- *      target) costs 1.4 to 5 times the scalar loop on x86-64, whose glibc
- *      exp and log are fast scalar functions, so it is not chosen (a build
- *      that leaves it out, KVT_NO_PORTABLE_PATH, as the R package's does to
- *      keep its size, has only the AVX2 path and the scalar functions).
- *   2. In any other rounding mode every element is the scalar function's:
+ *      target) is not chosen, although on x86-64 it takes 0.49 to 0.94 of
+ *      the scalar loop's time for ten of the functions (1.14 for lnPinv),
+ *      since taking it would change the contract there (docs/vector.md has
+ *      the figures and the reasons; a build that leaves it out,
+ *      KVT_NO_PORTABLE_PATH, as the R package's does to keep its size, has
+ *      only the AVX2 path and the scalar functions).  The choice is made
+ *      once, at the first call: a table of one entry per function, kept in
+ *      an atomic pointer that every later call reads.
+ *   2. In any other rounding mode (tested at every call) every element is
+ *      the scalar function's:
  *      the vector elementary functions are made for round-to-nearest, and
  *      the scalar functions keep their results and flags in every mode.
  *   Both forms share one loop; a and b given once are repeated in every
@@ -47,35 +52,6 @@
 namespace {
 
 using kvt_detail::ArrayFunction;
-
-double scalar(ArrayFunction f, double x, double a, double b) noexcept
-{
-    switch (f) {
-    case ArrayFunction::P:
-        return kvt_cdf_gumbel1_P(x, a, b);
-    case ArrayFunction::Q:
-        return kvt_cdf_gumbel1_Q(x, a, b);
-    case ArrayFunction::Pinv:
-        return kvt_cdf_gumbel1_Pinv(x, a, b);
-    case ArrayFunction::Qinv:
-        return kvt_cdf_gumbel1_Qinv(x, a, b);
-    case ArrayFunction::lnP:
-        return kvt_cdf_gumbel1_lnP(x, a, b);
-    case ArrayFunction::lnQ:
-        return kvt_cdf_gumbel1_lnQ(x, a, b);
-    case ArrayFunction::pdf:
-        return kvt_cdf_gumbel1_pdf(x, a, b);
-    case ArrayFunction::lnpdf:
-        return kvt_cdf_gumbel1_lnpdf(x, a, b);
-    case ArrayFunction::hazard:
-        return kvt_cdf_gumbel1_hazard(x, a, b);
-    case ArrayFunction::lnPinv:
-        return kvt_cdf_gumbel1_lnPinv(x, a, b);
-    case ArrayFunction::lnQinv:
-        break;
-    }
-    return kvt_cdf_gumbel1_lnQinv(x, a, b);
-}
 
 // The standard library's function for a path that has no vector one.
 double scalar_elementary(kvt_detail::Elementary e, double x) noexcept
@@ -233,9 +209,7 @@ void kvt_detail::gumbel1_array(Path path, ArrayFunction f, const double *in, con
                                std::size_t step, double *out, std::size_t n) noexcept
 {
     if (path == Path::scalar || std::fegetround() != FE_TONEAREST) {
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = scalar(f, in[i], a[i * step], b[i * step]);
-        }
+        kScalarEntries[static_cast<std::size_t>(f)](in, a, b, step, out, n);
         return;
     }
 #if defined(KVT_HAVE_AVX2_PATH)
@@ -247,9 +221,7 @@ void kvt_detail::gumbel1_array(Path path, ArrayFunction f, const double *in, con
     (void)path;
 #endif
 #if defined(KVT_NO_PORTABLE_PATH)
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i] = scalar(f, in[i], a[i * step], b[i * step]);
-    }
+    kScalarEntries[static_cast<std::size_t>(f)](in, a, b, step, out, n);
 #else
     portable::gumbel1_array(f, in, a, b, step, out, n);
 #endif
