@@ -6,8 +6,9 @@
  * for one processor: `portable` for any processor the library runs on (SSE2
  * on x86, NEON on aarch64), `avx2` with AVX2 and FMA on x86-64, in a file of
  * its own built for those instructions (-mavx2 -mfma, or a pragma in the R
- * package's build).  The public array functions pick the path
- * at run time (best_path); the tests and tools call a path by name.
+ * package's build).  The public array functions pick the path at their
+ * first call (best_path, path_entries); the tests and tools call a path by
+ * name.
  */
 #ifndef KVT_CDF_ARRAY_PATHS_H
 #define KVT_CDF_ARRAY_PATHS_H
