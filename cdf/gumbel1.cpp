@@ -327,11 +327,10 @@ inline bool common_product(bool common, double x, double a, double b, double* w)
     return false;
 }
 
-// w = b * exp(-a * x), shared by P, Q and lnP; range holds the exponents of
-// w on which the function depends.  The common path is written out here
-// rather than through common_product: with the flag and the out-parameter
-// g++ moves P's and Q's common path out of the fall-through, behind two
-// taken jumps (docs/performance.md).
+// w = b * exp(-a * x) for lnP; range holds the exponents of w on which the
+// function depends.  The common path is written out here rather than
+// through common_product: with the flag and the out-parameter g++ moves it
+// out of the fall-through, behind two taken jumps (docs/performance.md).
 inline double scaled_product(double x, double a, double b, Exponents range) noexcept
 {
     if (common_inputs(x, a, b)) {
@@ -490,14 +489,34 @@ double density_of_large_w(double a, double w) noexcept
 
 } // namespace
 
+// P and Q take the common path of scaled_product written out, with each
+// negation on it a subtraction from 0: a is not zero there and w, like
+// expm1(-w), is normal, so 0 - a, 0 - w and 0 - expm1(-w) are the exact
+// negations in every rounding mode, raising nothing.  A negation takes the
+// sign mask, a constant that g++ loads before the call of exp and keeps on
+// the stack across it; without one the common path keeps no stack frame
+// and P calls its last exp as a tail call.  The slow path negates as ever
+// (a NaN w keeps its sign there).
 extern "C" double kvt_cdf_gumbel1_P(double x, double a, double b) noexcept
 {
-    return std::exp(-scaled_product(x, a, b, kExponentsP));
+    if (common_inputs(x, a, b)) {
+        const double y = (0.0 - a) * x;
+        if (std::islessequal(std::fabs(y), ranges::kCommonProduct)) {
+            return std::exp(0.0 - b * std::exp(y));
+        }
+    }
+    return std::exp(-scaled_product_slow(x, a, b, kExponentsP));
 }
 
 extern "C" double kvt_cdf_gumbel1_Q(double x, double a, double b) noexcept
 {
-    return -std::expm1(-scaled_product(x, a, b, kExponentsQ));
+    if (common_inputs(x, a, b)) {
+        const double y = (0.0 - a) * x;
+        if (std::islessequal(std::fabs(y), ranges::kCommonProduct)) {
+            return 0.0 - std::expm1(0.0 - b * std::exp(y));
+        }
+    }
+    return -std::expm1(-scaled_product_slow(x, a, b, kExponentsQ));
 }
 
 extern "C" double kvt_cdf_gumbel1_lnP(double x, double a, double b) noexcept

@@ -177,16 +177,24 @@ def replaced(block, pairs):
 SCALED = "return scale(mb * std::exp(r), static_cast<int>(k) + eb, range);"
 TO_SCALING = "return scaled_exp(std::fmin(std::fmax(y, -kSaturated), kSaturated), b, range);"
 PLAIN = "return n >= range.lowest && n <= range.highest ? b * e : scale(mb * me, n, range);"
-TAIL_P = "    return std::exp(-scaled_product(x, a, b, kExponentsP));"
-TAIL_Q = "    return -std::expm1(-scaled_product(x, a, b, kExponentsQ));"
-TAILS = ("extern \"C\" double kvt_cdf_gumbel1_P(double x, double a, double b) noexcept\n{\n" + TAIL_P +
-         "\n}\n\nextern \"C\" double kvt_cdf_gumbel1_Q(double x, double a, double b) noexcept\n{\n" +
-         TAIL_Q + "\n}\n")
+HEAD_P = "extern \"C\" double kvt_cdf_gumbel1_P(double x, double a, double b) noexcept\n{\n"
+HEAD_Q = "extern \"C\" double kvt_cdf_gumbel1_Q(double x, double a, double b) noexcept\n{\n"
+TAIL_Q = "            return 0.0 - std::expm1(0.0 - b * std::exp(y));"
+# P and Q each run in round-to-nearest: the functions renamed, and called
+# with the mode set and restored
+IN_NEAREST = ("static double {0}_in_nearest(double x, double a, double b) noexcept;\n"
+              "extern \"C\" double kvt_cdf_gumbel1_{0}(double x, double a, double b) noexcept\n{{\n"
+              "    const int mode = std::fegetround();\n    std::fesetround(FE_TONEAREST);\n"
+              "    const double r = {0}_in_nearest(x, a, b);\n    std::fesetround(mode);\n    return r;\n}}\n"
+              "static double {0}_in_nearest(double x, double a, double b) noexcept\n{{\n")
 LNQ_HEAD = "extern \"C\" double kvt_cdf_gumbel1_lnQ(double x, double a, double b) noexcept\n{\n"
 LOG_Q_OF = "return std::isless(w, kLn2) ? std::log(-std::expm1(-w)) : std::log1p(-std::exp(-w));"
-IN_NEAREST = "    const int mode = std::fegetround();\n    std::fesetround(FE_TONEAREST);\n"
 CDF_MUTANTS = [
-    ("Q as 1 - P", TAIL_Q, "    return 1.0 - std::exp(-scaled_product(x, a, b, kExponentsQ));", False),
+    ("Q as 1 - P", TAIL_Q, "            return 1.0 - std::exp(0.0 - b * std::exp(y));", False),
+    ("P with the sign of a dropped", "    if (common_inputs(x, a, b)) {\n        const double y = (0.0 - a) * x;\n"
+     "        if (std::islessequal(std::fabs(y), ranges::kCommonProduct)) {\n            return std::exp(",
+     "    if (common_inputs(x, a, b)) {\n        const double y = (0.0 + a) * x;\n"
+     "        if (std::islessequal(std::fabs(y), ranges::kCommonProduct)) {\n            return std::exp(", False),
     ("product not scaled", TO_SCALING, "return b * std::exp(y);", False),
     ("ln b in the scaling", "    return scaled_exp(y, mb, eb, range);\n}",
      "    return std::exp(y + std::log(b));\n}", False),
@@ -230,7 +238,7 @@ CDF_MUTANTS = [
     ("b = -0 not folded to +0", "    b = std::fabs(b); /* b = -0 acts as +0 */\n", "", False),
     ("b = 0 through exp(-a x)", "return finite_product ? b : b * std::exp((-a) * x);",
      "return b * std::exp((-a) * x);", False),
-    ("errno cleared", TAIL_P, "    errno = 0;\n" + TAIL_P, False),
+    ("errno cleared", HEAD_P, HEAD_P + "    errno = 0;\n", False),
     # the log forms, the density and the hazard
     ("lnQ as log(Q)", LNQ_HEAD, LNQ_HEAD + "    return std::log(kvt_cdf_gumbel1_Q(x, a, b));\n", False),
     ("lnQ as log(-expm1(-w)) everywhere", LOG_Q_OF, "return std::log(-std::expm1(-w));", False),
@@ -258,11 +266,8 @@ CDF_MUTANTS = [
      "return kvt_cdf_gumbel1_pdf(x, a, b) / kvt_cdf_gumbel1_Q(x, a, b);", False),
     ("density for a < 0 as |a| w e^-w", "    if (std::isless(a, 0.0)) {\n        *r = (a - a) / (a - a);",
      "    if (false) {\n        *r = (a - a) / (a - a);", False),
-    ("P and Q in round-to-nearest", TAILS,
-     TAILS.replace(TAIL_P, IN_NEAREST + TAIL_P.replace("return", "const double r =") +
-                   "\n    std::fesetround(mode);\n    return r;")
-          .replace(TAIL_Q, IN_NEAREST + TAIL_Q.replace("return", "const double r =") +
-                   "\n    std::fesetround(mode);\n    return r;"), False),
+    ("P in round-to-nearest", HEAD_P, IN_NEAREST.format("P"), False),
+    ("Q in round-to-nearest", HEAD_Q, IN_NEAREST.format("Q"), False),
 ]
 
 # The ranges that choose the common path of the density, its log and the
