@@ -13,9 +13,11 @@
  * whose checks report -mavx2 -mfma as non-portable) selects the instructions
  * here instead, for this file alone; g++ only.  The standard headers come
  * first, so that nothing they define is compiled for AVX2. */
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #pragma GCC target("avx2,fma")
 #elif !defined(__AVX2__) || !defined(__FMA__)
 #error "kvt: array_avx2.cpp must be compiled with -mavx2 -mfma"
@@ -29,6 +31,11 @@ void kvt_detail::avx2::gumbel1_array(ArrayFunction f, const double *in, const do
                                      std::size_t step, double *out, std::size_t n) noexcept
 {
     gumbel1_array_here(f, in, a, b, step, out, n);
+}
+
+const kvt_detail::ArrayEntry *kvt_detail::avx2::entries() noexcept
+{
+    return kEntriesHere.data();
 }
 
 void kvt_detail::avx2::elementary(Elementary e, const double *in, double *out, std::size_t n) noexcept

@@ -57,16 +57,27 @@
 
 #include "array_paths.h"
 #include "kvt_cdf.h"
+#include "ranges.h"
 #include "representation.h"
 #include "vector_math.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace kvt_detail {
 namespace {
 
 typedef double (*ScalarFunction)(double, double, double);
+
+namespace bounds = kvt_detail::ranges;
+
+// The lanes whose (magnitude) representation lies in the range r.
+KVT_VECTOR_INLINE vi lanes_in(vi k, Range r) noexcept
+{
+    return bits_in(k, static_cast<std::int64_t>(r.first), static_cast<std::int64_t>(r.past));
+}
 
 // Loads and stores part by part: one copy of the whole would go through
 // memory in pieces and stall the wider reads that follow.
@@ -87,21 +98,19 @@ KVT_VECTOR_INLINE void store(double *p, vd v) noexcept
 }
 
 // The lanes of P and Q that may take the vector steps, by representation:
-// b in [2^-100, 2^100], |a| and |x| in [2^-511, 2^511].
+// b in [2^-100, 2^100], |a| and |x| in [2^-511, 2^511] (ranges.h).
 KVT_VECTOR_INLINE vi distribution_admits(vd x, vd a, vd b) noexcept
 {
-    return bits_in(bits(b), 0x39b0000000000000, 0x4630000000000001) &
-           bits_in(magnitude_bits(a), 0x2000000000000000, 0x5fe0000000000001) &
-           bits_in(magnitude_bits(x), 0x2000000000000000, 0x5fe0000000000001);
+    return lanes_in(bits(b), bounds::kCommonB) & lanes_in(magnitude_bits(a), bounds::kCommonFactor) &
+           lanes_in(magnitude_bits(x), bounds::kCommonFactor);
 }
 
 // The lanes of the density, its log and the hazard that may take the vector
 // steps: those of P and Q with a > 0.
 KVT_VECTOR_INLINE vi density_admits(vd x, vd a, vd b) noexcept
 {
-    return bits_in(bits(b), 0x39b0000000000000, 0x4630000000000001) &
-           bits_in(bits(a), 0x2000000000000000, 0x5fe0000000000001) &
-           bits_in(magnitude_bits(x), 0x2000000000000000, 0x5fe0000000000001);
+    return lanes_in(bits(b), bounds::kCommonB) & lanes_in(bits(a), bounds::kCommonFactor) &
+           lanes_in(magnitude_bits(x), bounds::kCommonFactor);
 }
 
 // The vector steps come in two forms, chosen by Direct.  The guarded form
@@ -149,9 +158,9 @@ KVT_VECTOR_INLINE vd product(vd x, vd a, vd b, vi &fast) noexcept
     if (Direct) {
         // also |a x| >= 2^-60, so that exp can leave out its test of tiny
         // arguments; a lane below goes to the guarded steps, which keep it
-        fast &= bits_in(magnitude_bits(y), 0x3c30000000000000, 0x4083f00000000001);
+        fast &= lanes_in(magnitude_bits(y), bounds::kDirectProduct);
     } else {
-        fast &= magnitude_bits(y) <= bits(splat(638.0));
+        fast &= magnitude_bits(y) <= bits(splat(bounds::kCommonProduct));
     }
     if (stop<Direct>(fast)) {
         return one;
@@ -167,7 +176,8 @@ template <bool Direct>
 KVT_VECTOR_INLINE vd product_below(vd w, double limit, vi &fast) noexcept
 {
     if (Direct) {
-        fast &= bits_in(bits(w), 0x3c30000000000000, static_cast<std::int64_t>(representation(limit)));
+        fast &= bits_in(bits(w), static_cast<std::int64_t>(bounds::kDirectProduct.first),
+                        static_cast<std::int64_t>(representation(limit)));
     } else {
         fast &= bits(w) < bits(splat(limit));
     }
@@ -188,7 +198,7 @@ KVT_VECTOR_INLINE vd product_below(vd w, double limit, vi &fast) noexcept
 // The first stage: z in c.t, the parts of expm1(z) in c.hi and c.lo.
 KVT_VECTOR_INLINE void one_minus_exp_parts(vd z, Carry &c) noexcept
 {
-    const vi far = bits(z) > bits(splat(-32.0)); /* z < -32, as negative representations */
+    const vi far = bits(z) > bits(splat(-bounds::kFarOneMinusExp)); /* z < -32, as negative representations */
     c.t = z;
     expm1_nonpositive_parts(select(far, splat(-1.0), z), c.hi, c.lo);
 }
@@ -197,10 +207,10 @@ KVT_VECTOR_INLINE void one_minus_exp_parts(vd z, Carry &c) noexcept
 KVT_VECTOR_INLINE void log_one_minus_exp(Carry &c) noexcept
 {
     const vd z = c.t;
-    const vi far = bits(z) > bits(splat(-32.0));
+    const vi far = bits(z) > bits(splat(-bounds::kFarOneMinusExp));
     c.t = log_kernel_normal(-c.hi, c.lo / c.hi, splat_bits(0));
     if (any(far)) {
-        const vd e = vexp_ordinary<false>(select(far, z, splat(-32.0)));
+        const vd e = vexp_ordinary<false>(select(far, z, splat(-bounds::kFarOneMinusExp)));
         // E^2 / 2 taken as 0 below E = 2^-60, where it is below 2^-61 E
         // and changes no sum, so that the square cannot underflow
         const vd es = select(bits(e) < bits(splat(0x1p-60)), splat(0.0), e);
@@ -213,15 +223,14 @@ KVT_VECTOR_INLINE void log_one_minus_exp(Carry &c) noexcept
 // [2^-1000, 2^512).
 KVT_VECTOR_INLINE vi quantile_parameters_admit(vd a, vd b) noexcept
 {
-    return bits_in(bits(b), 0x0010000000000000, 0x7fefffffffffffff + 1) &
-           bits_in(magnitude_bits(a), 0x0170000000000000, 0x5ff0000000000000);
+    return lanes_in(bits(b), bounds::kQuantileB) & lanes_in(magnitude_bits(a), bounds::kQuantileA);
 }
 
 // The lanes of Pinv and Qinv that may take the vector steps: probability
 // in [DBL_MIN, 1), and the parameters above.
 KVT_VECTOR_INLINE vi quantile_admits(vd p, vd a, vd b) noexcept
 {
-    return bits_in(bits(p), 0x0010000000000000, 0x3ff0000000000000) & quantile_parameters_admit(a, b);
+    return lanes_in(bits(p), bounds::kQuantileProbability) & quantile_parameters_admit(a, b);
 }
 
 // The lanes of lnPinv: lp negative with magnitude in [DBL_MIN, DBL_MAX]
@@ -232,9 +241,8 @@ KVT_VECTOR_INLINE vi quantile_admits(vd p, vd a, vd b) noexcept
 // raises inexact in log(u) itself.
 KVT_VECTOR_INLINE vi log_p_quantile_admits(vd lp, vd a, vd b) noexcept
 {
-    return bits_in(bits(lp), static_cast<std::int64_t>(0x8010000000000000),
-                   static_cast<std::int64_t>(0xffefffffffffffff) + 1) &
-           ~(bits(b) == magnitude_bits(lp)) & quantile_parameters_admit(a, b);
+    return lanes_in(bits(lp), bounds::kQuantileLogP) & ~(bits(b) == magnitude_bits(lp)) &
+           quantile_parameters_admit(a, b);
 }
 
 // The lanes of lnQinv: lq in [-708, -2^-60] (representations
@@ -242,9 +250,7 @@ KVT_VECTOR_INLINE vi log_p_quantile_admits(vd lp, vd a, vd b) noexcept
 // are normal.
 KVT_VECTOR_INLINE vi log_q_quantile_admits(vd lq, vd a, vd b) noexcept
 {
-    return bits_in(bits(lq), static_cast<std::int64_t>(0xbc30000000000000),
-                   static_cast<std::int64_t>(0xc086200000000000) + 1) &
-           quantile_parameters_admit(a, b);
+    return lanes_in(bits(lq), bounds::kLogQ) & quantile_parameters_admit(a, b);
 }
 
 // The tail step shared by the four quantiles, x = log(-b / t) / a for
@@ -259,7 +265,7 @@ KVT_VECTOR_INLINE vd quotient(vd t, vd b, vi &fast) noexcept
     // exponents of b and t
     const vd one = splat(1.0);
     const vi d = shift_right_logical(bits(b), 52) - shift_right_logical(magnitude_bits(t), 52);
-    fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1021));
+    fast &= (d >= splat_bits(-bounds::kQuotientExponents)) & (d <= splat_bits(bounds::kQuotientExponents));
     if (stop<Direct>(fast)) {
         return t;
     }
@@ -310,7 +316,7 @@ struct StepsFromW {
 // P = exp(-w) for w < 708 (P normal); Q = -expm1(-w).
 struct PFromW {
     static constexpr int kStages = 1;
-    static constexpr double kLimit = 708.0;
+    static constexpr double kLimit = bounds::kNormalExp;
     template <int S, bool Direct>
     static KVT_VECTOR_INLINE void stage(Carry &c, vd) noexcept
     {
@@ -331,7 +337,7 @@ struct QFromW {
 // lnQ = ln(1 - e^-w) for w below 708 (beyond, e^-w is not normal).
 struct LogQFromW {
     static constexpr int kStages = 2;
-    static constexpr double kLimit = 708.0;
+    static constexpr double kLimit = bounds::kNormalExp;
     template <int S, bool Direct>
     static KVT_VECTOR_INLINE void stage(Carry &c, vd) noexcept
     {
@@ -347,7 +353,7 @@ struct LogQFromW {
 // and the hazard a (w / expm1(w)) for w below 709.
 struct DensityFromW {
     static constexpr int kStages = 1;
-    static constexpr double kLimit = 708.0;
+    static constexpr double kLimit = bounds::kNormalExp;
     template <int S, bool Direct>
     static KVT_VECTOR_INLINE void stage(Carry &c, vd a) noexcept
     {
@@ -367,7 +373,7 @@ struct LogDensityFromW {
 
 struct HazardFromW {
     static constexpr int kStages = 2;
-    static constexpr double kLimit = 709.0;
+    static constexpr double kLimit = bounds::kFiniteExpm1;
     template <int S, bool Direct>
     static KVT_VECTOR_INLINE void stage(Carry &c, vd a) noexcept
     {
@@ -701,6 +707,26 @@ KVT_VECTOR_INLINE void gumbel1_array_here(ArrayFunction f, const double *in, con
         break;
     }
 }
+
+// The entry of one function for a table indexed by ArrayFunction.
+template <ArrayFunction F>
+void array_entry(const double *in, const double *a, const double *b, std::size_t step, double *out,
+                 std::size_t n) noexcept
+{
+    if (n != 0) {
+        run_any<Kernel<F>>(in, a, b, step, out, n);
+    }
+}
+
+template <std::size_t... I>
+constexpr std::array<ArrayEntry, sizeof...(I)> entries_of(std::index_sequence<I...>) noexcept
+{
+    return {{array_entry<static_cast<ArrayFunction>(I)>...}};
+}
+
+// The path's entries, in the order of ArrayFunction.
+constexpr std::array<ArrayEntry, kArrayFunctions> kEntriesHere =
+    entries_of(std::make_index_sequence<kArrayFunctions>{});
 
 template <vd (*Fn)(vd)>
 void elementary_loop(const double *in, double *out, std::size_t n) noexcept

@@ -6,8 +6,9 @@
  * for one processor: `portable` for any processor the library runs on (SSE2
  * on x86, NEON on aarch64), `avx2` with AVX2 and FMA on x86-64, in a file of
  * its own built for those instructions (-mavx2 -mfma, or a pragma in the R
- * package's build).  The public array functions pick the path
- * at run time (best_path); the tests and tools call a path by name.
+ * package's build).  The public array functions pick the path at their
+ * first call (best_path, path_entries); the tests and tools call a path by
+ * name.
  */
 #ifndef KVT_CDF_ARRAY_PATHS_H
 #define KVT_CDF_ARRAY_PATHS_H
@@ -27,18 +28,27 @@ enum class Elementary { exp, expm1, log, log1p, exp_ordinary, expm1_nonpositive,
  * portable path's speed against the scalar loop). */
 enum class Path { portable, avx2, scalar };
 
-/* out[i] = F(in[i], a[i * step], b[i * step]) for i < n, step 0 (scalar
- * parameters) or 1 (parameter arrays); out may equal in, a or b.  Rounding
- * to nearest is assumed: gumbel1_array below checks it. */
+/* One array function on one path: out[i] = F(in[i], a[i * step],
+ * b[i * step]) for i < n, step 0 (scalar parameters) or 1 (parameter
+ * arrays); out may equal in, a or b. */
+typedef void (*ArrayEntry)(const double *in, const double *a, const double *b, std::size_t step,
+                           double *out, std::size_t n) noexcept;
+constexpr std::size_t kArrayFunctions = static_cast<std::size_t>(ArrayFunction::lnQinv) + 1;
+
+/* The same for f, and the table of the path's entries indexed by
+ * ArrayFunction.  Rounding to nearest is assumed: gumbel1_array below and
+ * the public functions check it. */
 namespace portable {
 void gumbel1_array(ArrayFunction f, const double *in, const double *a, const double *b,
                    std::size_t step, double *out, std::size_t n) noexcept;
+const ArrayEntry *entries() noexcept;
 void elementary(Elementary e, const double *in, double *out, std::size_t n) noexcept;
 } // namespace portable
 
 namespace avx2 {
 void gumbel1_array(ArrayFunction f, const double *in, const double *a, const double *b,
                    std::size_t step, double *out, std::size_t n) noexcept;
+const ArrayEntry *entries() noexcept;
 void elementary(Elementary e, const double *in, double *out, std::size_t n) noexcept;
 } // namespace avx2
 
@@ -47,8 +57,14 @@ void elementary(Elementary e, const double *in, double *out, std::size_t n) noex
 bool path_available(Path path) noexcept;
 
 /* The path of the public array functions: avx2 where available, scalar
- * otherwise. */
+ * otherwise.  The public functions ask once, at their first call, and keep
+ * the answer's table of entries (path_entries) for every later call. */
 Path best_path() noexcept;
+
+/* The entries of an available path, indexed by ArrayFunction; for scalar,
+ * the scalar functions element by element.  Rounding to nearest is assumed
+ * for every path but scalar. */
+const ArrayEntry *path_entries(Path path) noexcept;
 
 /* The array function on the given path (which must be available), or on the
  * scalar functions, element by element, when the rounding mode is not

@@ -14,6 +14,11 @@ void kvt_detail::portable::gumbel1_array(ArrayFunction f, const double *in, cons
     gumbel1_array_here(f, in, a, b, step, out, n);
 }
 
+const kvt_detail::ArrayEntry *kvt_detail::portable::entries() noexcept
+{
+    return kEntriesHere.data();
+}
+
 void kvt_detail::portable::elementary(Elementary e, const double *in, double *out, std::size_t n) noexcept
 {
     elementary_here(e, in, out, n);

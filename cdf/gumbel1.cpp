@@ -186,6 +186,7 @@
 #include "ieee_guard.h"
 #include "kvt_cdf.h"
 #include "ln2.h"
+#include "ranges.h"
 #include "representation.h"
 
 #include <cfloat>
@@ -198,6 +199,8 @@ namespace {
 using kvt_detail::kLn2;
 using kvt_detail::kLn2Hi;
 using kvt_detail::kLn2Lo;
+
+namespace ranges = kvt_detail::ranges;
 
 // |y| is clamped to this before the scaling: beyond +-1460 neither tail
 // depends on y, whatever b.
@@ -218,18 +221,15 @@ constexpr Exponents kExponentsQ = {INT_MIN, 1000};
 
 // True for the inputs of the common path: a * x is a normal double below
 // 2^1022 in magnitude, and with |y| <= 638 b * exp(y) stays within
-// [2^-1020.5, 2^1020.5] in every rounding mode.  b in [2^-100, 2^100] and
-// |a|, |x| in [2^-511, 2^511], each one unsigned comparison of the
-// representation (0x39b0000000000000 is 2^-100, 0x4630000000000000 2^100,
-// 0x2000000000000000 2^-511, 0x5fe0000000000000 2^511), which leaves out
-// NaN, infinities, zeros and negative b and raises no flag.
+// [2^-1020.5, 2^1020.5] in every rounding mode (ranges.h).  Each test is
+// one unsigned comparison of the representation, which leaves out NaN,
+// infinities, zeros and negative b and raises no flag.
 inline bool common_inputs(double x, double a, double b) noexcept
 {
-    using kvt_detail::magnitude_in;
-    using kvt_detail::representation_in;
-    return representation_in(b, 0x39b0000000000000, 0x4630000000000001) &&
-           magnitude_in(a, 0x2000000000000000, 0x5fe0000000000001) &&
-           magnitude_in(x, 0x2000000000000000, 0x5fe0000000000001);
+    using kvt_detail::in_range;
+    using kvt_detail::magnitude_in_range;
+    return in_range(b, ranges::kCommonB) && magnitude_in_range(a, ranges::kCommonFactor) &&
+           magnitude_in_range(x, ranges::kCommonFactor);
 }
 
 // -a * x for finite, non-zero a and x, without underflow on the way: 0
@@ -298,8 +298,8 @@ inline double scaled_exp(double y, double b, Exponents range) noexcept
         return std::isnan(y) ? y : b * std::exp(y);
     }
     const double y = (a == 0.0 || x == 0.0) ? 0.0 : minus_product(x, a);
-    if (std::isgreaterequal(b, DBL_MIN) && std::isgreaterequal(std::fabs(a), 0x1p-511) &&
-        std::isgreaterequal(std::fabs(x), 0x1p-511) && std::islessequal(std::fabs(y), 708.0)) {
+    if (std::isgreaterequal(b, DBL_MIN) && std::isgreaterequal(std::fabs(a), ranges::kCommonFactor.lo) &&
+        std::isgreaterequal(std::fabs(x), ranges::kCommonFactor.lo) && std::islessequal(std::fabs(y), ranges::kNormalExp)) {
         /* the plain b * exp(y) with exp(y) normal: its one rounding of the
            product wherever the tail depends on w */
         const double e = std::exp(y);
@@ -312,8 +312,6 @@ inline double scaled_exp(double y, double b, Exponents range) noexcept
     return scaled_exp(std::fmin(std::fmax(y, -kSaturated), kSaturated), b, range);
 }
 
-// w = b * exp(-a * x), shared by both tails; range holds the exponents of w
-// on which the tail depends.
 // The common path of w: true, with *w = b * exp(-a * x), where the inputs
 // passed the function's common test (common) and |a x| <= 638; false for
 // everything else, which goes the slow way.
@@ -321,7 +319,7 @@ inline bool common_product(bool common, double x, double a, double b, double* w)
 {
     if (common) {
         const double y = (-a) * x;
-        if (std::islessequal(std::fabs(y), 638.0)) {
+        if (std::islessequal(std::fabs(y), ranges::kCommonProduct)) {
             *w = b * std::exp(y);
             return true;
         }
@@ -329,12 +327,19 @@ inline bool common_product(bool common, double x, double a, double b, double* w)
     return false;
 }
 
+// w = b * exp(-a * x) for lnP; range holds the exponents of w on which the
+// function depends.  The common path is written out here rather than
+// through common_product: with the flag and the out-parameter g++ moves it
+// out of the fall-through, behind two taken jumps (docs/performance.md).
 inline double scaled_product(double x, double a, double b, Exponents range) noexcept
 {
-    double w = 0.0;
-    return common_product(common_inputs(x, a, b), x, a, b, &w)
-               ? w
-               : scaled_product_slow(x, a, b, range);
+    if (common_inputs(x, a, b)) {
+        const double y = (-a) * x;
+        if (std::islessequal(std::fabs(y), ranges::kCommonProduct)) {
+            return b * std::exp(y);
+        }
+    }
+    return scaled_product_slow(x, a, b, range);
 }
 
 // --- The log forms and the density -----------------------------------------
@@ -350,12 +355,12 @@ inline double scaled_product(double x, double a, double b, Exponents range) noex
 constexpr Exponents kExponentsAll = {INT_MIN, INT_MAX};
 constexpr Exponents kExponentsLogQ = {-1020, 1000};
 constexpr Exponents kExponentsLogDensity = {-1020, INT_MAX};
-constexpr double kHeldBelow = 0x1p-1019;
+using ranges::kHeldBelow;
 
 // exp(-w) is normal for w <= kNormalExp, so w exp(-w) is normal for w in
 // [2^-1020.5, kNormalExp]; expm1(w) is finite for w <= kFiniteExpm1.
-constexpr double kNormalExp = 708.0;
-constexpr double kFiniteExpm1 = 709.0;
+using ranges::kFiniteExpm1;
+using ranges::kNormalExp;
 
 // ln Q from w, where w is the true w or a held one of the same result: the
 // switch at w = ln 2 keeps the digits of both forms (-expm1(-w) <= 1/2 is
@@ -386,11 +391,10 @@ double log_of_small_product(double w, double x, double a, double b) noexcept
 // Q with a positive (its representation, not its magnitude, in range).
 inline bool common_density_inputs(double x, double a, double b) noexcept
 {
-    using kvt_detail::magnitude_in;
-    using kvt_detail::representation_in;
-    return representation_in(b, 0x39b0000000000000, 0x4630000000000001) &&
-           representation_in(a, 0x2000000000000000, 0x5fe0000000000001) &&
-           magnitude_in(x, 0x2000000000000000, 0x5fe0000000000001);
+    using kvt_detail::in_range;
+    using kvt_detail::magnitude_in_range;
+    return in_range(b, ranges::kCommonB) && in_range(a, ranges::kCommonFactor) &&
+           magnitude_in_range(x, ranges::kCommonFactor);
 }
 
 // The slow path of the density functions up to w: a NaN argument gives NaN
@@ -485,14 +489,34 @@ double density_of_large_w(double a, double w) noexcept
 
 } // namespace
 
+// P and Q take the common path of scaled_product written out, with each
+// negation on it a subtraction from 0: a is not zero there and w, like
+// expm1(-w), is normal, so 0 - a, 0 - w and 0 - expm1(-w) are the exact
+// negations in every rounding mode, raising nothing.  A negation takes the
+// sign mask, a constant that g++ loads before the call of exp and keeps on
+// the stack across it; without one the common path keeps no stack frame
+// and P calls its last exp as a tail call.  The slow path negates as ever
+// (a NaN w keeps its sign there).
 extern "C" double kvt_cdf_gumbel1_P(double x, double a, double b) noexcept
 {
-    return std::exp(-scaled_product(x, a, b, kExponentsP));
+    if (common_inputs(x, a, b)) {
+        const double y = (0.0 - a) * x;
+        if (std::islessequal(std::fabs(y), ranges::kCommonProduct)) {
+            return std::exp(0.0 - b * std::exp(y));
+        }
+    }
+    return std::exp(-scaled_product_slow(x, a, b, kExponentsP));
 }
 
 extern "C" double kvt_cdf_gumbel1_Q(double x, double a, double b) noexcept
 {
-    return -std::expm1(-scaled_product(x, a, b, kExponentsQ));
+    if (common_inputs(x, a, b)) {
+        const double y = (0.0 - a) * x;
+        if (std::islessequal(std::fabs(y), ranges::kCommonProduct)) {
+            return 0.0 - std::expm1(0.0 - b * std::exp(y));
+        }
+    }
+    return -std::expm1(-scaled_product_slow(x, a, b, kExponentsQ));
 }
 
 extern "C" double kvt_cdf_gumbel1_lnP(double x, double a, double b) noexcept

@@ -118,6 +118,7 @@
 #include "ieee_guard.h"
 #include "kvt_cdf.h"
 #include "ln2.h"
+#include "ranges.h"
 #include "representation.h"
 
 #include <cmath>
@@ -187,12 +188,11 @@ inline bool negative_finite(double lp) noexcept
     return representation_in(lp, 0x8000000000000001, 0xfff0000000000000);
 }
 
-/* True for lq in [-708, -2^-60]: exp(lq) and expm1(lq) are normal there,
- * so t = ln(1 - e^lq) is formed without underflow (0xbc30000000000000 is
- * -2^-60, 0xc086200000000000 is -708). */
+/* True for lq in [-708, -2^-60] (ranges.h): exp(lq) and expm1(lq) are
+ * normal there, so t = ln(1 - e^lq) is formed without underflow. */
 inline bool ordinary_log_q(double lq) noexcept
 {
-    return representation_in(lq, 0xbc30000000000000, 0xc086200000000001);
+    return kvt_detail::in_range(lq, kvt_detail::ranges::kLogQ);
 }
 
 /* t = ln(1 - e^lq) = ln P for lq in [-708, -2^-60]: log(-expm1(lq)) where
@@ -286,7 +286,7 @@ extern "C" double kvt_cdf_gumbel1_lnQinv(double lq, double a, double b) noexcept
         return -HUGE_VAL; /* lower end point, Q = 1 */
     }
     if (negative_finite(lq)) {
-        if (lq < -708.0) {
+        if (lq < kvt_detail::ranges::kLogQ.lo) {
             return quantile_of_tiny_log_q(lq, a, b);
         }
         /* -2^-60 < lq < 0: ln(-expm1(lq)) = ln(-lq) + lq / 2 + ..., and

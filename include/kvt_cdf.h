@@ -448,8 +448,9 @@ KVT_API double kvt_cdf_gumbel1_lnQinv(double lq, double a, double b) KVT_NOEXCEP
  * over 10^6 arguments in each of the sampling regimes of docs/vector.md;
  * the bounds are the same.
  *
- * Thread safety: as the scalar functions; the arrays are only read (in,
- * a, b) and written (out).
+ * Thread safety: as the scalar functions, but for one word, the processor
+ * path chosen at the first call (atomically, always the same value); the
+ * arrays are only read (in, a, b) and written (out).
  */
 KVT_API void kvt_cdf_gumbel1_P_array(const double *x, double *out, size_t n, double a, double b) KVT_NOEXCEPT;
 KVT_API void kvt_cdf_gumbel1_Q_array(const double *x, double *out, size_t n, double a, double b) KVT_NOEXCEPT;

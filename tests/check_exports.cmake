@@ -264,6 +264,17 @@ foreach(object IN LISTS OBJECTS)
     if(name MATCHES "^\\.text")
       set(text_seen ON)
     endif()
+    # Tables of function pointers (the array functions' entries): written
+    # by the dynamic linker's relocations only, then read-only (RELRO).
+    if(name MATCHES "^\\.data\\.rel\\.ro")
+      continue()
+    endif()
+    # The one exception: the array functions' choice of path, a single
+    # pointer written once (atomically) at their first call.
+    if(object MATCHES "gumbel1_array\\.cpp\\.o$" AND name STREQUAL ".bss" AND flags STREQUAL "WA"
+       AND size MATCHES "^0*8$")
+      continue()
+    endif()
     if(flags MATCHES "[WT]" AND NOT size MATCHES "^0+$")
       message(FATAL_ERROR "${object} holds writable or thread-local data: "
         "section ${name}, 0x${size} bytes, flags ${flags}")

@@ -5,6 +5,8 @@
 #ifndef KVT_TESTS_EDGE_INPUTS_H
 #define KVT_TESTS_EDGE_INPUTS_H
 
+#include "../cdf/ranges.h"
+
 #include <cfloat>
 #include <limits>
 
@@ -22,10 +24,10 @@ inline constexpr double kEdgeInputs[] = {
     0x1p-1060, // a subnormal well inside the range
     DBL_MIN,   // smallest normal
     -DBL_MIN,
-    0x1p-1000, // below it, |a| sends the quantiles off the vector steps
-    0x1p-511,  // below it, |a| or |x| sends P and Q off the common path
-    0x1p-100,  // below it, b sends P to the hazard off the common path
-    -0x1p-60,  // lq above it: ln(1 - e^lq) is ln(-lq)
+    kvt_detail::ranges::kQuantileA.lo, // 2^-1000: below it, |a| sends the quantiles off the vector steps
+    kvt_detail::ranges::kCommonFactor.lo, // 2^-511: below it, |a| or |x| sends P and Q off the common path
+    kvt_detail::ranges::kCommonB.lo, // 2^-100: below it, b sends P to the hazard off the common path
+    kvt_detail::ranges::kLogQ.hi, // -2^-60: lq above it: ln(1 - e^lq) is ln(-lq)
     0x1p-53,  // 1 - 2^-53 is the largest double below 1;
               // 1 - Q rounds to 1 from Q = 2^-54 down
     0.25,
@@ -36,14 +38,14 @@ inline constexpr double kEdgeInputs[] = {
     1.0 + 0x1p-52, // smallest double above 1
     -1.0,
     2.0,
-    638.0, // |a x| above it: off the common path and the vector steps
-    708.0, // |a x| above it: exp(-a x) may leave the normal range
-    -708.0,
-    709.0, // w above it: the hazard off its common path
+    kvt_detail::ranges::kCommonProduct, // 638: |a x| above it: off the common path and the vector steps
+    kvt_detail::ranges::kNormalExp, // |a x| above it: exp(-a x) may leave the normal range
+    -kvt_detail::ranges::kNormalExp,
+    kvt_detail::ranges::kFiniteExpm1, // w above it: the hazard off its common path
     745.0, // e^-745 is about the smallest subnormal
     -745.0,
-    0x1p100, // above it, b sends P to the hazard off the common path
-    0x1p511, // above it, |a| or |x| does
+    kvt_detail::ranges::kCommonB.hi, // 2^100: above it, b sends P to the hazard off the common path
+    kvt_detail::ranges::kCommonFactor.hi, // 2^511: above it, |a| or |x| does
     1e300,
     DBL_MAX,
     -DBL_MAX,

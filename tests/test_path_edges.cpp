@@ -41,6 +41,7 @@
 #include "vector_paths.h"
 
 #include "../cdf/ln2.h"
+#include "../cdf/ranges.h"
 
 #include <kvt_cdf.h>
 
@@ -122,12 +123,14 @@ bool within(std::uint64_t k, std::uint64_t lo, std::uint64_t hi)
 }
 
 // ---------------------------------------------------------------------------
-// The documented ranges, stated once here for the expectations below.
+// The ranges that choose a path, from the library's one statement of them
+// (cdf/ranges.h), as representations [lo, hi] for the expectations below.
 
-constexpr std::uint64_t k2m100 = 0x39b0000000000000, k2p100 = 0x4630000000000000; // b
-constexpr std::uint64_t k2m511 = 0x2000000000000000, k2p511 = 0x5fe0000000000000; // |a|, |x|
-constexpr double kCommonProduct = 638.0; // |a x| on the common path and the vector steps
-constexpr double kHeldBelow = 0x1p-1019; // ln w as ln b - a x below it (slow path)
+namespace ranges = kvt_detail::ranges;
+constexpr std::uint64_t k2m100 = ranges::kCommonB.first, k2p100 = ranges::kCommonB.past - 1; // b
+constexpr std::uint64_t k2m511 = ranges::kCommonFactor.first, k2p511 = ranges::kCommonFactor.past - 1; // |a|, |x|
+constexpr double kCommonProduct = ranges::kCommonProduct; // |a x| on the common path and the vector steps
+constexpr double kHeldBelow = ranges::kHeldBelow; // ln w as ln b - a x below it (slow path)
 
 // (-a) x and (-b) / t as the functions form them, in the current rounding
 // mode: through a volatile, so that the compiler cannot take |(-a) x| as
@@ -258,10 +261,11 @@ std::optional<double> distribution_steps(F f, double x, double a, double b, Roun
     const double e = cr.exp(y);
     const double w = b * e;
     bool common = scalar_common(f, x, a, b);
-    common = common && !(f == F::pdf && !(w <= 708.0)) && !(f == F::hazard && !(w <= 709.0));
+    common = common && !(f == F::pdf && !(w <= ranges::kNormalExp)) &&
+             !(f == F::hazard && !(w <= ranges::kFiniteExpm1));
     if (!common) {
-        const bool plain = b >= DBL_MIN && std::fabs(a) >= 0x1p-511 && std::fabs(x) >= 0x1p-511 &&
-                           std::fabs(y) <= 708.0;
+        const bool plain = b >= DBL_MIN && std::fabs(a) >= ranges::kCommonFactor.lo &&
+                           std::fabs(x) >= ranges::kCommonFactor.lo && std::fabs(y) <= ranges::kNormalExp;
         int eb = 0, ee = 0;
         std::frexp(b, &eb);
         std::frexp(e, &ee);
@@ -670,8 +674,8 @@ std::vector<Vector> vector_steps(Path path, F f, const std::vector<Point>& ps)
             y[i] = minus_product(first[i], a[i]);
         }
         const Values e = ev(E::exp_ordinary, y);
-        const double limit = f == F::hazard                              ? 709.0
-                             : (f == F::P || f == F::lnQ || f == F::pdf) ? 708.0
+        const double limit = f == F::hazard                              ? ranges::kFiniteExpm1
+                             : (f == F::P || f == F::lnQ || f == F::pdf) ? ranges::kNormalExp
                                                                          : HUGE_VAL;
         for (std::size_t i = 0; i < n; ++i) {
             w[i] = b[i] * e[i];
@@ -746,19 +750,21 @@ std::vector<Vector> vector_steps(Path path, F f, const std::vector<Point>& ps)
     for (std::size_t i = 0; i < n; ++i) {
         bool first_in = false;
         if (f == F::Pinv || f == F::Qinv) {
-            first_in = within(bits(first[i]), 0x0010000000000000, 0x3fefffffffffffff);
+            first_in = within(bits(first[i]), ranges::kQuantileProbability.first,
+                              ranges::kQuantileProbability.past - 1);
         } else if (f == F::lnPinv) { /* and b != -lp, where the quantile is exactly 0 */
-            first_in = within(bits(first[i]), 0x8010000000000000, 0xffefffffffffffff) &&
+            first_in = within(bits(first[i]), ranges::kQuantileLogP.first, ranges::kQuantileLogP.past - 1) &&
                        bits(b[i]) != magnitude(first[i]);
         } else {
-            first_in = within(bits(first[i]), 0xbc30000000000000, 0xc086200000000000);
+            first_in = within(bits(first[i]), ranges::kLogQ.first, ranges::kLogQ.past - 1);
         }
         // u = -b / t within (2^(d-1), 2^(d+1)) for d the difference of the exponents
         const int d = static_cast<int>(bits(b[i]) >> 52) - static_cast<int>(magnitude(t[i]) >> 52);
         out[i].passed =
-            (within(bits(b[i]), 0x0010000000000000, 0x7fefffffffffffff) ? kGateB : 0) |
-            (within(magnitude(a[i]), 0x0170000000000000, 0x5fefffffffffffff) ? kGateA : 0) |
-            (first_in ? kGateFirst : 0) | (d >= -1021 && d <= 1021 ? kGateQuotient : 0) | kGateX |
+            (within(bits(b[i]), ranges::kQuantileB.first, ranges::kQuantileB.past - 1) ? kGateB : 0) |
+            (within(magnitude(a[i]), ranges::kQuantileA.first, ranges::kQuantileA.past - 1) ? kGateA : 0) |
+            (first_in ? kGateFirst : 0) |
+            (d >= -ranges::kQuotientExponents && d <= ranges::kQuotientExponents ? kGateQuotient : 0) | kGateX |
             kGateProduct | kGateW;
         out[i].kept = out[i].passed == kAllGates;
         out[i].known = true;
@@ -1038,13 +1044,13 @@ const std::vector<Edge>& edges()
         // b on the common path (scalar) and on the vector steps: with y near
         // -638 (w below 2^-1019), and with w in (32, 708), where the vector
         // steps take ln(1 - e^-w) in its far form
-        {"b = 2^-100, the lowest b of the common path", x_families, 0x1p-100, kGateB, true,
+        {"b = 2^-100, the lowest b of the common path", x_families, ranges::kCommonB.lo, kGateB, true,
          [](double b, int n) {
              return join(levels(-637.95, -637.05, n, b), levels(73.0, 75.7, n / 3, b));
          },
          false,
          [](Path path, double b, int n) { return exp_differs(path, b, 30.0, 75.0, n / 16); }},
-        {"b = 2^100, the highest b of the common path", x_families, 0x1p100, kGateB, true,
+        {"b = 2^100, the highest b of the common path", x_families, ranges::kCommonB.hi, kGateB, true,
          [](double b, int n) {
              return join(levels(-65.5, -63.0, n / 2, b), levels(637.1, 637.9, n / 2, b));
          },
@@ -1053,7 +1059,7 @@ const std::vector<Edge>& edges()
         // |a| and |x|: a x from 2^-1022 (both at 2^-511) up to 638 (b = 40
         // keeps w near 40 where a x is small; in the corner below 2^-1019
         // where it is near 638)
-        {"|a| = 2^-511, the lowest |a| of the common path", x_families, 0x1p-511, kGateA, true,
+        {"|a| = 2^-511, the lowest |a| of the common path", x_families, ranges::kCommonFactor.lo, kGateA, true,
          [](double a, int n) {
              std::vector<Point> all;
              for (const double x : log_spread(0x1p-511, 0x1p511, n / 2)) {
@@ -1086,7 +1092,7 @@ const std::vector<Edge>& edges()
              return join(product_differs(path, a, false, -600.0, -1.0, 40.0, n / 16),
                          product_differs(path, a, false, 1.0, 60.0, 0.3, n / 16));
          }},
-        {"|x| = 2^-511, the lowest |x| of the common path", x_families, 0x1p-511, kGateX, true,
+        {"|x| = 2^-511, the lowest |x| of the common path", x_families, ranges::kCommonFactor.lo, kGateX, true,
          [](double x, int n) {
              std::vector<Point> all;
              for (const double a : log_spread(0x1p-511, 0x1p511, n / 2)) {
@@ -1124,7 +1130,8 @@ const std::vector<Edge>& edges()
          }},
         // the product, exactly on the edge: a x = +-638 and its neighbours,
         // with b in the corner below 2^-1019 and beyond
-        {"|a x| = 638, the limit of the common path and of the vector steps", x_families, 638.0,
+        {"|a x| = 638, the limit of the common path and of the vector steps", x_families,
+         ranges::kCommonProduct,
          kGateProduct, true,
          [](double v, int n) {
              std::vector<double> bs = corner_multipliers(12);
@@ -1135,15 +1142,15 @@ const std::vector<Edge>& edges()
         // w exactly on the edge: w = b (x = 2^-56), or w = b exp(y) for y
         // away from 0 where the formulas on either side round differently
         {"w = 708: P, lnQ and the density on the vector steps, the density's common path",
-         x_families, 708.0, kGateW, false, w_is_b, false, vector_w},
-        {"w = 709: the hazard on the vector steps and its common path", x_families, 709.0, kGateW,
+         x_families, ranges::kNormalExp, kGateW, false, w_is_b, false, vector_w},
+        {"w = 709: the hazard on the vector steps and its common path", x_families, ranges::kFiniteExpm1, kGateW,
          false, w_is_b, false, vector_w},
-        {"w = 708 on the slow path (|a| above 2^511): the density's limit", x_families, 708.0, 0,
+        {"w = 708 on the slow path (|a| above 2^511): the density's limit", x_families, ranges::kNormalExp, 0,
          false,
          [](double w, int n) {
              return exact_w(w, -2.0, -0.5, std::min(n, 48), 0x1p512, platform_exp);
          }},
-        {"w = 709 on the slow path (|a| above 2^511): the hazard's limit", x_families, 709.0, 0,
+        {"w = 709 on the slow path (|a| above 2^511): the hazard's limit", x_families, ranges::kFiniteExpm1, 0,
          false,
          [](double w, int n) {
              return exact_w(w, -2.0, -0.5, std::min(n, 48), 0x1p512, platform_exp);
@@ -1225,13 +1232,14 @@ const std::vector<Edge>& edges()
          [](double p, int) {
              return std::vector<Point>{{p, 1.25, 0.8}, {p, -0.5, 3.0}};
          }},
-        {"b = DBL_MIN, the lowest b of the quantiles' vector steps", quantiles, DBL_MIN, kGateB,
+        {"b = DBL_MIN, the lowest b of the quantiles' vector steps", quantiles, ranges::kQuantileB.lo, kGateB,
          true, [](double b, int n) { return at_t(-0.97, -0.53, n, 1.25, b); }, true},
-        {"b = DBL_MAX, the highest b of the quantiles' vector steps", quantiles, DBL_MAX, kGateB,
+        {"b = DBL_MAX, the highest b of the quantiles' vector steps", quantiles, ranges::kQuantileB.hi, kGateB,
          false, [](double b, int n) { return at_t(-7.9, -4.1, n, 1.25, b); }, true},
-        {"|a| = 2^-1000, the lowest |a| of the quantiles' vector steps", quantiles, 0x1p-1000,
+        {"|a| = 2^-1000, the lowest |a| of the quantiles' vector steps", quantiles, ranges::kQuantileA.lo,
          kGateA, true, [](double a, int n) { return at_t(-7.9, -0.53, n, a, 0.8); }, true},
-        {"|a| = 2^512, above the highest |a| of the quantiles' vector steps", quantiles, 0x1p512,
+        {"|a| = 2^512, above the highest |a| of the quantiles' vector steps", quantiles,
+         std::nextafter(ranges::kQuantileA.hi, HUGE_VAL),
          kGateA, true, [](double a, int n) { return at_t(-7.9, -0.53, n, a, 0.8); }, true},
         // the exponents of b and t differ by d: b = 2^1021 is the lowest b
         // with d = 1022 for |t| in [1/2, 1), b = 2^-1019 the lowest with
@@ -1263,13 +1271,13 @@ const std::vector<Edge>& edges()
         // the log-probabilities
         {"lp = -DBL_MIN, the highest lp of the vector steps",
          {F::lnPinv},
-         -DBL_MIN,
+         ranges::kQuantileLogP.hi,
          kGateFirst,
          false,
          [](double lp, int n) { return with_multipliers(lp, 1.25, 0.1, 0.9, 4 * n); }},
         {"lp = -DBL_MAX, the lowest lp of the vector steps",
          {F::lnPinv},
-         -DBL_MAX,
+         ranges::kQuantileLogP.lo,
          kGateFirst,
          false,
          [](double lp, int n) { return with_multipliers(lp, 1.25, 4.0, 1e300, 4 * n); }},
@@ -1283,7 +1291,7 @@ const std::vector<Edge>& edges()
          }},
         {"lq = -708, the lowest lq where e^lq is formed",
          {F::lnQinv},
-         -708.0,
+         ranges::kLogQ.lo,
          kGateFirst,
          false,
          [](double lq, int n) {
@@ -1291,7 +1299,7 @@ const std::vector<Edge>& edges()
          }},
         {"lq = -2^-60, the highest lq where 1 - e^lq is formed",
          {F::lnQinv},
-         -0x1p-60,
+         ranges::kLogQ.hi,
          kGateFirst,
          false,
          [](double lq, int n) { return with_multipliers(lq, 1.25, 0.1, 10.0, 4 * n); }},

@@ -8,6 +8,7 @@
 #include <kvt_cdf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -73,6 +74,40 @@ TEST(Threads, ConcurrentCallsAgreeWithASingleThread)
         ASSERT_EQ(got[i].size(), want.size());
         for (size_t k = 0; k < want.size(); ++k) {
             ASSERT_PRED_FORMAT2(SameDouble, got[i][k], want[k]) << "thread " << i << " call " << k;
+        }
+    }
+}
+
+// The array functions choose their path at the first call: threads whose
+// first calls race (ctest runs each test in a process of its own, so no
+// earlier call has chosen) all get the bits of a later call, and under
+// ThreadSanitizer the choice shows no data race.
+TEST(Threads, FirstArrayCallsFromManyThreadsAgree)
+{
+    std::vector<double> in;
+    for (int i = 0; i < 200; ++i) {
+        in.push_back(-40.0 + 0.5 * i);
+    }
+    const unsigned n = std::max(8u, std::thread::hardware_concurrency());
+    std::vector<std::vector<double>> got(n, std::vector<double>(in.size()));
+    std::atomic<unsigned> ready{0};
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < n; ++i) {
+        threads.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < n) {
+            }
+            kvt_cdf_gumbel1_P_array(in.data(), got[i].data(), in.size(), 0.1, 2.0);
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    std::vector<double> want(in.size());
+    kvt_cdf_gumbel1_P_array(in.data(), want.data(), in.size(), 0.1, 2.0);
+    for (unsigned i = 0; i < n; ++i) {
+        for (size_t k = 0; k < want.size(); ++k) {
+            ASSERT_PRED_FORMAT2(SameDouble, got[i][k], want[k]) << "thread " << i << " element " << k;
         }
     }
 }

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Checks that the test suite catches plausible faults in the library's modules.
 
-    tools/mutants.py [--keep DIR] [--module PATH]
+    tools/mutants.py [--keep DIR] [--module PATH] [--only REGEX]
 
 Copies the tracked tree to a scratch directory, builds it once (Release),
 then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
@@ -19,6 +19,7 @@ minutes; not part of CI.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -92,8 +93,8 @@ MUTANTS = [
     ("lnQinv through Qinv(exp(lq))", "        return quantile_from_log(log_p_of_log_q(lq), a, b);",
      "        return kvt_cdf_gumbel1_Qinv(std::exp(lq), a, b);", False),
     ("lnQinv forms 1 - exp(lq)", "std::log1p(-std::exp(lq))", "std::log(1.0 - std::exp(lq))", False),
-    ("lnQinv forms exp(lq) where it underflows", "representation_in(lq, 0xbc30000000000000, 0xc086200000000001)",
-     "representation_in(lq, 0xbc30000000000000, 0xfff0000000000000)", False),
+    ("lnQinv forms exp(lq) where it underflows", "kvt_detail::in_range(lq, kvt_detail::ranges::kLogQ)",
+     "representation_in(lq, kvt_detail::ranges::kLogQ.first, 0xfff0000000000000)", False),
     ("lnQinv as log(-expm1(lq)) everywhere", LOG_P_OF_LOG_Q, "return std::log(-std::expm1(lq));", False),
     ("lnQinv far tail as ln b - lq", "const double v = std::log(mb) + ((eb * kLn2Hi - lq) + eb * kLn2Lo);",
      "const double v = std::log(b) - lq;", False),
@@ -129,6 +130,27 @@ def range_steps(what, block, line, lo, hi, equivalent=None, last=None):
             for end, change, old, new in moves]
 
 
+def bound_steps(what, block, call, test, arg, bounds, equivalent=None, cast=False, ends=("lowest", "highest")):
+    """The four one-step mutants of a range of cdf/ranges.h (bounds, its name
+    as the module writes it) tested in block by `call`: the call replaced by
+    the representation test `test` of `arg` with one end moved one double
+    outward (widened) or inward (narrowed); the other uses of the range keep
+    it.  cast writes the ends as the vector tests take them.  equivalent maps
+    "lowest widened" and the like to the reason why that mutant gives the
+    same results and flags for every input."""
+    equivalent = equivalent or {}
+    assert block.count(call) == 1, (call, block)
+    first, past = bounds + ".first", bounds + ".past"
+    moves = [(ends[0], "widened", first + " - 1", past), (ends[0], "narrowed", first + " + 1", past),
+             (ends[1], "widened", first, past + " + 1"), (ends[1], "narrowed", first, past + " - 1")]
+    def end(v):
+        return "static_cast<std::int64_t>(%s)" % v if cast else v
+    return [("%s %s %s one step" % (side, what, change), block,
+             block.replace(call, "%s(%s, %s, %s)" % (test, arg, end(lo), end(hi))),
+             equivalent.get(side + " " + change, False))
+            for side, change, lo, hi in moves]
+
+
 def limit_steps(what, old, widened, narrowed, equivalent=None):
     """The two one-step mutants of a limit: one double outward, one inward."""
     equivalent = equivalent or {}
@@ -137,23 +159,45 @@ def limit_steps(what, old, widened, narrowed, equivalent=None):
 
 
 # The distribution functions, cdf/gumbel1.cpp.
-COMMON_B = "representation_in(b, 0x39b0000000000000, 0x4630000000000001)"
-COMMON_A = "magnitude_in(a, 0x2000000000000000, 0x5fe0000000000001)"
-COMMON_X = "magnitude_in(x, 0x2000000000000000, 0x5fe0000000000001)"
-COMMON = COMMON_B + " &&\n           " + COMMON_A + " &&\n           " + COMMON_X
+COMMON_B = "in_range(b, ranges::kCommonB)"
+COMMON_A = "magnitude_in_range(a, ranges::kCommonFactor)"
+COMMON_X = "magnitude_in_range(x, ranges::kCommonFactor)"
+COMMON = "return " + COMMON_B + " && " + COMMON_A + " &&\n           " + COMMON_X
+REPR = "kvt_detail::representation_in"
+MAGN = "kvt_detail::magnitude_in"
+# the factor tests of a block with a x free to underflow or overflow
+FACTORS_FROM_0 = [(COMMON_A, MAGN + "(a, 0x0000000000000000, ranges::kCommonFactor.past)"),
+                  (COMMON_X, MAGN + "(x, 0x0000000000000000, ranges::kCommonFactor.past)")]
+FACTORS_TO_INF = [(COMMON_A, MAGN + "(a, ranges::kCommonFactor.first, 0x7ff0000000000001)"),
+                  (COMMON_X, MAGN + "(x, ranges::kCommonFactor.first, 0x7ff0000000000001)")]
+
+
+def replaced(block, pairs):
+    for old, new in pairs:
+        assert old in block, (old, block)
+        block = block.replace(old, new)
+    return block
 SCALED = "return scale(mb * std::exp(r), static_cast<int>(k) + eb, range);"
 TO_SCALING = "return scaled_exp(std::fmin(std::fmax(y, -kSaturated), kSaturated), b, range);"
 PLAIN = "return n >= range.lowest && n <= range.highest ? b * e : scale(mb * me, n, range);"
-TAIL_P = "    return std::exp(-scaled_product(x, a, b, kExponentsP));"
-TAIL_Q = "    return -std::expm1(-scaled_product(x, a, b, kExponentsQ));"
-TAILS = ("extern \"C\" double kvt_cdf_gumbel1_P(double x, double a, double b) noexcept\n{\n" + TAIL_P +
-         "\n}\n\nextern \"C\" double kvt_cdf_gumbel1_Q(double x, double a, double b) noexcept\n{\n" +
-         TAIL_Q + "\n}\n")
+HEAD_P = "extern \"C\" double kvt_cdf_gumbel1_P(double x, double a, double b) noexcept\n{\n"
+HEAD_Q = "extern \"C\" double kvt_cdf_gumbel1_Q(double x, double a, double b) noexcept\n{\n"
+TAIL_Q = "            return 0.0 - std::expm1(0.0 - b * std::exp(y));"
+# P and Q each run in round-to-nearest: the functions renamed, and called
+# with the mode set and restored
+IN_NEAREST = ("static double {0}_in_nearest(double x, double a, double b) noexcept;\n"
+              "extern \"C\" double kvt_cdf_gumbel1_{0}(double x, double a, double b) noexcept\n{{\n"
+              "    const int mode = std::fegetround();\n    std::fesetround(FE_TONEAREST);\n"
+              "    const double r = {0}_in_nearest(x, a, b);\n    std::fesetround(mode);\n    return r;\n}}\n"
+              "static double {0}_in_nearest(double x, double a, double b) noexcept\n{{\n")
 LNQ_HEAD = "extern \"C\" double kvt_cdf_gumbel1_lnQ(double x, double a, double b) noexcept\n{\n"
 LOG_Q_OF = "return std::isless(w, kLn2) ? std::log(-std::expm1(-w)) : std::log1p(-std::exp(-w));"
-IN_NEAREST = "    const int mode = std::fegetround();\n    std::fesetround(FE_TONEAREST);\n"
 CDF_MUTANTS = [
-    ("Q as 1 - P", TAIL_Q, "    return 1.0 - std::exp(-scaled_product(x, a, b, kExponentsQ));", False),
+    ("Q as 1 - P", TAIL_Q, "            return 1.0 - std::exp(0.0 - b * std::exp(y));", False),
+    ("P with the sign of a dropped", "    if (common_inputs(x, a, b)) {\n        const double y = (0.0 - a) * x;\n"
+     "        if (std::islessequal(std::fabs(y), ranges::kCommonProduct)) {\n            return std::exp(",
+     "    if (common_inputs(x, a, b)) {\n        const double y = (0.0 + a) * x;\n"
+     "        if (std::islessequal(std::fabs(y), ranges::kCommonProduct)) {\n            return std::exp(", False),
     ("product not scaled", TO_SCALING, "return b * std::exp(y);", False),
     ("ln b in the scaling", "    return scaled_exp(y, mb, eb, range);\n}",
      "    return std::exp(y + std::log(b));\n}", False),
@@ -162,17 +206,15 @@ CDF_MUTANTS = [
     ("ln 2 not split", "const double r = (y - k * kLn2Hi) - k * kLn2Lo;",
      "const double r = y - k * kLn2;", False),
     ("no clamp before the scaling", "std::fmin(std::fmax(y, -kSaturated), kSaturated)", "y", False),
-    ("range test of the common path too wide", "std::islessequal(std::fabs(y), 638.0)",
+    ("range test of the common path too wide", "std::islessequal(std::fabs(y), ranges::kCommonProduct)",
      "std::islessequal(std::fabs(y), 708.0)", False),
-    ("no range test on the common path", "std::islessequal(std::fabs(y), 638.0)",
+    ("no range test on the common path", "std::islessequal(std::fabs(y), ranges::kCommonProduct)",
      "std::isfinite(y)", False),
-    ("a x may underflow on the common path", COMMON,
-     COMMON.replace("0x2000000000000000", "0x0000000000000000"), False),
-    ("a x may overflow on the common path", COMMON,
-     COMMON.replace("0x5fe0000000000001", "0x7ff0000000000001"), False),
-    ("common path for every normal b", COMMON_B,
-     "representation_in(b, 0x0010000000000000, 0x7ff0000000000000)", False),
-    ("common path admits a negative b", COMMON_B, COMMON_B.replace("representation_in", "magnitude_in"),
+    ("a x may underflow on the common path", COMMON, replaced(COMMON, FACTORS_FROM_0), False),
+    ("a x may overflow on the common path", COMMON, replaced(COMMON, FACTORS_TO_INF), False),
+    ("common path for every normal b", COMMON,
+     COMMON.replace(COMMON_B, REPR + "(b, 0x0010000000000000, 0x7ff0000000000000)"), False),
+    ("common path admits a negative b", COMMON, COMMON.replace(COMMON_B, "magnitude_in_range(b, ranges::kCommonB)"),
      False),
     ("plain product may leave the range", PLAIN, "return b * e;", False),
     ("P's exponent not held below", "kExponentsP = {-1000, 1000};", "kExponentsP = {INT_MIN, 1000};",
@@ -192,13 +234,14 @@ CDF_MUTANTS = [
      "    volatile double probe = std::exp((-a) * x);\n    (void)probe;\n"
      "    if (std::isnan(x) || std::isnan(a) || std::isnan(b)) {\n        return x + a + b;",
      False),
-    ("signalling comparison on b", COMMON_B, "b >= 0x1p-100 && b <= 0x1p100", False),
-    ("signalling comparison on a", COMMON_A, "std::fabs(a) >= 0x1p-511 && std::fabs(a) <= 0x1p511", False),
+    ("signalling comparison on b", COMMON, COMMON.replace(COMMON_B, "b >= 0x1p-100 && b <= 0x1p100"), False),
+    ("signalling comparison on a", COMMON,
+     COMMON.replace(COMMON_A, "std::fabs(a) >= 0x1p-511 && std::fabs(a) <= 0x1p511"), False),
     ("domain error without invalid", "return (b - b) / (b - b);", "return NAN;", False),
     ("b = -0 not folded to +0", "    b = std::fabs(b); /* b = -0 acts as +0 */\n", "", False),
     ("b = 0 through exp(-a x)", "return finite_product ? b : b * std::exp((-a) * x);",
      "return b * std::exp((-a) * x);", False),
-    ("errno cleared", TAIL_P, "    errno = 0;\n" + TAIL_P, False),
+    ("errno cleared", HEAD_P, HEAD_P + "    errno = 0;\n", False),
     # the log forms, the density and the hazard
     ("lnQ as log(Q)", LNQ_HEAD, LNQ_HEAD + "    return std::log(kvt_cdf_gumbel1_Q(x, a, b));\n", False),
     ("lnQ as log(-expm1(-w)) everywhere", LOG_Q_OF, "return std::log(-std::expm1(-w));", False),
@@ -226,11 +269,8 @@ CDF_MUTANTS = [
      "return kvt_cdf_gumbel1_pdf(x, a, b) / kvt_cdf_gumbel1_Q(x, a, b);", False),
     ("density for a < 0 as |a| w e^-w", "    if (std::isless(a, 0.0)) {\n        *r = (a - a) / (a - a);",
      "    if (false) {\n        *r = (a - a) / (a - a);", False),
-    ("P and Q in round-to-nearest", TAILS,
-     TAILS.replace(TAIL_P, IN_NEAREST + TAIL_P.replace("return", "const double r =") +
-                   "\n    std::fesetround(mode);\n    return r;")
-          .replace(TAIL_Q, IN_NEAREST + TAIL_Q.replace("return", "const double r =") +
-                   "\n    std::fesetround(mode);\n    return r;"), False),
+    ("P in round-to-nearest", HEAD_P, IN_NEAREST.format("P"), False),
+    ("Q in round-to-nearest", HEAD_Q, IN_NEAREST.format("Q"), False),
 ]
 
 # The ranges that choose the common path of the density, its log and the
@@ -238,9 +278,8 @@ CDF_MUTANTS = [
 # double outward and one inward, and the slow path's own limits in w
 # (tests/test_path_edges.cpp tests each edge).  The equivalent ones take the
 # same operations on both paths for every input at the edge.
-COMMON_DENSITY = ("representation_in(b, 0x39b0000000000000, 0x4630000000000001) &&\n"
-                  "           representation_in(a, 0x2000000000000000, 0x5fe0000000000001) &&\n"
-                  "           magnitude_in(x, 0x2000000000000000, 0x5fe0000000000001)")
+DENSITY_A = "in_range(a, ranges::kCommonFactor)"
+COMMON_DENSITY = "return " + COMMON_B + " && " + DENSITY_A + " &&\n           " + COMMON_X
 SAME_STEPS_B = ("b near 2^100 keeps w >= 2^-820: the slow path's plain product is the same b exp(y), "
                 "and each function the same formula (pdf and hazard of w above their limit are slow either way)")
 SAME_STEPS_A = ("|a x| <= 1 at |a| or |x| = 2^-511 keeps w >= b / e > 2^-1019: the plain product "
@@ -251,21 +290,22 @@ SAME_LOG_W = ("P, Q and lnP take the same steps on the plain product; lnQ of a w
               "on one side and ln b - a x on the other, and at b = 2^-100 and the double below, ln b lies "
               "0.36 ulp of ln w off the grid of y, so both round alike in every mode")
 DENSITY_STEPS = (
-    range_steps("b of the density's common path", COMMON_DENSITY, 0, 0x39b0000000000000, 0x4630000000000001,
+    bound_steps("b of the density's common path", COMMON_DENSITY, COMMON_B, REPR, "b", "ranges::kCommonB",
                 {"highest widened": SAME_STEPS_B, "highest narrowed": SAME_STEPS_B}) +
-    range_steps("a of the density's common path", COMMON_DENSITY, 1, 0x2000000000000000, 0x5fe0000000000001,
+    bound_steps("a of the density's common path", COMMON_DENSITY, DENSITY_A, REPR, "a", "ranges::kCommonFactor",
                 {"lowest narrowed": SAME_STEPS_A}) +
-    range_steps("|x| of the density's common path", COMMON_DENSITY, 2, 0x2000000000000000, 0x5fe0000000000001,
+    bound_steps("|x| of the density's common path", COMMON_DENSITY, COMMON_X, MAGN, "x", "ranges::kCommonFactor",
                 {"lowest narrowed": SAME_STEPS_A}) +
-    range_steps("b of the common path of P to lnQ", COMMON, 0, 0x39b0000000000000, 0x4630000000000001,
+    bound_steps("b of the common path of P to lnQ", COMMON, COMMON_B, REPR, "b", "ranges::kCommonB",
                 {"lowest widened": SAME_LOG_W, "lowest narrowed": SAME_LOG_W,
                  "highest widened": SAME_STEPS_P, "highest narrowed": SAME_STEPS_P}) +
-    range_steps("|a| of the common path of P to lnQ", COMMON, 1, 0x2000000000000000, 0x5fe0000000000001,
+    bound_steps("|a| of the common path of P to lnQ", COMMON, COMMON_A, MAGN, "a", "ranges::kCommonFactor",
                 {"lowest narrowed": SAME_STEPS_A}) +
-    range_steps("|x| of the common path of P to lnQ", COMMON, 2, 0x2000000000000000, 0x5fe0000000000001,
+    bound_steps("|x| of the common path of P to lnQ", COMMON, COMMON_X, MAGN, "x", "ranges::kCommonFactor",
                 {"lowest narrowed": SAME_STEPS_A}) +
-    limit_steps("|a x| of the common path", "std::islessequal(std::fabs(y), 638.0)",
-                "std::islessequal(std::fabs(y), 0x1.3f00000000001p+9)", "std::isless(std::fabs(y), 638.0)") +
+    limit_steps("|a x| of the common path", "std::islessequal(std::fabs(y), ranges::kCommonProduct)",
+                "std::islessequal(std::fabs(y), 0x1.3f00000000001p+9)",
+                "std::isless(std::fabs(y), ranges::kCommonProduct)") +
     limit_steps("w of the density's common path", "std::islessequal(w, kNormalExp)",
                 "std::islessequal(w, 0x1.6200000000001p+9)", "std::isless(w, kNormalExp)",
                 {"narrowed": "at w = 708 the slow path takes the same steps, a (w exp(-w))"}) +
@@ -276,22 +316,23 @@ DENSITY_STEPS = (
                 "if (w <= 0x1.6200000000001p+9) {", "if (w < kNormalExp) {") +
     limit_steps("w of the hazard's slow path", "if (w <= kFiniteExpm1) {",
                 "if (w <= 0x1.6280000000001p+9) {", "if (w < kFiniteExpm1) {") +
-    limit_steps("w below which ln w is ln b - a x", "constexpr double kHeldBelow = 0x1p-1019;",
+    limit_steps("w below which ln w is ln b - a x", "using ranges::kHeldBelow;",
                 "constexpr double kHeldBelow = 0x1.0000000000001p-1019;",
                 "constexpr double kHeldBelow = 0x1.fffffffffffffp-1020;") + [
     # the widenings that once went unseen: a NaN with invalid where lnpdf is
     # -inf, an underflow from a x for a normal result
     ("density's common path for every normal b", COMMON_DENSITY,
-     step(COMMON_DENSITY, 0, "representation_in(b, 0x39b0000000000000, 0x4630000000000001)",
-          "representation_in(b, 0x0010000000000000, 0x7ff0000000000000)"), False),
+     COMMON_DENSITY.replace(COMMON_B, REPR + "(b, 0x0010000000000000, 0x7ff0000000000000)"), False),
     ("density's common path admits a negative b", COMMON_DENSITY,
-     step(COMMON_DENSITY, 0, "representation_in(b,", "magnitude_in(b,"), False),
+     COMMON_DENSITY.replace(COMMON_B, "magnitude_in_range(b, ranges::kCommonB)"), False),
     ("density's common path admits a negative a", COMMON_DENSITY,
-     step(COMMON_DENSITY, 1, "representation_in(a,", "magnitude_in(a,"), False),
+     COMMON_DENSITY.replace(DENSITY_A, "magnitude_in_range(a, ranges::kCommonFactor)"), False),
     ("a x may underflow on the density's common path", COMMON_DENSITY,
-     COMMON_DENSITY.replace("0x2000000000000000", "0x0000000000000000"), False),
+     replaced(COMMON_DENSITY, [(DENSITY_A, REPR + "(a, 0x0000000000000000, ranges::kCommonFactor.past)"),
+                               FACTORS_FROM_0[1]]), False),
     ("a x may overflow on the density's common path", COMMON_DENSITY,
-     COMMON_DENSITY.replace("0x5fe0000000000001", "0x7ff0000000000001"), False),
+     replaced(COMMON_DENSITY, [(DENSITY_A, REPR + "(a, ranges::kCommonFactor.first, 0x7ff0000000000001)"),
+                               FACTORS_TO_INF[1]]), False),
 ])
 CDF_MUTANTS += DENSITY_STEPS
 
@@ -350,15 +391,16 @@ ARRAY_MUTANTS = [
      "c.t = select(far, -e, c.t);", False),
     ("square of a tiny E in ln(1 - e^z)",
      "const vd es = select(bits(e) < bits(splat(0x1p-60)), splat(0.0), e);", "const vd es = e;", False),
-    ("no test of the product's range", "    fast &= magnitude_bits(y) <= bits(splat(638.0));\n", "", False),
-    ("quotient range not tested",
-     "    fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1021));\n", "", False),
+    ("no test of the product's range", "    fast &= magnitude_bits(y) <= bits(splat(bounds::kCommonProduct));\n", "",
+     False),
+    ("quotient range not tested", "    fast &= (d >= splat_bits(-bounds::kQuotientExponents)) & "
+     "(d <= splat_bits(bounds::kQuotientExponents));\n", "", False),
     ("direct steps that never stop", "    return Direct && !all(fast);", "    return false;", False),
-    ("direct steps with tiny products",
-     "fast &= bits_in(magnitude_bits(y), 0x3c30000000000000, 0x4083f00000000001);",
-     "fast &= bits_in(magnitude_bits(y), 0x0000000000000000, 0x4083f00000000001);", False),
-    ("direct steps with tiny w", "fast &= bits_in(bits(w), 0x3c30000000000000, static_cast<std::int64_t>(representation(limit)));",
-     "fast &= bits_in(bits(w), 0x0000000000000000, static_cast<std::int64_t>(representation(limit)));", False),
+    ("direct steps with tiny products", "fast &= lanes_in(magnitude_bits(y), bounds::kDirectProduct);",
+     "fast &= bits_in(magnitude_bits(y), 0, static_cast<std::int64_t>(bounds::kDirectProduct.past));", False),
+    ("direct steps with tiny w", "static_cast<std::int64_t>(bounds::kDirectProduct.first),\n"
+     "                        static_cast<std::int64_t>(representation(limit)));",
+     "0,\n                        static_cast<std::int64_t>(representation(limit)));", False),
     ("direct blocks kept after a lane left",
      "                if (!all(fast)) {\n                    direct &=", "                if (false) {\n                    direct &=",
      False),
@@ -366,8 +408,7 @@ ARRAY_MUTANTS = [
      False),
     ("guarded steps on blocks whose lanes all qualify",
      "if (all(K::admits(args.x(j), args.pa(j), args.pb(j)) | ~real)) {", "if (false) {", True),
-    ("lnPinv of b = -lp on the vector steps", "           ~(bits(b) == magnitude_bits(lp)) & quantile_parameters_admit(a, b);",
-     "           quantile_parameters_admit(a, b);", False),
+    ("lnPinv of b = -lp on the vector steps", " & ~(bits(b) == magnitude_bits(lp)) &\n", " &\n", False),
     ("blocks without a vector lane computed all the same", "    if (any(fast & real)) {", "    if (true) {",
      False),
     ("parameters not repeated in the remainder", "pa[j] = j < count ? a[j * step] : 1.0;",
@@ -384,39 +425,26 @@ DIRECT_ALIKE = ("a lane at the edge moves between the direct and the guarded ste
                 "bits: exp(r) of |r| within a step of 2^-60 is the same with or without the square of r")
 GUARDED_ALIKE = ("a lane at |a x| = 638 leaves the direct steps for the guarded ones, which keep it and give "
                  "the same bits")
-DISTRIBUTION_ADMITS = ("bits_in(bits(b), 0x39b0000000000000, 0x4630000000000001) &\n"
-                       "           bits_in(magnitude_bits(a), 0x2000000000000000, 0x5fe0000000000001) &\n"
-                       "           bits_in(magnitude_bits(x), 0x2000000000000000, 0x5fe0000000000001)")
-DENSITY_ADMITS = ("bits_in(bits(b), 0x39b0000000000000, 0x4630000000000001) &\n"
-                  "           bits_in(bits(a), 0x2000000000000000, 0x5fe0000000000001) &\n"
-                  "           bits_in(magnitude_bits(x), 0x2000000000000000, 0x5fe0000000000001)")
-DIRECT_PRODUCT = "fast &= bits_in(magnitude_bits(y), 0x3c30000000000000, 0x4083f00000000001);"
-DIRECT_W = ("fast &= bits_in(bits(w), 0x3c30000000000000, "
-            "static_cast<std::int64_t>(representation(limit)));")
-QUANTILE_PARAMETERS = ("bits_in(bits(b), 0x0010000000000000, 0x7fefffffffffffff + 1) &\n"
-                       "           bits_in(magnitude_bits(a), 0x0170000000000000, 0x5ff0000000000000);")
-PROBABILITY = "bits_in(bits(p), 0x0010000000000000, 0x3ff0000000000000)"
-LOG_P = ("bits_in(bits(lp), static_cast<std::int64_t>(0x8010000000000000),\n"
-         "                   static_cast<std::int64_t>(0xffefffffffffffff) + 1)")
-LOG_Q = ("bits_in(bits(lq), static_cast<std::int64_t>(0xbc30000000000000),\n"
-         "                   static_cast<std::int64_t>(0xc086200000000000) + 1)")
-QUOTIENT = "fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1021));"
+V_B = "lanes_in(bits(b), bounds::kCommonB)"
+V_A = "lanes_in(magnitude_bits(a), bounds::kCommonFactor)"
+V_DENSITY_A = "lanes_in(bits(a), bounds::kCommonFactor)"
+V_X = "lanes_in(magnitude_bits(x), bounds::kCommonFactor)"
+DISTRIBUTION_ADMITS = "return " + V_B + " & " + V_A + " &\n           " + V_X + ";"
+DENSITY_ADMITS = "return " + V_B + " & " + V_DENSITY_A + " &\n           " + V_X + ";"
+DIRECT_PRODUCT = "fast &= lanes_in(magnitude_bits(y), bounds::kDirectProduct);"
+DIRECT_W = ("fast &= bits_in(bits(w), static_cast<std::int64_t>(bounds::kDirectProduct.first),\n"
+            "                        static_cast<std::int64_t>(representation(limit)));")
+QUANTILE_PARAMETERS = "return lanes_in(bits(b), bounds::kQuantileB) & lanes_in(magnitude_bits(a), bounds::kQuantileA);"
+PROBABILITY = "lanes_in(bits(p), bounds::kQuantileProbability)"
+LOG_P = "lanes_in(bits(lp), bounds::kQuantileLogP)"
+LOG_Q = "lanes_in(bits(lq), bounds::kLogQ)"
+QUOTIENT = ("fast &= (d >= splat_bits(-bounds::kQuotientExponents)) & "
+            "(d <= splat_bits(bounds::kQuotientExponents));")
 
 
-def signed_range_steps(what, block, nearest, farthest):
-    """The one-step mutants of a range of negative log-probabilities, from
-    the representation of the one nearest 0 to that of the one farthest
-    from it, written static_cast<std::int64_t>(farthest) + 1."""
-    def moved(hexa, k):
-        return "0x{:016x}".format(int(hexa, 16) + k)
-    return [("%s nearest 0 on the vector steps widened one step" % what, block,
-             block.replace(nearest, moved(nearest, -1)), False),
-            ("%s nearest 0 on the vector steps narrowed one step" % what, block,
-             block.replace(nearest, moved(nearest, 1)), False),
-            ("%s farthest from 0 on the vector steps widened one step" % what, block,
-             block.replace(farthest + ") + 1", farthest + ") + 2"), False),
-            ("%s farthest from 0 on the vector steps narrowed one step" % what, block,
-             block.replace(farthest + ") + 1", farthest + ")"), False)]
+def vector_steps(what, block, call, arg, bounds, equivalent=None, ends=("lowest", "highest")):
+    """bound_steps for a lane test of the vector kernels."""
+    return bound_steps(what, block, call, "bits_in", arg, "bounds::" + bounds, equivalent, True, ends)
 
 
 def tail_limit(tail, limit, widened, narrowed):
@@ -428,60 +456,69 @@ def tail_limit(tail, limit, widened, narrowed):
 
 
 VECTOR_STEPS = (
-    range_steps("b of P to lnQ on the vector steps", DISTRIBUTION_ADMITS, 0, 0x39b0000000000000,
-                0x4630000000000001) +
-    range_steps("|a| of P to lnQ on the vector steps", DISTRIBUTION_ADMITS, 1, 0x2000000000000000,
-                0x5fe0000000000001) +
-    range_steps("|x| of P to lnQ on the vector steps", DISTRIBUTION_ADMITS, 2, 0x2000000000000000,
-                0x5fe0000000000001) +
-    range_steps("b of the density on the vector steps", DENSITY_ADMITS, 0, 0x39b0000000000000,
-                0x4630000000000001) +
-    range_steps("a of the density on the vector steps", DENSITY_ADMITS, 1, 0x2000000000000000,
-                0x5fe0000000000001) +
-    range_steps("|x| of the density on the vector steps", DENSITY_ADMITS, 2, 0x2000000000000000,
-                0x5fe0000000000001) +
-    limit_steps("|a x| of the guarded steps", "fast &= magnitude_bits(y) <= bits(splat(638.0));",
+    vector_steps("b of P to lnQ on the vector steps", DISTRIBUTION_ADMITS, V_B, "bits(b)", "kCommonB") +
+    vector_steps("|a| of P to lnQ on the vector steps", DISTRIBUTION_ADMITS, V_A, "magnitude_bits(a)",
+                 "kCommonFactor") +
+    vector_steps("|x| of P to lnQ on the vector steps", DISTRIBUTION_ADMITS, V_X, "magnitude_bits(x)",
+                 "kCommonFactor") +
+    vector_steps("b of the density on the vector steps", DENSITY_ADMITS, V_B, "bits(b)", "kCommonB") +
+    vector_steps("a of the density on the vector steps", DENSITY_ADMITS, V_DENSITY_A, "bits(a)",
+                 "kCommonFactor") +
+    vector_steps("|x| of the density on the vector steps", DENSITY_ADMITS, V_X, "magnitude_bits(x)",
+                 "kCommonFactor") +
+    limit_steps("|a x| of the guarded steps", "fast &= magnitude_bits(y) <= bits(splat(bounds::kCommonProduct));",
                 "fast &= magnitude_bits(y) <= bits(splat(0x1.3f00000000001p+9));",
-                "fast &= magnitude_bits(y) < bits(splat(638.0));") +
-    range_steps("|a x| of the direct steps", DIRECT_PRODUCT, 0, 0x3c30000000000000, 0x4083f00000000001,
-                {"lowest widened": DIRECT_ALIKE, "lowest narrowed": DIRECT_ALIKE,
-                 "highest narrowed": GUARDED_ALIKE}) +
+                "fast &= magnitude_bits(y) < bits(splat(bounds::kCommonProduct));") +
+    vector_steps("|a x| of the direct steps", DIRECT_PRODUCT, "lanes_in(magnitude_bits(y), bounds::kDirectProduct)",
+                 "magnitude_bits(y)", "kDirectProduct",
+                 {"lowest widened": DIRECT_ALIKE, "lowest narrowed": DIRECT_ALIKE,
+                  "highest narrowed": GUARDED_ALIKE}) +
     [("lowest w of the direct steps widened one step", DIRECT_W,
-      DIRECT_W.replace("0x3c30000000000000", "0x3c2fffffffffffff"), DIRECT_ALIKE),
+      DIRECT_W.replace("bounds::kDirectProduct.first", "bounds::kDirectProduct.first - 1"), DIRECT_ALIKE),
      ("lowest w of the direct steps narrowed one step", DIRECT_W,
-      DIRECT_W.replace("0x3c30000000000000", "0x3c30000000000001"), DIRECT_ALIKE)] +
-    tail_limit("PFromW", "708.0", "0x1.6200000000001p+9", "0x1.61fffffffffffp+9") +
-    tail_limit("LogQFromW", "708.0", "0x1.6200000000001p+9", "0x1.61fffffffffffp+9") +
-    tail_limit("DensityFromW", "708.0", "0x1.6200000000001p+9", "0x1.61fffffffffffp+9") +
-    tail_limit("HazardFromW", "709.0", "0x1.6280000000001p+9", "0x1.627ffffffffffp+9") +
-    range_steps("b of the quantiles on the vector steps", QUANTILE_PARAMETERS, 0, 0x0010000000000000,
-                0x7ff0000000000000, last=0x7fefffffffffffff) +
-    range_steps("|a| of the quantiles on the vector steps", QUANTILE_PARAMETERS, 1, 0x0170000000000000,
-                0x5ff0000000000000) +
-    range_steps("probability on the vector steps", PROBABILITY, 0, 0x0010000000000000, 0x3ff0000000000000) +
-    signed_range_steps("lp", LOG_P, "0x8010000000000000", "0xffefffffffffffff") +
-    signed_range_steps("lq", LOG_Q, "0xbc30000000000000", "0xc086200000000000") +
+      DIRECT_W.replace("bounds::kDirectProduct.first", "bounds::kDirectProduct.first + 1"), DIRECT_ALIKE)] +
+    tail_limit("PFromW", "bounds::kNormalExp", "0x1.6200000000001p+9", "0x1.61fffffffffffp+9") +
+    tail_limit("LogQFromW", "bounds::kNormalExp", "0x1.6200000000001p+9", "0x1.61fffffffffffp+9") +
+    tail_limit("DensityFromW", "bounds::kNormalExp", "0x1.6200000000001p+9", "0x1.61fffffffffffp+9") +
+    tail_limit("HazardFromW", "bounds::kFiniteExpm1", "0x1.6280000000001p+9", "0x1.627ffffffffffp+9") +
+    vector_steps("b of the quantiles on the vector steps", QUANTILE_PARAMETERS,
+                 "lanes_in(bits(b), bounds::kQuantileB)", "bits(b)", "kQuantileB") +
+    vector_steps("|a| of the quantiles on the vector steps", QUANTILE_PARAMETERS,
+                 "lanes_in(magnitude_bits(a), bounds::kQuantileA)", "magnitude_bits(a)", "kQuantileA") +
+    vector_steps("probability on the vector steps", PROBABILITY, PROBABILITY, "bits(p)", "kQuantileProbability") +
+    vector_steps("lp on the vector steps", LOG_P, LOG_P, "bits(lp)", "kQuantileLogP",
+                 ends=("nearest 0", "farthest from 0")) +
+    vector_steps("lq on the vector steps", LOG_Q, LOG_Q, "bits(lq)", "kLogQ",
+                 ends=("nearest 0", "farthest from 0")) +
     limit_steps("largest exponent difference of b and t", QUOTIENT,
-                "fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1022));",
-                "fast &= (d >= splat_bits(-1021)) & (d <= splat_bits(1020));") +
+                QUOTIENT.replace("(d <= splat_bits(bounds::kQuotientExponents))",
+                                 "(d <= splat_bits(bounds::kQuotientExponents + 1))"),
+                QUOTIENT.replace("(d <= splat_bits(bounds::kQuotientExponents))",
+                                 "(d <= splat_bits(bounds::kQuotientExponents - 1))")) +
     limit_steps("smallest exponent difference of b and t", QUOTIENT,
-                "fast &= (d >= splat_bits(-1022)) & (d <= splat_bits(1021));",
-                "fast &= (d >= splat_bits(-1020)) & (d <= splat_bits(1021));") + [
+                QUOTIENT.replace("(d >= splat_bits(-bounds::kQuotientExponents))",
+                                 "(d >= splat_bits(-bounds::kQuotientExponents - 1))"),
+                QUOTIENT.replace("(d >= splat_bits(-bounds::kQuotientExponents))",
+                                 "(d >= splat_bits(-bounds::kQuotientExponents + 1))")) + [
     # the widenings that once went unseen
     ("density on the vector steps for every normal b", DENSITY_ADMITS,
-     step(DENSITY_ADMITS, 0, "bits_in(bits(b), 0x39b0000000000000, 0x4630000000000001)",
-          "bits_in(bits(b), 0x0010000000000000, 0x7ff0000000000000)"), False),
+     DENSITY_ADMITS.replace(V_B, "bits_in(bits(b), 0x0010000000000000, 0x7ff0000000000000)"), False),
     ("P to lnQ on the vector steps for every normal b", DISTRIBUTION_ADMITS,
-     step(DISTRIBUTION_ADMITS, 0, "bits_in(bits(b), 0x39b0000000000000, 0x4630000000000001)",
-          "bits_in(bits(b), 0x0010000000000000, 0x7ff0000000000000)"), False),
+     DISTRIBUTION_ADMITS.replace(V_B, "bits_in(bits(b), 0x0010000000000000, 0x7ff0000000000000)"), False),
     ("density on the vector steps with a negative a", DENSITY_ADMITS,
-     step(DENSITY_ADMITS, 1, "bits_in(bits(a),", "bits_in(magnitude_bits(a),"), False),
+     DENSITY_ADMITS.replace(V_DENSITY_A, V_A), False),
     ("a x may underflow on the density's vector steps", DENSITY_ADMITS,
-     DENSITY_ADMITS.replace("0x2000000000000000", "0x0000000000000000"), False),
+     replaced(DENSITY_ADMITS, [(V_DENSITY_A, "bits_in(bits(a), 0, static_cast<std::int64_t>(bounds::kCommonFactor.past))"),
+                               (V_X, "bits_in(magnitude_bits(x), 0, static_cast<std::int64_t>(bounds::kCommonFactor.past))")]),
+     False),
     ("a x may underflow on the vector steps of P to lnQ", DISTRIBUTION_ADMITS,
-     DISTRIBUTION_ADMITS.replace("0x2000000000000000", "0x0000000000000000"), False),
+     replaced(DISTRIBUTION_ADMITS, [(V_A, "bits_in(magnitude_bits(a), 0, static_cast<std::int64_t>(bounds::kCommonFactor.past))"),
+                                    (V_X, "bits_in(magnitude_bits(x), 0, static_cast<std::int64_t>(bounds::kCommonFactor.past))")]),
+     False),
     ("a x may overflow on the density's vector steps", DENSITY_ADMITS,
-     DENSITY_ADMITS.replace("0x5fe0000000000001", "0x7ff0000000000001"), False),
+     replaced(DENSITY_ADMITS, [(V_DENSITY_A, "bits_in(bits(a), static_cast<std::int64_t>(bounds::kCommonFactor.first), 0x7ff0000000000001)"),
+                               (V_X, "bits_in(magnitude_bits(x), static_cast<std::int64_t>(bounds::kCommonFactor.first), 0x7ff0000000000001)")]),
+     False),
 ])
 ARRAY_MUTANTS += VECTOR_STEPS
 
@@ -788,6 +825,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--keep", help="scratch directory to use and keep")
     parser.add_argument("--module", help="only the mutants of this module (e.g. cdf/vector_math.h)")
+    parser.add_argument("--only", help="only the mutants whose name matches this regular expression")
     args = parser.parse_args()
     root = subprocess.run(["git", "rev-parse", "--show-toplevel"], capture_output=True,
                           text=True, check=True).stdout.strip()
@@ -819,7 +857,8 @@ def main():
             if args.module and path != args.module:
                 continue
             print(f"== {path}", flush=True)
-            survivors += run_mutants(os.path.join(src, path), mutants, tests, build, scratch)
+            chosen = [m for m in mutants if not args.only or re.search(args.only, m[0])]
+            survivors += run_mutants(os.path.join(src, path), chosen, tests, build, scratch)
     finally:
         if not args.keep:
             shutil.rmtree(scratch, ignore_errors=True)
