@@ -91,6 +91,13 @@ const char kUsage[] =
     "                             the year of its last month\n"
     "  --min-coverage F           keep the blocks with at least this fraction of\n"
     "                             their time steps present (default 0.8)\n"
+    "  --gof                      goodness-of-fit tests of the Gumbel fit:\n"
+    "                             Anderson-Darling, Cramer-von Mises,\n"
+    "                             Kolmogorov-Smirnov, probability-plot\n"
+    "                             correlation, with p-values for the estimated\n"
+    "                             parameters (unweighted samples)\n"
+    "  --gof-replicates M         simulated samples behind those p-values\n"
+    "                             (default 10000; each costs a fit of n values)\n"
     "  --json                     one JSON object instead of the table, every\n"
     "                             number in the shortest text that reads back as\n"
     "                             the same double\n"
@@ -262,6 +269,9 @@ struct Options {
     std::string block;       // the --block rule, or empty
     double min_coverage = KVT_BLOCKS_DEFAULT_COVERAGE;
     bool coverage_given = false;
+    bool gof = false;
+    std::size_t gof_replicates = KVT_FIT_GOF_DEFAULT_REPLICATES;
+    bool replicates_given = false;
     std::string file = "-";
 };
 
@@ -420,6 +430,17 @@ Options parse_options(int argc, char** argv)
                 usage_error("--min-coverage: '" + c + "' is not in [0, 1]");
             }
             o.coverage_given = true;
+        } else if (arg == "--gof") {
+            no_value();
+            o.gof = true;
+        } else if (arg == "--gof-replicates") {
+            const std::string m = take();
+            double v = 0;
+            if (!parse_number(m, &v) || !(v >= 1 && v <= 1e9 && v == std::floor(v))) {
+                usage_error("--gof-replicates: '" + m + "' is not a whole number from 1 to 1e9");
+            }
+            o.gof_replicates = static_cast<std::size_t>(v);
+            o.replicates_given = true;
         } else if (arg == "--json") {
             no_value();
             o.json = true;
@@ -455,6 +476,15 @@ Options parse_options(int argc, char** argv)
     }
     if (o.coverage_given && o.block.empty()) {
         usage_error("--min-coverage needs --block");
+    }
+    if (o.replicates_given && !o.gof) {
+        usage_error("--gof-replicates needs --gof");
+    }
+    if (o.gof && o.gev) {
+        usage_error("--gof tests the Gumbel fit: it cannot go with --model gev");
+    }
+    if (o.gof && !o.weights.empty()) {
+        usage_error("--gof cannot go with --weights (the tests need an unweighted sample)");
     }
     return o;
 }
@@ -796,9 +826,17 @@ Sample read_values(const Options& o)
     return sample;
 }
 
+// The names of the goodness-of-fit tests, in the order of KVT_FIT_GOF_*:
+// JSON keys and the table's words.
+const char* const kGofKeys[KVT_FIT_GOF_TESTS] = {"anderson_darling", "cramer_von_mises",
+                                                 "kolmogorov_smirnov", "ppcc"};
+const char* const kGofNames[KVT_FIT_GOF_TESTS] = {"Anderson-Darling A^2", "Cramer-von Mises W^2",
+                                                  "Kolmogorov-Smirnov D",
+                                                  "probability-plot correlation r"};
+
 void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
                 const std::vector<kvt_fit_return_level>& levels,
-                const kvt_fit_cli::BlockReport* blocks)
+                const kvt_fit_cli::BlockReport* blocks, const kvt_fit_gof* gof)
 {
     auto n = [](double v) { return number(v, true); };
     std::string s = "{\"model\": \"gumbel\", \"method\": \"";
@@ -821,6 +859,15 @@ void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& f
              ", \"profile\": " + pair(KVT_FIT_INTERVAL_PROFILE, r.profile) + "}";
     }
     s += "]";
+    if (gof != nullptr) {
+        s += ", \"tests\": {";
+        for (int t = 0; t < KVT_FIT_GOF_TESTS; ++t) {
+            s += std::string(t ? ", " : "") + "\"" + kGofKeys[t] + "\": {\"statistic\": " +
+                 n(gof->statistic[t]) + ", \"p_value\": " + n(gof->p_value[t]) +
+                 ", \"p_value_error\": " + n(gof->p_value_error[t]) + "}";
+        }
+        s += ", \"replicates\": " + std::to_string(gof->replicates) + "}";
+    }
     if (blocks != nullptr) {
         s += ", \"blocks\": " + kvt_fit_cli::blocks_json(*blocks);
     }
@@ -842,7 +889,7 @@ std::string rounded(double v, int digits)
 
 void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
                  const std::vector<kvt_fit_return_level>& levels,
-                 const kvt_fit_cli::BlockReport* blocks)
+                 const kvt_fit_cli::BlockReport* blocks, const kvt_fit_gof* gof)
 {
     auto n = [&](double v) { return rounded(v, o.digits); };
     // Wide enough for a sign, the digits, the point and an exponent.
@@ -917,6 +964,22 @@ void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& 
     }
     if ((o.intervals & KVT_FIT_INTERVAL_PROFILE) != 0 && !profile) {
         std::printf("  (an L-moment fit has no profile-likelihood interval)\n");
+    }
+    if (gof != nullptr) {
+        std::printf("\nGoodness of fit (p-values for parameters estimated from the sample, from %zu "
+                    "simulated samples)\n",
+                    gof->replicates);
+        std::size_t name_width = 0;
+        for (const char* name : kGofNames) {
+            name_width = std::max(name_width, std::strlen(name));
+        }
+        std::printf("  %-*s %-*s %-*s %s\n", static_cast<int>(name_width), "test", width,
+                    "statistic", width, "p-value", "its std. error");
+        for (int t = 0; t < KVT_FIT_GOF_TESTS; ++t) {
+            std::printf("  %-*s %-*s %-*s %s\n", static_cast<int>(name_width), kGofNames[t], width,
+                        n(gof->statistic[t]).c_str(), width, n(gof->p_value[t]).c_str(),
+                        n(gof->p_value_error[t]).c_str());
+        }
     }
 }
 
@@ -1143,10 +1206,17 @@ int run(int argc, char** argv)
                  kvt_fit_status_message(s));
         }
     }
+    kvt_fit_gof gof;
+    if (o.gof) {
+        const int s = kvt_fit_gumbel1_gof(&fit, x.data(), x.size(), o.gof_replicates, 1, &gof);
+        if (s != KVT_FIT_OK) {
+            fail(std::string("goodness of fit: ") + kvt_fit_status_message(s));
+        }
+    }
     if (o.json) {
-        print_json(o, sample, fit, levels, blocks);
+        print_json(o, sample, fit, levels, blocks, o.gof ? &gof : nullptr);
     } else {
-        print_table(o, sample, fit, levels, blocks);
+        print_table(o, sample, fit, levels, blocks, o.gof ? &gof : nullptr);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kvt-fit: write error\n");

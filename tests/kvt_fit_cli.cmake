@@ -107,6 +107,21 @@ run(gev_lmom 0 "^{\"model\": \"gev\", \"method\": \"lmom\".*\"tests\": null, \"a
 run(gumbel_model_key 0 "^{\"model\": \"gumbel\", \"method\": \"mle\"" "^$" "" --json --column macon ${SERIES})
 run(model_bad 2 "^$" "--model: 'weibull' is neither gumbel nor gev" "" --model weibull)
 run(gev_few_values 2 "^$" "fewer than three distinct values" "1\n2\n1\n2\n" --model gev)
+
+# The goodness-of-fit tests: the four under "tests" in JSON, each with its
+# statistic, p-value and its error, the same for the same run; in the table;
+# refused for the GEV, for weights, and without --gof.
+set(p "0\\.[0-9]+|1")
+run(gof_json 0
+  "\"tests\": {\"anderson_darling\": {\"statistic\": [0-9.e-]+, \"p_value\": (${p}), \"p_value_error\": [0-9.e-]+}, \"cramer_von_mises\": {[^}]*}, \"kolmogorov_smirnov\": {[^}]*}, \"ppcc\": {\"statistic\": 0\\.9[0-9]*, [^}]*}, \"replicates\": 300}}\n$"
+  "^$" "" --json --gof --gof-replicates 300 --column macon ${SERIES})
+set(gof_first "${result}")
+run_like(gof_again "${gof_first}" "" --json --gof --gof-replicates 300 --column macon ${SERIES})
+run(gof_table 0 "Goodness of fit .*from 300 simulated samples.*Anderson-Darling A\\^2 .*probability-plot correlation r"
+  "^$" "" --gof --gof-replicates 300 --column macon ${SERIES})
+run(gof_gev 2 "^$" "--gof tests the Gumbel fit" "" --gof --model gev --column macon ${SERIES})
+run(gof_replicates_alone 2 "^$" "--gof-replicates needs --gof" "" --gof-replicates 10)
+run(gof_replicates_bad 2 "^$" "--gof-replicates: '0' is not a whole number" "" --gof --gof-replicates 0)
 run(csv_by_name 0 "to 4 values" "^$" "${csv}" --column "flow, m3/s")
 run(csv_by_number 0 "to 4 values" "^$" "${csv}" --column 3)
 run(csv_option_equals 0 "to 4 values" "^$" "${csv}" --column=stage --level=0.9)
