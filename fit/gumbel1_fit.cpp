@@ -1051,7 +1051,12 @@ KVT_API const char* kvt_fit_status_message(int status) noexcept {
     case KVT_FIT_NO_CONVERGENCE:
         return "the search for an interval end did not converge";
     case KVT_FIT_BAD_PARAMETER:
-        return "the parameter is neither KVT_FIT_PARAMETER_MU nor KVT_FIT_PARAMETER_BETA";
+        return "the parameter is neither KVT_FIT_PARAMETER_MU nor KVT_FIT_PARAMETER_BETA "
+               "(nor, for an exact interval, KVT_FIT_PARAMETER_LEVEL)";
+    case KVT_FIT_WEIGHTED:
+        return "exact intervals need an unweighted sample";
+    case KVT_FIT_BAD_BLOCKS:
+        return "the number of blocks is not finite or below 1";
     default:
         return "unknown status";
     }

@@ -1,0 +1,744 @@
+// SPDX-License-Identifier: MIT
+/* gumbel1_conditional.cpp
+ *
+ * Exact conditional intervals for the type-1 Gumbel law
+ * P(x) = exp(-exp(-(x - mu) / beta)) fitted to an unweighted sample, the
+ * exceedance probability of a level (per block, within a design life of L
+ * blocks) and its return period.
+ *
+ * Method:
+ *   1. Conditional laws.  For location-scale equivariant estimates
+ *      (mu^, beta^) the configuration a_i = (x_i - mu^) / beta^ is
+ *      ancillary, and the density of (mu^, beta^) given a is
+ *      proportional to beta^^(n-2) prod (1/beta) g((x_i - mu) / beta),
+ *      g(z) = exp(-z - e^-z).  In t = beta^ / beta and s = (mu^ - mu) / beta,
+ *      (x_i - mu) / beta = a_i t + s and the Jacobian is beta^2 / t, so
+ *        f(t, s | a) ~ t^(n-2) exp(-t sum a_i - n s - e^-s S(t)),
+ *        S(t) = sum exp(-a_i t).
+ *      For fixed t, u = e^-s is gamma distributed with shape n and rate
+ *      S(t); integrating it out leaves h(t) ~ t^(n-2) e^(-t sum a) S(t)^-n.
+ *      With b_i = a_i - a_min >= 0, B = sum b_i, R(t) = sum e^(-b_i t) in
+ *      [1, n]: S = e^(-a_min t) R and ln h = (n-2) ln t - t B - n ln R,
+ *      nothing cancelling.  The level x_q = mu + beta y satisfies
+ *      (x_q - mu^) / beta^ = (y - s) / t, so
+ *        P((x_q - mu^) / beta^ <= w | a) = E[P_n(S(T) e^(w T - y))],
+ *      P_n the regularised lower incomplete gamma function; mu is the level
+ *      of y = 0 and beta^ / beta = T.  For a given level x with
+ *      xi = (x - mu^) / beta^, y = (x - mu) / beta is found from the same
+ *      law: its confidence set is the y for which the observed xi lies
+ *      in the central part of the law of (y - s) / T.
+ *   2. Quadrature.  In v = ln t the log of the integrand h(t) t,
+ *      L(v) = (n-1) v - t B - n ln R(t), is strictly concave
+ *      (L'' = -t (B - n m) - n t^2 var < 0 with m and var the mean and
+ *      variance of b under the weights e^(-b t)), falling from slope n - 1
+ *      on the left to minus infinity on the right.  Its mode is found by a
+ *      bracketed Newton search; panels go out from it, each no wider than
+ *      the curvature's sigma and 2 / |L'|, until L is 50 below the mode
+ *      (e^-50 of the peak), and carry an 8-point Gauss-Legendre rule.
+ *      Integrals over the whole line (the normaliser, the levels' laws)
+ *      are sums over the stored nodes; the law of T up to v0 adds the
+ *      panels below v0 and a fresh 8-point rule from the panel's start.
+ *   3. Incomplete gamma.  For X < n, P_n = X^n e^-X / n! sum X^k / (n+1)..(n+k);
+ *      otherwise Q_n = X^(n-1) e^-X / (n-1)! sum (n-1)..(n-j) / X^j (at most
+ *      n terms): positive terms only; the prefactor's logarithm as
+ *      -m phi(X/m - 1) - (ln m! - m ln m + m), phi(d) = d - log1p(d), with
+ *      Stirling's series for m >= 20, so that it keeps its digits at any n.
+ *   4. Ends.  The conditional distribution functions are monotone; each
+ *      end is found by a Newton step inside a bracket (expanded from the
+ *      delta interval's end by doubling steps), bisection where the step
+ *      leaves it or the bracket shrinks slowly; at most 400 evaluations
+ *      (KVT_FIT_NO_CONVERGENCE then, never reached in the tests).
+ *   5. Exceedance.  ln Q(x) = kvt_cdf_gumbel1_lnQ(y, 1, 1) and the design
+ *      life's ln(1 - P(x)^L) = lnQ(y - ln L), both decreasing in y: the
+ *      delta interval is y -+ z se_y, se_y^2 = (1, y) cov (1, y)^T / beta^2,
+ *      carried through them; the exact one the y interval of step 1.
+ *
+ * Special cases:
+ *   weights given                          -> KVT_FIT_WEIGHTED
+ *   the fit not made from (x, n)           -> KVT_FIT_DATA_MISMATCH
+ *   (x_i - mu^) / beta^ not finite         -> KVT_FIT_OUT_OF_RANGE
+ *   an end or y beyond the doubles         -> KVT_FIT_OUT_OF_RANGE
+ *   more than 4096 panels or 400 steps     -> KVT_FIT_NO_CONVERGENCE (guards)
+ *
+ * Accuracy (against long-double evaluations of the same integrals by the
+ * trapezoidal rule and bisection, tests/test_exact.cpp): ends within 1e-11
+ * (|end| + beta) on the shipped series and samples of 2 to 50 values;
+ * worst measured in docs/fit.md.
+ */
+#include "../cdf/ieee_guard.h"
+#include "kvt_cdf.h"
+#include "kvt_fit.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kNaN = __builtin_nan("");
+constexpr double kPi = 3.141592653589793238462643383279502884;
+
+// 8-point Gauss-Legendre rule on [-1, 1]: nodes +-x_k, weights w_k.
+constexpr double kGlX[4] = {0.1834346424956498049394761, 0.5255324099163289858177390,
+                            0.7966664774136267395915539, 0.9602898564975362316835609};
+constexpr double kGlW[4] = {0.3626837833783619829651504, 0.3137066458778872873379622,
+                            0.2223810344533744705443560, 0.1012285362903762591525314};
+constexpr int kRule = 8;
+constexpr int kMaxPanels = 4096;
+constexpr int kMaxSteps = 400;
+constexpr double kDrop = 50.0; // the tails' cut, in L below the mode
+
+double phi_of(double d) {
+    if (std::fabs(d) < 0.01) {
+        double term = d * d;
+        double sum = 0.0;
+        for (int j = 2; j < 12; ++j) {
+            sum += (j % 2 == 0 ? term : -term) / j;
+            term *= d;
+        }
+        return sum;
+    }
+    return d - std::log1p(d);
+}
+
+// ln m! - (m ln m - m), m >= 1.
+double stirling_rest(double m) {
+    if (m < 20.0) {
+        double f = 1.0;
+        for (int k = 2; k <= static_cast<int>(m); ++k) {
+            f *= k;
+        }
+        return std::log(f) - (m * std::log(m) - m);
+    }
+    const double r = 1.0 / m;
+    const double r2 = r * r;
+    return 0.5 * std::log(2.0 * kPi * m) +
+           r * (1.0 / 12 - r2 * (1.0 / 360 - r2 * (1.0 / 1260 - r2 * (1.0 / 1680))));
+}
+
+// ln(X^m e^-X / m!) for X = e^lx, m >= 1.
+double ln_gamma_density(double m, double lx, double rest) {
+    const double d = std::expm1(lx - std::log(m));
+    if (std::isinf(d)) {
+        return -INFINITY;
+    }
+    return -m * phi_of(d) - rest;
+}
+
+// The shape of the incomplete gamma functions: n and its two Stirling rests.
+struct Shape {
+    double n;
+    double rest_n;   // of n
+    double rest_n1;  // of n - 1
+};
+
+// P_n(X) for X = e^lx; *dens = X^n e^-X / (n-1)!, the derivative by ln X.
+double lower_gamma(const Shape& sh, double lx, double* dens) {
+    const double n = sh.n;
+    if (lx == -INFINITY) {
+        *dens = 0.0;
+        return 0.0;
+    }
+    const double ld = ln_gamma_density(n - 1.0, lx, sh.rest_n1) + lx; // X^n e^-X / (n-1)!
+    *dens = std::exp(ld);
+    if (ld < -760.0) {
+        // Both tails: P is 0 below the mode, 1 above it (and far).
+        return lx < std::log(n) ? 0.0 : 1.0;
+    }
+    const double x = std::exp(lx);
+    if (x < n) {
+        // X^n e^-X / n! = dens / n.
+        double term = 1.0;
+        double sum = 1.0;
+        for (double k = 1.0;; k += 1.0) {
+            term *= x / (n + k);
+            sum += term;
+            if (term < 0x1p-60 * sum) {
+                break;
+            }
+        }
+        return *dens / n * sum;
+    }
+    // Q = X^(n-1) e^-X / (n-1)! sum_j (n-1)...(n-j) / X^j = dens / X sum.
+    double term = 1.0;
+    double sum = 1.0;
+    for (double j = 1.0; j < n; j += 1.0) {
+        term *= (n - j) / x;
+        sum += term;
+        if (term < 0x1p-60 * sum) {
+            break;
+        }
+    }
+    return 1.0 - *dens / x * sum;
+}
+
+// The sample's configuration.
+struct Config {
+    const double* x;
+    std::size_t n;
+    double xmin, beta;  // b_i = (x_i - xmin) / beta
+    double amin;        // (xmin - mu^) / beta^
+    double bsum;        // B
+};
+
+struct Sums {
+    double ln_r;  // ln R(t)
+    double mean;  // mean of b under e^(-b t)
+    double var;   // its variance
+};
+
+Sums sums(const Config& c, double t) {
+    double r = 0.0, m1 = 0.0, m2 = 0.0;
+    for (std::size_t i = 0; i < c.n; ++i) {
+        const double b = (c.x[i] - c.xmin) / c.beta;
+        const double e = std::exp(-b * t);
+        r += e;
+        m1 += e * b;
+        m2 += e * b * b;
+    }
+    const double mean = m1 / r;
+    return {std::log(r), mean, std::fmax(m2 / r - mean * mean, 0.0)};
+}
+
+struct Point {
+    double l;   // L(v)
+    double d1;  // L'(v)
+    double d2;  // L''(v)
+    double ln_r;
+};
+
+Point point(const Config& c, double v) {
+    const double t = std::exp(v);
+    const double nn = static_cast<double>(c.n);
+    const Sums s = sums(c, t);
+    const double slope = c.bsum - nn * s.mean; // >= 0
+    return {(nn - 1.0) * v - t * c.bsum - nn * s.ln_r, (nn - 1.0) - t * slope,
+            -t * slope - nn * t * t * s.var, s.ln_r};
+}
+
+// A bracketed search for f(v) = 0 with f increasing: Newton steps from the
+// guess where the derivative is given, bisection otherwise.  f(v, &df)
+// returns the value and its derivative (0 if unknown).  lo and hi bracket
+// the root (f(lo) < 0 < f(hi)).  Returns NaN after kMaxSteps.
+template <class F>
+double solve_increasing(F f, double lo, double hi, double guess, double tol) {
+    double v = guess;
+    if (!(v > lo && v < hi)) {
+        v = 0.5 * (lo + hi);
+    }
+    double last_width = hi - lo;
+    for (int step = 0; step < kMaxSteps; ++step) {
+        double df = 0.0;
+        const double fv = f(v, &df);
+        if (fv == 0.0) {
+            return v;
+        }
+        if (fv < 0.0) {
+            lo = v;
+        } else {
+            hi = v;
+        }
+        if (hi - lo <= tol) {
+            return 0.5 * (lo + hi);
+        }
+        double next = df > 0.0 ? v - fv / df : kNaN;
+        // Bisection where Newton leaves the bracket, or every third step
+        // while the bracket shrinks by less than half.
+        if (!(next > lo && next < hi) || (step % 3 == 2 && hi - lo > 0.5 * last_width)) {
+            next = 0.5 * (lo + hi);
+        }
+        if (step % 3 == 2) {
+            last_width = hi - lo;
+        }
+        if (std::fabs(next - v) <= 0.25 * tol) {
+            // A converged Newton step: confirm it with one step across.
+            next = v + (fv < 0.0 ? tol : -tol);
+            if (!(next > lo && next < hi)) {
+                return v;
+            }
+        }
+        v = next;
+    }
+    return kNaN;
+}
+
+// The quadrature nodes of the law of T: t_j, ln R(t_j) and the weights
+// (rule weight times h(t_j) t_j / h(mode) t_mode, summing to Z).
+struct Grid {
+    Config c;
+    Shape shape;
+    double mode, lmax;
+    int panels;
+    double* edge;    // panels + 1 panel boundaries in v, ascending
+    double* cum;     // panels + 1 cumulative weights
+    double* t;       // kRule nodes per panel
+    double* ln_r;
+    double* weight;
+    double total;
+    void* block;
+
+    void release() { std::free(block); }
+};
+
+// The panels on one side of the mode, appended to out[] (their boundaries
+// beyond the mode, in order away from it).  Returns the count, or -1.
+int march(const Config& c, double mode, double sigma, double lmax, double dir, double* out,
+          int room) {
+    double v = mode;
+    Point p = point(c, v);
+    int count = 0;
+    while (p.l > lmax - kDrop) {
+        if (count == room) {
+            return -1;
+        }
+        const double width =
+            std::fmin(std::fmin(sigma, 2.0 / std::fmax(std::fabs(p.d1), 1e-300)), 4.0);
+        v += dir * width;
+        out[count++] = v;
+        p = point(c, v);
+    }
+    return count;
+}
+
+int build_grid(const Config& c, Grid* g) {
+    g->block = nullptr;
+    g->c = c;
+    const double nn = static_cast<double>(c.n);
+    g->shape = {nn, stirling_rest(nn), stirling_rest(nn - 1.0)};
+    // The mode: L' falls from n - 1 to -inf.
+    double lo = -1.0, hi = 1.0;
+    for (int i = 0; point(c, lo).d1 <= 0.0; ++i) {
+        if (i > 60) {
+            return KVT_FIT_NO_CONVERGENCE;
+        }
+        lo = 2.0 * lo - 1.0;
+    }
+    for (int i = 0; point(c, hi).d1 >= 0.0; ++i) {
+        if (i > 60) {
+            return KVT_FIT_NO_CONVERGENCE;
+        }
+        hi = 2.0 * hi + 1.0;
+    }
+    const double mode = solve_increasing(
+        [&c](double v, double* df) {
+            const Point p = point(c, v);
+            *df = -p.d2;
+            return -p.d1;
+        },
+        lo, hi, 0.0, 1e-12);
+    if (std::isnan(mode)) {
+        return KVT_FIT_NO_CONVERGENCE;
+    }
+    const Point top = point(c, mode);
+    const double sigma = 1.0 / std::sqrt(-top.d2);
+    g->mode = mode;
+    g->lmax = top.l;
+    // Boundaries: the right side's into the upper half, the left's into
+    // the lower half of a scratch array, then put in order.
+    double* scratch = static_cast<double*>(std::malloc(2 * kMaxPanels * sizeof(double)));
+    if (scratch == nullptr) {
+        return KVT_FIT_NO_MEMORY;
+    }
+    const int right = march(c, mode, sigma, top.l, 1.0, scratch + kMaxPanels, kMaxPanels / 2);
+    const int left = march(c, mode, sigma, top.l, -1.0, scratch, kMaxPanels / 2);
+    if (right < 0 || left < 0) {
+        std::free(scratch);
+        return KVT_FIT_NO_CONVERGENCE;
+    }
+    const int panels = left + right;
+    const std::size_t nodes = static_cast<std::size_t>(panels) * kRule;
+    g->block = std::malloc((2 * (panels + 1) + 3 * nodes) * sizeof(double));
+    if (g->block == nullptr) {
+        std::free(scratch);
+        return KVT_FIT_NO_MEMORY;
+    }
+    g->panels = panels;
+    g->edge = static_cast<double*>(g->block);
+    g->cum = g->edge + panels + 1;
+    g->t = g->cum + panels + 1;
+    g->ln_r = g->t + nodes;
+    g->weight = g->ln_r + nodes;
+    for (int i = 0; i < left; ++i) {
+        g->edge[i] = scratch[left - 1 - i];
+    }
+    g->edge[left] = mode;
+    for (int i = 0; i < right; ++i) {
+        g->edge[left + 1 + i] = scratch[kMaxPanels + i];
+    }
+    std::free(scratch);
+    g->cum[0] = 0.0;
+    for (int p = 0; p < panels; ++p) {
+        const double a = g->edge[p], b = g->edge[p + 1];
+        const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
+        double panel = 0.0;
+        for (int k = 0; k < kRule; ++k) {
+            const double xk = k < 4 ? -kGlX[3 - k] : kGlX[k - 4];
+            const double wk = k < 4 ? kGlW[3 - k] : kGlW[k - 4];
+            const double v = mid + half * xk;
+            const Point q = point(c, v);
+            const std::size_t j = static_cast<std::size_t>(p) * kRule + k;
+            g->t[j] = std::exp(v);
+            g->ln_r[j] = q.ln_r;
+            g->weight[j] = half * wk * std::exp(q.l - top.l);
+            panel += g->weight[j];
+        }
+        g->cum[p + 1] = g->cum[p] + panel;
+    }
+    g->total = g->cum[panels];
+    return KVT_FIT_OK;
+}
+
+// P(T <= e^v0) * Z.
+double t_law(const Grid& g, double v0) {
+    if (v0 <= g.edge[0]) {
+        return 0.0;
+    }
+    if (v0 >= g.edge[g.panels]) {
+        return g.total;
+    }
+    int lo = 0, hi = g.panels; // edge[lo] <= v0 < edge[hi]
+    while (hi - lo > 1) {
+        const int m = (lo + hi) / 2;
+        (g.edge[m] <= v0 ? lo : hi) = m;
+    }
+    const double a = g.edge[lo];
+    const double mid = 0.5 * (a + v0), half = 0.5 * (v0 - a);
+    double part = 0.0;
+    for (int k = 0; k < kRule; ++k) {
+        const double xk = k < 4 ? -kGlX[3 - k] : kGlX[k - 4];
+        const double wk = k < 4 ? kGlW[3 - k] : kGlW[k - 4];
+        part += half * wk * std::exp(point(g.c, mid + half * xk).l - g.lmax);
+    }
+    return g.cum[lo] + part;
+}
+
+// P((y - s) / T <= w) * Z, its derivative by w in *dw and by y in *dy
+// (times Z).
+double level_law(const Grid& g, double w, double y, double* dw, double* dy) {
+    double f = 0.0, fw = 0.0, fy = 0.0;
+    const std::size_t nodes = static_cast<std::size_t>(g.panels) * kRule;
+    for (std::size_t j = 0; j < nodes; ++j) {
+        const double lx = g.ln_r[j] + (w - g.c.amin) * g.t[j] - y;
+        double dens = 0.0;
+        f += g.weight[j] * lower_gamma(g.shape, lx, &dens);
+        fy -= g.weight[j] * dens;
+        fw += g.weight[j] * dens * g.t[j];
+    }
+    *dw = fw;
+    *dy = fy;
+    return f;
+}
+
+// f(v) increasing, bracketed from guess outwards by steps doubling from
+// `step`, then solved.  NaN if the search fails.
+template <class F>
+double bracket_and_solve(F f, double guess, double step) {
+    double d = 0.0;
+    double lo = guess, hi = guess;
+    double width = step;
+    if (f(guess, &d) < 0.0) {
+        for (int i = 0; (hi = lo + width, f(hi, &d) < 0.0); ++i) {
+            if (i > 2000 || !std::isfinite(hi)) {
+                return kNaN;
+            }
+            lo = hi;
+            width *= 2.0;
+        }
+    } else {
+        for (int i = 0; (lo = hi - width, f(lo, &d) > 0.0); ++i) {
+            if (i > 2000 || !std::isfinite(lo)) {
+                return kNaN;
+            }
+            hi = lo;
+            width *= 2.0;
+        }
+    }
+    return solve_increasing(f, lo, hi, 0.5 * (lo + hi),
+                            0x1p-46 * (std::fabs(lo) + std::fabs(hi) + 1.0));
+}
+
+// The value w with level_law(w, y) = p Z, searched from guess with the
+// typical spread `step`.
+double level_quantile(const Grid& g, double y, double p, double guess, double step) {
+    const double target = p * g.total;
+    return bracket_and_solve(
+        [&g, y, target](double w, double* df) {
+            double dy = 0.0;
+            return level_law(g, w, y, df, &dy) - target;
+        },
+        guess, step);
+}
+
+// The value y with level_law(xi, y) = p Z (the law decreases in y).
+double level_inverse(const Grid& g, double xi, double p, double guess, double step) {
+    const double target = p * g.total;
+    return bracket_and_solve(
+        [&g, xi, target](double y, double* df) {
+            double dw = 0.0, dy = 0.0;
+            const double v = target - level_law(g, xi, y, &dw, &dy);
+            *df = -dy;
+            return v;
+        },
+        guess, step);
+}
+
+// Normal quantile of the upper tail p in (0, 1/2].
+double normal_upper_quantile(double p) {
+    const double t = std::sqrt(-2.0 * std::log(p));
+    double z = t - (2.515517 + t * (0.802853 + t * 0.010328)) /
+                       (1.0 + t * (1.432788 + t * (0.189269 + t * 0.001308)));
+    for (int i = 0; i < 3; ++i) {
+        const double g = 0.5 * std::erfc(z / std::sqrt(2.0)) - p;
+        const double phi = std::exp(-0.5 * z * z) / std::sqrt(2.0 * kPi);
+        const double u = g / phi;
+        z += u / (1.0 - 0.5 * z * u);
+    }
+    return z;
+}
+
+bool successful(const kvt_fit_gumbel1* fit) {
+    return fit->method == KVT_FIT_METHOD_MLE || fit->method == KVT_FIT_METHOD_LMOM;
+}
+
+// The checks shared by the exact intervals, and the grid of the sample.
+int prepare(const kvt_fit_gumbel1& fit, const double* x, const double* w, std::size_t n,
+            Grid* g) {
+    if (w != nullptr) {
+        return KVT_FIT_WEIGHTED;
+    }
+    if (x == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    kvt_fit_gumbel1 again;
+    const int status = fit.method == KVT_FIT_METHOD_MLE ? kvt_fit_gumbel1_mle(x, nullptr, n, &again)
+                                                        : kvt_fit_gumbel1_lmom(x, nullptr, n, &again);
+    if (status != KVT_FIT_OK || again.n != fit.n || again.weight != fit.weight ||
+        again.mu != fit.mu || again.beta != fit.beta) {
+        return KVT_FIT_DATA_MISMATCH;
+    }
+    double xmin = x[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        xmin = std::fmin(xmin, x[i]);
+    }
+    Config c{x, n, xmin, fit.beta, (xmin - fit.mu) / fit.beta, 0.0};
+    double bsum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        bsum += (x[i] - xmin) / fit.beta;
+    }
+    c.bsum = bsum;
+    if (!std::isfinite(c.amin) || !std::isfinite(bsum)) {
+        return KVT_FIT_OUT_OF_RANGE;
+    }
+    return build_grid(c, g);
+}
+
+// The exact interval of beta^ / beta's quantiles and of the level of y:
+// ends in the pivots' units.
+int beta_ends(const Grid& g, double alpha, double ends[2]) {
+    const double a = g.edge[0], b = g.edge[g.panels];
+    const double tol = 1e-15;
+    double v[2];
+    const double p[2] = {alpha, 1.0 - alpha};
+    for (int i = 0; i < 2; ++i) {
+        const double target = p[i] * g.total;
+        v[i] = solve_increasing(
+            [&g, target](double v0, double* df) {
+                const Point q = point(g.c, v0);
+                *df = std::exp(q.l - g.lmax);
+                return t_law(g, v0) - target;
+            },
+            a, b, g.mode, tol);
+        if (std::isnan(v[i])) {
+            return KVT_FIT_NO_CONVERGENCE;
+        }
+    }
+    // T = beta^ / beta: beta in [beta^ / t_hi, beta^ / t_lo].
+    ends[0] = std::exp(-v[1]);
+    ends[1] = std::exp(-v[0]);
+    return KVT_FIT_OK;
+}
+
+int level_ends(const Grid& g, double y, double alpha, double z, double ends[2]) {
+    const double nn = static_cast<double>(g.c.n);
+    const double spread = std::sqrt((1.1 + (y - 0.4) * (y - 0.4) * 0.6) / nn) + 0.1;
+    const double lo = level_quantile(g, y, alpha, y - z * spread, spread);
+    const double hi = level_quantile(g, y, 1.0 - alpha, y + z * spread, spread);
+    if (std::isnan(lo) || std::isnan(hi)) {
+        return KVT_FIT_NO_CONVERGENCE;
+    }
+    ends[0] = lo;
+    ends[1] = hi;
+    return KVT_FIT_OK;
+}
+
+int check_level(double level) {
+    return level > 0.0 && level < 1.0 ? KVT_FIT_OK : KVT_FIT_BAD_LEVEL;
+}
+
+} // namespace
+
+extern "C" {
+
+KVT_API int kvt_fit_gumbel1_exact_interval(const kvt_fit_gumbel1* fit, const double* x,
+                                           const double* w, std::size_t n, int parameter,
+                                           double q, double level, double ends[2]) noexcept {
+    if (ends == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    ends[0] = ends[1] = kNaN;
+    if (fit == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    if (!successful(fit)) {
+        return KVT_FIT_BAD_FIT;
+    }
+    if (w != nullptr) {
+        return KVT_FIT_WEIGHTED;
+    }
+    if (parameter != KVT_FIT_PARAMETER_MU && parameter != KVT_FIT_PARAMETER_BETA &&
+        parameter != KVT_FIT_PARAMETER_LEVEL) {
+        return KVT_FIT_BAD_PARAMETER;
+    }
+    if (parameter == KVT_FIT_PARAMETER_LEVEL && !(q > 0.0 && q < 1.0)) {
+        return KVT_FIT_BAD_PROBABILITY;
+    }
+    if (check_level(level) != KVT_FIT_OK) {
+        return KVT_FIT_BAD_LEVEL;
+    }
+    Grid g;
+    int status = prepare(*fit, x, w, n, &g);
+    if (status != KVT_FIT_OK) {
+        return status;
+    }
+    const double alpha = 0.5 * (1.0 - level);
+    double e[2] = {kNaN, kNaN};
+    if (parameter == KVT_FIT_PARAMETER_BETA) {
+        status = beta_ends(g, alpha, e);
+        e[0] *= fit->beta;
+        e[1] *= fit->beta;
+    } else {
+        const double y = parameter == KVT_FIT_PARAMETER_MU ? 0.0 : kvt_cdf_gumbel1_Qinv(q, 1.0, 1.0);
+        status = level_ends(g, y, alpha, normal_upper_quantile(alpha), e);
+        e[0] = fit->mu + fit->beta * e[0];
+        e[1] = fit->mu + fit->beta * e[1];
+    }
+    g.release();
+    if (status != KVT_FIT_OK) {
+        return status;
+    }
+    if (!std::isfinite(e[0]) || !std::isfinite(e[1])) {
+        return KVT_FIT_OUT_OF_RANGE;
+    }
+    ends[0] = e[0];
+    ends[1] = e[1];
+    return KVT_FIT_OK;
+}
+
+KVT_API int kvt_fit_gumbel1_exceedance(const kvt_fit_gumbel1* fit, const double* x,
+                                       const double* w, std::size_t n, double x_level,
+                                       double blocks, double level, unsigned intervals,
+                                       kvt_fit_exceedance* out) noexcept {
+    if (out == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    auto fail = [out](int status) {
+        out->x = out->blocks = out->y = out->ln_q = out->period = kNaN;
+        out->ln_risk = out->risk = out->level = out->se_y = kNaN;
+        for (int i = 0; i < 2; ++i) {
+            out->delta_ln_q[i] = out->exact_ln_q[i] = kNaN;
+            out->delta_ln_risk[i] = out->exact_ln_risk[i] = kNaN;
+        }
+        out->intervals = 0;
+        return status;
+    };
+    fail(KVT_FIT_OK);
+    if (fit == nullptr) {
+        return KVT_FIT_NULL_POINTER;
+    }
+    if (!successful(fit)) {
+        return KVT_FIT_BAD_FIT;
+    }
+    if (!std::isfinite(x_level)) {
+        return KVT_FIT_BAD_VALUE;
+    }
+    if (!(blocks >= 1.0) || !std::isfinite(blocks)) {
+        return KVT_FIT_BAD_BLOCKS;
+    }
+    intervals &= KVT_FIT_INTERVAL_DELTA | KVT_FIT_INTERVAL_EXACT;
+    if (intervals != 0 && check_level(level) != KVT_FIT_OK) {
+        return KVT_FIT_BAD_LEVEL;
+    }
+    const double y = (x_level - fit->mu) / fit->beta;
+    if (!std::isfinite(y)) {
+        return fail(KVT_FIT_OUT_OF_RANGE);
+    }
+    const double shift = std::log(blocks);
+    auto lnq = [](double v) { return kvt_cdf_gumbel1_lnQ(v, 1.0, 1.0); };
+    // se_y^2 = (s_mu^2 + 2 y rho s_mu s_beta + y^2 s_beta^2), all over beta.
+    const double s_mu = fit->se_mu / fit->beta;
+    const double s_beta = fit->se_beta / fit->beta;
+    const double rho = fit->cov[0][1] / fit->se_mu / fit->se_beta;
+    const double var = s_mu * s_mu + y * (2.0 * rho * s_mu * s_beta + y * s_beta * s_beta);
+    const double se_y = std::sqrt(std::fmax(var, 0.0));
+    if (!std::isfinite(se_y)) {
+        return fail(KVT_FIT_OUT_OF_RANGE);
+    }
+    double dq[2] = {kNaN, kNaN}, dr[2] = {kNaN, kNaN};
+    double eq[2] = {kNaN, kNaN}, er[2] = {kNaN, kNaN};
+    const double alpha = 0.5 * (1.0 - level);
+    const double z = intervals != 0 ? normal_upper_quantile(alpha) : kNaN;
+    if (intervals & KVT_FIT_INTERVAL_DELTA) {
+        const double ylo = y - z * se_y, yhi = y + z * se_y;
+        dq[0] = lnq(yhi);
+        dq[1] = lnq(ylo);
+        dr[0] = lnq(yhi - shift);
+        dr[1] = lnq(ylo - shift);
+    }
+    if (intervals & KVT_FIT_INTERVAL_EXACT) {
+        Grid g;
+        const int status = prepare(*fit, x, w, n, &g);
+        if (status != KVT_FIT_OK) {
+            return fail(status);
+        }
+        // y's confidence set: the law of (y - s) / T at xi between alpha
+        // and 1 - alpha; the law decreases in y.
+        const double xi = y;
+        const double spread = se_y + 0.1;
+        const double ylo = level_inverse(g, xi, 1.0 - alpha, y - z * spread, spread);
+        const double yhi = level_inverse(g, xi, alpha, y + z * spread, spread);
+        g.release();
+        if (std::isnan(ylo) || std::isnan(yhi)) {
+            return fail(KVT_FIT_NO_CONVERGENCE);
+        }
+        eq[0] = lnq(yhi);
+        eq[1] = lnq(ylo);
+        er[0] = lnq(yhi - shift);
+        er[1] = lnq(ylo - shift);
+    }
+    out->x = x_level;
+    out->blocks = blocks;
+    out->y = y;
+    out->ln_q = lnq(y);
+    out->period = std::exp(-out->ln_q);
+    out->ln_risk = lnq(y - shift);
+    out->risk = std::exp(out->ln_risk);
+    out->level = intervals != 0 ? level : kNaN;
+    out->se_y = se_y;
+    for (int i = 0; i < 2; ++i) {
+        out->delta_ln_q[i] = dq[i];
+        out->exact_ln_q[i] = eq[i];
+        out->delta_ln_risk[i] = dr[i];
+        out->exact_ln_risk[i] = er[i];
+    }
+    out->intervals = intervals;
+    return KVT_FIT_OK;
+}
+
+KVT_API double kvt_fit_design_probability(double risk, double blocks) noexcept {
+    if (!(risk > 0.0 && risk < 1.0) || !(blocks >= 1.0) || !std::isfinite(blocks)) {
+        return kNaN;
+    }
+    return -std::expm1(std::log1p(-risk) / blocks);
+}
+
+} // extern "C"
