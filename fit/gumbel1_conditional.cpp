@@ -71,7 +71,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -86,7 +88,7 @@ constexpr double kGlW[4] = {0.3626837833783619829651504, 0.313706645877887287337
 constexpr int kRule = 8;
 constexpr int kMaxPanels = 4096;
 constexpr int kMaxSteps = 400;
-constexpr double kDrop = 50.0; // the tails' cut, in L below the mode
+constexpr double kDrop = 42.0; // the tails' cut, in L below the mode
 
 double phi_of(double d) {
     if (std::fabs(d) < 0.01) {
@@ -130,21 +132,18 @@ struct Shape {
     double n;
     double rest_n;   // of n
     double rest_n1;  // of n - 1
+    double zone_lo, zone_hi; // ln X beyond: P_n within e^-46 sqrt(n) of 0 or 1
 };
 
 // P_n(X) for X = e^lx; *dens = X^n e^-X / (n-1)!, the derivative by ln X.
 double lower_gamma(const Shape& sh, double lx, double* dens) {
     const double n = sh.n;
-    if (lx == -INFINITY) {
+    if (!(lx >= sh.zone_lo && lx <= sh.zone_hi)) {
         *dens = 0.0;
-        return 0.0;
+        return lx < sh.zone_lo ? 0.0 : 1.0;
     }
     const double ld = ln_gamma_density(n - 1.0, lx, sh.rest_n1) + lx; // X^n e^-X / (n-1)!
     *dens = std::exp(ld);
-    if (ld < -760.0) {
-        // Both tails: P is 0 below the mode, 1 above it (and far).
-        return lx < std::log(n) ? 0.0 : 1.0;
-    }
     const double x = std::exp(lx);
     if (x < n) {
         // X^n e^-X / n! = dens / n.
@@ -216,48 +215,34 @@ Point point(const Config& c, double v) {
             -t * slope - nn * t * t * s.var, s.ln_r};
 }
 
-// A bracketed search for f(v) = 0 with f increasing: Newton steps from the
-// guess where the derivative is given, bisection otherwise.  f(v, &df)
-// returns the value and its derivative (0 if unknown).  lo and hi bracket
-// the root (f(lo) < 0 < f(hi)).  Returns NaN after kMaxSteps.
+// A bracketed search for f(v) = 0 with f increasing, f(lo) < 0 < f(hi):
+// Newton steps from `guess`, bisection where a step would leave the
+// bracket or does not halve the one before, until a step or the bracket is
+// below tol.  f(v, &df) returns the value and the derivative (0 where it
+// is not known: bisection).  NaN after kMaxSteps evaluations.
 template <class F>
 double solve_increasing(F f, double lo, double hi, double guess, double tol) {
-    double v = guess;
-    if (!(v > lo && v < hi)) {
-        v = 0.5 * (lo + hi);
-    }
-    double last_width = hi - lo;
-    for (int step = 0; step < kMaxSteps; ++step) {
+    double v = guess > lo && guess < hi ? guess : 0.5 * (lo + hi);
+    double step = hi - lo, before = step;
+    for (int i = 0; i < kMaxSteps; ++i) {
         double df = 0.0;
         const double fv = f(v, &df);
         if (fv == 0.0) {
             return v;
         }
-        if (fv < 0.0) {
-            lo = v;
+        (fv < 0.0 ? lo : hi) = v;
+        const double next = v - fv / df;
+        before = step;
+        if (!(df > 0.0) || !(next > lo && next < hi) || std::fabs(2.0 * fv) > std::fabs(before * df)) {
+            step = 0.5 * (hi - lo);
+            v = lo + step;
         } else {
-            hi = v;
+            step = fv / df;
+            v = next;
         }
-        if (hi - lo <= tol) {
-            return 0.5 * (lo + hi);
+        if (std::fabs(step) <= tol || hi - lo <= tol) {
+            return v;
         }
-        double next = df > 0.0 ? v - fv / df : kNaN;
-        // Bisection where Newton leaves the bracket, or every third step
-        // while the bracket shrinks by less than half.
-        if (!(next > lo && next < hi) || (step % 3 == 2 && hi - lo > 0.5 * last_width)) {
-            next = 0.5 * (lo + hi);
-        }
-        if (step % 3 == 2) {
-            last_width = hi - lo;
-        }
-        if (std::fabs(next - v) <= 0.25 * tol) {
-            // A converged Newton step: confirm it with one step across.
-            next = v + (fv < 0.0 ? tol : -tol);
-            if (!(next > lo && next < hi)) {
-                return v;
-            }
-        }
-        v = next;
     }
     return kNaN;
 }
@@ -274,7 +259,35 @@ struct Grid {
     double* t;       // kRule nodes per panel
     double* ln_r;
     double* weight;
+    double* edge_ln_r; // ln R at the boundaries
+    double* edge_l;    // L there (monotone across each panel: the mode is a boundary)
     double total;
+    double zone_lo, zone_hi; // as in shape
+    // L and ln R at the points the levels' rules have asked for: the
+    // searches ask for the same parts again and again (their halving
+    // depends on the panels alone), so each is computed once.
+    struct Memo {
+        double v, l, ln_r;
+    };
+    static constexpr int kMemoBits = 13;
+    Memo* memo;
+
+    // Whether a rule over a stretch whose ln X lies in [lo, hi] integrates
+    // h P_n to the doubles' resolution: ln P_n (ln Q_n) changes at a rate
+    // of at most max(sqrt(n), n - X) (X - n) per unit of ln X, and an
+    // 8-point rule over a stretch where the exponent changes by 3 is within
+    // 1e-14 of an exponential's integral.
+    // dl is the change of L across the stretch, which adds to the rule's
+    // exponent.
+    bool smooth(double lo, double hi, double dl) const {
+        if (hi < zone_lo || lo > zone_hi) {
+            return true;
+        }
+        const double n = shape.n;
+        const double rate = std::fmax(std::fmax(std::sqrt(n), n - std::exp(std::fmax(lo, zone_lo))),
+                                      std::exp(std::fmin(hi, zone_hi)) - n);
+        return (hi - lo) * rate + dl <= 3.0;
+    }
     void* block;
 
     void release() { std::free(block); }
@@ -291,11 +304,19 @@ int march(const Config& c, double mode, double sigma, double lmax, double dir, d
         if (count == room) {
             return -1;
         }
-        const double width =
-            std::fmin(std::fmin(sigma, 2.0 / std::fmax(std::fabs(p.d1), 1e-300)), 4.0);
+        // At most sigma wide (2 sigma cost 4e-12 of the total), and halved until L changes by at most 3
+        // across the panel and its slope at the far end times the width is
+        // at most 4 (the right tail's slope grows like e^v).
+        double width =
+            std::fmin(std::fmin(sigma, 3.0 / std::fmax(std::fabs(p.d1), 1e-300)), 4.0);
+        Point next = point(c, v + dir * width);
+        while (std::fabs(next.l - p.l) > 3.0 || std::fabs(next.d1) * width > 4.0) {
+            width *= 0.5;
+            next = point(c, v + dir * width);
+        }
         v += dir * width;
         out[count++] = v;
-        p = point(c, v);
+        p = next;
     }
     return count;
 }
@@ -304,7 +325,7 @@ int build_grid(const Config& c, Grid* g) {
     g->block = nullptr;
     g->c = c;
     const double nn = static_cast<double>(c.n);
-    g->shape = {nn, stirling_rest(nn), stirling_rest(nn - 1.0)};
+    g->shape = {nn, stirling_rest(nn), stirling_rest(nn - 1.0), -INFINITY, INFINITY};
     // The mode: L' falls from n - 1 to -inf.
     double lo = -1.0, hi = 1.0;
     for (int i = 0; point(c, lo).d1 <= 0.0; ++i) {
@@ -347,7 +368,8 @@ int build_grid(const Config& c, Grid* g) {
     }
     const int panels = left + right;
     const std::size_t nodes = static_cast<std::size_t>(panels) * kRule;
-    g->block = std::malloc((2 * (panels + 1) + 3 * nodes) * sizeof(double));
+    g->block = std::malloc((4 * (panels + 1) + 3 * nodes) * sizeof(double) +
+                           (std::size_t(1) << Grid::kMemoBits) * sizeof(Grid::Memo));
     if (g->block == nullptr) {
         std::free(scratch);
         return KVT_FIT_NO_MEMORY;
@@ -358,6 +380,12 @@ int build_grid(const Config& c, Grid* g) {
     g->t = g->cum + panels + 1;
     g->ln_r = g->t + nodes;
     g->weight = g->ln_r + nodes;
+    g->edge_ln_r = g->weight + nodes;
+    g->edge_l = g->edge_ln_r + panels + 1;
+    g->memo = reinterpret_cast<Grid::Memo*>(g->edge_l + panels + 1);
+    for (std::size_t i = 0; i < (std::size_t(1) << Grid::kMemoBits); ++i) {
+        g->memo[i].v = kNaN;
+    }
     for (int i = 0; i < left; ++i) {
         g->edge[i] = scratch[left - 1 - i];
     }
@@ -366,6 +394,32 @@ int build_grid(const Config& c, Grid* g) {
         g->edge[left + 1 + i] = scratch[kMaxPanels + i];
     }
     std::free(scratch);
+    for (int p = 0; p <= panels; ++p) {
+        const Point q = point(c, g->edge[p]);
+        g->edge_ln_r[p] = q.ln_r;
+        g->edge_l[p] = q.l;
+    }
+    // The zone of ln X where the gamma density exceeds e^-46 of its peak
+    // (at ln n): n (e^d - 1 - d) < 46 on both sides; beyond it X is some
+    // sqrt(92 n) from n, so that P_n's sums are below sqrt(n), and P_n is
+    // within e^-46 sqrt(n) of 0 below, of 1 above.
+    double ends[2];
+    for (int side = 0; side < 2; ++side) {
+        const double sign = side == 0 ? -1.0 : 1.0;
+        double a = 0.0, b = 1.0;
+        while (nn * (std::expm1(sign * b) - sign * b) < 46.0) {
+            b *= 2.0;
+        }
+        for (int i = 0; i < 100; ++i) {
+            const double m = 0.5 * (a + b);
+            (nn * (std::expm1(sign * m) - sign * m) < 46.0 ? a : b) = m;
+        }
+        ends[side] = b;
+    }
+    g->zone_lo = std::log(nn) - ends[0];
+    g->zone_hi = std::log(nn) + ends[1];
+    g->shape.zone_lo = g->zone_lo;
+    g->shape.zone_hi = g->zone_hi;
     g->cum[0] = 0.0;
     for (int p = 0; p < panels; ++p) {
         const double a = g->edge[p], b = g->edge[p + 1];
@@ -412,31 +466,140 @@ double t_law(const Grid& g, double v0) {
     return g.cum[lo] + part;
 }
 
-// P((y - s) / T <= w) * Z, its derivative by w in *dw and by y in *dy
-// (times Z).
-double level_law(const Grid& g, double w, double y, double* dw, double* dy) {
-    double f = 0.0, fw = 0.0, fy = 0.0;
-    const std::size_t nodes = static_cast<std::size_t>(g.panels) * kRule;
-    for (std::size_t j = 0; j < nodes; ++j) {
-        const double lx = g.ln_r[j] + (w - g.c.amin) * g.t[j] - y;
-        double dens = 0.0;
-        f += g.weight[j] * lower_gamma(g.shape, lx, &dens);
-        fy -= g.weight[j] * dens;
-        fw += g.weight[j] * dens * g.t[j];
+// L and ln R at v, through the grid's memo (a few probes; computed and
+// not kept where they are all taken).
+Point memo_point(const Grid& g, double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const std::size_t mask = (std::size_t(1) << Grid::kMemoBits) - 1;
+    std::size_t slot = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    for (int probe = 0; probe < 8; ++probe, slot = (slot + 1) & mask) {
+        Grid::Memo& m = g.memo[slot];
+        if (m.v == v) {
+            return {m.l, 0.0, 0.0, m.ln_r};
+        }
+        if (std::isnan(m.v)) {
+            const Point p = point(g.c, v);
+            m = {v, p.l, p.ln_r};
+            return p;
+        }
     }
-    *dw = fw;
-    *dy = fy;
-    return f;
+    return point(g.c, v);
+}
+
+// One Gauss-Legendre rule on [a, b] of h P_n(X), X = e^(ln R + (w - a_min) t - y),
+// added to f, fw (the derivative by w) and fy (by y).
+void level_rule(const Grid& g, double a, double b, double w, double y, double sums[3]) {
+    const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
+    for (int k = 0; k < kRule; ++k) {
+        const double xk = k < 4 ? -kGlX[3 - k] : kGlX[k - 4];
+        const double wk = k < 4 ? kGlW[3 - k] : kGlW[k - 4];
+        const double v = mid + half * xk;
+        const Point q = memo_point(g, v);
+        const double t = std::exp(v);
+        const double weight = half * wk * std::exp(q.l - g.lmax);
+        double dens = 0.0;
+        sums[0] += weight * lower_gamma(g.shape, q.ln_r + (w - g.c.amin) * t - y, &dens);
+        sums[1] += weight * dens * t;
+        sums[2] -= weight * dens;
+    }
+}
+
+// P((y - s) / T <= w) * Z, its derivative by w in *dw and by y in *dy
+// (times Z).  P_n(X(v)) rises from 0 to 1 over a change of ln X of a few
+// 1 / sqrt(n), which far levels (ln X changing by y or more across the law
+// of T) squeeze into a small part of a panel: a panel whose ln X meets the
+// zone where P_n is neither 0 nor 1 and changes by more than the
+// resolution across it is halved until its parts change by less (ln X
+// from the ends and the middle of each part), each part with its own rule.
+double level_law(const Grid& g, double w, double y, double* dw, double* dy) {
+    double sums[3] = {0.0, 0.0, 0.0};
+    const double slope = w - g.c.amin;
+    auto lnx = [&g, slope, y](double v, double ln_r) { return ln_r + slope * std::exp(v) - y; };
+    for (int p = 0; p < g.panels; ++p) {
+        const std::size_t j0 = static_cast<std::size_t>(p) * kRule;
+        double lo = INFINITY, hi = -INFINITY, step = 0.0;
+        double prev = lnx(g.edge[p], g.edge_ln_r[p]);
+        for (int k = 0; k <= kRule; ++k) {
+            const double cur = k < kRule ? g.ln_r[j0 + k] + slope * g.t[j0 + k] - y
+                                         : lnx(g.edge[p + 1], g.edge_ln_r[p + 1]);
+            lo = std::fmin(lo, cur);
+            hi = std::fmax(hi, cur);
+            step = std::fmax(step, std::fabs(cur - prev));
+            prev = cur;
+        }
+        lo -= step;
+        hi += step;
+        if (hi < g.zone_lo) {
+            continue; // P_n = 0
+        }
+        if (lo > g.zone_hi) {
+            sums[0] += g.cum[p + 1] - g.cum[p]; // P_n = 1
+            continue;
+        }
+        if (g.smooth(lo, hi, std::fabs(g.edge_l[p + 1] - g.edge_l[p]))) {
+            for (int k = 0; k < kRule; ++k) {
+                double dens = 0.0;
+                const double lx = g.ln_r[j0 + k] + slope * g.t[j0 + k] - y;
+                sums[0] += g.weight[j0 + k] * lower_gamma(g.shape, lx, &dens);
+                sums[1] += g.weight[j0 + k] * dens * g.t[j0 + k];
+                sums[2] -= g.weight[j0 + k] * dens;
+            }
+            continue;
+        }
+        // Halving, depth first, with the parts' ends and ln X on a stack.
+        struct Part {
+            double a, b, la, lb, ha, hb; // ends, ln X and L there
+            int depth;
+        };
+        Part stack[64];
+        int top = 0;
+        stack[top++] = {g.edge[p],
+                        g.edge[p + 1],
+                        lnx(g.edge[p], g.edge_ln_r[p]),
+                        lnx(g.edge[p + 1], g.edge_ln_r[p + 1]),
+                        g.edge_l[p],
+                        g.edge_l[p + 1],
+                        0};
+        while (top > 0) {
+            const Part part = stack[--top];
+            const double m = 0.5 * (part.a + part.b);
+            const Point at = memo_point(g, m);
+            const double lm = lnx(m, at.ln_r);
+            const double plo = std::fmin(std::fmin(part.la, part.lb), lm);
+            const double phi = std::fmax(std::fmax(part.la, part.lb), lm);
+            const double spread = phi - plo;
+            if (phi + spread < g.zone_lo) {
+                continue;
+            }
+            if (g.smooth(plo - spread, phi + spread, std::fabs(part.hb - part.ha)) ||
+                part.depth >= 60 || top + 2 > 64) {
+                level_rule(g, part.a, part.b, w, y, sums);
+                continue;
+            }
+            stack[top++] = {m, part.b, lm, part.lb, at.l, part.hb, part.depth + 1};
+            stack[top++] = {part.a, m, part.la, lm, part.ha, at.l, part.depth + 1};
+        }
+    }
+    *dw = sums[1];
+    *dy = sums[2];
+    return sums[0];
 }
 
 // f(v) increasing, bracketed from guess outwards by steps doubling from
 // `step`, then solved.  NaN if the search fails.
 template <class F>
 double bracket_and_solve(F f, double guess, double step) {
+    // The Newton step from the guess, if it stays near, starts the search.
     double d = 0.0;
+    const double at = f(guess, &d);
+    const double newton = d > 0.0 ? guess - at / d : kNaN;
     double lo = guess, hi = guess;
     double width = step;
-    if (f(guess, &d) < 0.0) {
+    if (at < 0.0) {
+        if (newton > guess && newton - guess < 0.5 * step) {
+            width = 1.25 * (newton - guess) + 0x1p-40 * (std::fabs(guess) + 1.0);
+        }
         for (int i = 0; (hi = lo + width, f(hi, &d) < 0.0); ++i) {
             if (i > 2000 || !std::isfinite(hi)) {
                 return kNaN;
@@ -445,6 +608,9 @@ double bracket_and_solve(F f, double guess, double step) {
             width *= 2.0;
         }
     } else {
+        if (newton < guess && guess - newton < 0.5 * step) {
+            width = 1.25 * (guess - newton) + 0x1p-40 * (std::fabs(guess) + 1.0);
+        }
         for (int i = 0; (lo = hi - width, f(lo, &d) > 0.0); ++i) {
             if (i > 2000 || !std::isfinite(lo)) {
                 return kNaN;
@@ -453,7 +619,7 @@ double bracket_and_solve(F f, double guess, double step) {
             width *= 2.0;
         }
     }
-    return solve_increasing(f, lo, hi, 0.5 * (lo + hi),
+    return solve_increasing(f, lo, hi, std::isnan(newton) ? 0.5 * (lo + hi) : newton,
                             0x1p-46 * (std::fabs(lo) + std::fabs(hi) + 1.0));
 }
 
@@ -674,12 +840,16 @@ KVT_API int kvt_fit_gumbel1_exceedance(const kvt_fit_gumbel1* fit, const double*
     }
     const double shift = std::log(blocks);
     auto lnq = [](double v) { return kvt_cdf_gumbel1_lnQ(v, 1.0, 1.0); };
-    // se_y^2 = (s_mu^2 + 2 y rho s_mu s_beta + y^2 s_beta^2), all over beta.
+    // se_y^2 = s_mu^2 + 2 y rho s_mu s_beta + y^2 s_beta^2 (the standard
+    // errors over beta), with everything over k = max(1, |y|) so that no
+    // square overflows.
     const double s_mu = fit->se_mu / fit->beta;
     const double s_beta = fit->se_beta / fit->beta;
     const double rho = fit->cov[0][1] / fit->se_mu / fit->se_beta;
-    const double var = s_mu * s_mu + y * (2.0 * rho * s_mu * s_beta + y * s_beta * s_beta);
-    const double se_y = std::sqrt(std::fmax(var, 0.0));
+    const double k = std::fmax(1.0, std::fabs(y));
+    const double m = s_mu / k, yk = y / k;
+    const double var = m * m + yk * (2.0 * rho * m * s_beta + yk * s_beta * s_beta);
+    const double se_y = k * std::sqrt(std::fmax(var, 0.0));
     if (!std::isfinite(se_y)) {
         return fail(KVT_FIT_OUT_OF_RANGE);
     }
