@@ -33,11 +33,20 @@
  *      variance of b under the weights e^(-b t)), falling from slope n - 1
  *      on the left to minus infinity on the right.  Its mode is found by a
  *      bracketed Newton search; panels go out from it, each no wider than
- *      the curvature's sigma and 2 / |L'|, until L is 50 below the mode
- *      (e^-50 of the peak), and carry an 8-point Gauss-Legendre rule.
- *      Integrals over the whole line (the normaliser, the levels' laws)
- *      are sums over the stored nodes; the law of T up to v0 adds the
- *      panels below v0 and a fresh 8-point rule from the panel's start.
+ *      the curvature's sigma and 3 / |L'|, and halved until L changes by at
+ *      most 3 across it and |L'| at its far end times its width is at most
+ *      4, until L is 42 below the mode (e^-42 of the peak); each carries an
+ *      8-point Gauss-Legendre rule (2 sigma wide panels cost 4e-12 of the
+ *      total).  The law of T up to v0 adds the panels below v0 and a fresh
+ *      rule from the panel's start.  The levels' laws multiply h by
+ *      P_n(X(v)), which rises from 0 to 1 over a change of ln X of a few
+ *      1 / sqrt(n) (and, above n, at the rate X - n of ln Q_n): where a
+ *      panel's ln X (from its nodes and ends, widened by the largest step
+ *      between them) meets the zone where P_n is neither 0 nor 1 to e^-46
+ *      and (change of ln X) * rate + (change of L) exceeds 3, the panel
+ *      is halved until its parts stay below, each part with its own rule;
+ *      L and ln R at the parts' points are kept in a table (8192 entries)
+ *      for the search's next evaluations, which ask for the same parts.
  *   3. Incomplete gamma.  For X < n, P_n = X^n e^-X / n! sum X^k / (n+1)..(n+k);
  *      otherwise Q_n = X^(n-1) e^-X / (n-1)! sum (n-1)..(n-j) / X^j (at most
  *      n terms): positive terms only; the prefactor's logarithm as
@@ -58,12 +67,15 @@
  *   the fit not made from (x, n)           -> KVT_FIT_DATA_MISMATCH
  *   (x_i - mu^) / beta^ not finite         -> KVT_FIT_OUT_OF_RANGE
  *   an end or y beyond the doubles         -> KVT_FIT_OUT_OF_RANGE
- *   more than 4096 panels or 400 steps     -> KVT_FIT_NO_CONVERGENCE (guards)
+ *   more than 2048 panels a side, or a
+ *   search past 400 steps                  -> KVT_FIT_NO_CONVERGENCE (guards)
  *
- * Accuracy (against long-double evaluations of the same integrals by the
- * trapezoidal rule and bisection, tests/test_exact.cpp): ends within 1e-11
- * (|end| + beta) on the shipped series and samples of 2 to 50 values;
- * worst measured in docs/fit.md.
+ * Accuracy (against long-double evaluations of the same integrals by a
+ * 16-point rule on uniform panels and bisection, and the closed form of
+ * two values, tests/test_exact.cpp): ends within 1e-11 (|end| + beta) on
+ * the shipped series and samples of 2 to 50 values, levels 0.5 to 0.999,
+ * q down to 1e-6.  Worst measured: 7.5e-14 (|end| + beta) for the ends,
+ * 4.3e-14 (|y| + 1) for the exceedance's y interval.
  */
 #include "../cdf/ieee_guard.h"
 #include "kvt_cdf.h"

@@ -83,7 +83,8 @@
  *
  * Floating-point environment: round-to-nearest is assumed; the functions
  * neither read nor clear the status flags.  Thread safety: reentrant; no
- * state is kept, the only allocation is the sorted copy of the L-moments.
+ * state is kept, the allocations are the sorted copy of the L-moments and
+ * the quadrature nodes of the exact intervals.
  */
 #ifndef KVT_FIT_H
 #define KVT_FIT_H
@@ -276,14 +277,18 @@ KVT_API int kvt_fit_gumbel1_parameter_interval(const kvt_fit_gumbel1* fit, const
  * unconditionally, at every n; it needs no large-sample approximation.
  *
  * The integrals are evaluated by Gauss-Legendre quadrature on panels in
- * ln t that follow the integrand (to below 1e-15 of the total), the ends
- * found by bracketed Newton / regula-falsi searches that always converge
- * (their cap, a guard never reached, gives KVT_FIT_NO_CONVERGENCE and NaN).
+ * ln t that follow the integrand (halved where the incomplete gamma
+ * function rises), the ends found by bracketed Newton searches with
+ * bisection that always converge (their cap, a guard never reached, gives
+ * KVT_FIT_NO_CONVERGENCE and NaN).
  * Accuracy: the ends within 1e-11 (|end| + beta) of a long-double
- * evaluation of the same integrals by other rules (tests/test_exact.cpp;
- * worst measured in docs/fit.md).  Cost: of order 10^3 n exponentials and
- * 10^4 incomplete gamma functions per interval; the nodes (a few hundred
- * to a few thousand doubles) are allocated for the call. */
+ * evaluation of the same integrals by other rules and of the closed form
+ * of n = 2 (tests/test_exact.cpp; worst measured 7.5e-14, docs/fit.md).
+ * Cost: of order n exponentials per quadrature node, a few hundred nodes
+ * per evaluation and some ten evaluations per end.  The nodes and a table
+ * of the points
+ * visited (some 10^4 to 10^5 doubles) are allocated for the call
+ * (KVT_FIT_NO_MEMORY if they cannot be). */
 
 /* Which quantity kvt_fit_gumbel1_exact_interval is about: mu, beta (the
  * KVT_FIT_PARAMETER_ values) or the return level of q. */
