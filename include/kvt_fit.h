@@ -286,8 +286,7 @@ KVT_API int kvt_fit_gumbel1_parameter_interval(const kvt_fit_gumbel1* fit, const
  * of n = 2 (tests/test_exact.cpp; worst measured 7.5e-14, docs/fit.md).
  * Cost: of order n exponentials per quadrature node, a few hundred nodes
  * per evaluation and some ten evaluations per end.  The nodes and a table
- * of the points
- * visited (some 10^4 to 10^5 doubles) are allocated for the call
+ * of the points visited (some 10^4 to 10^5 doubles) are allocated for the call
  * (KVT_FIT_NO_MEMORY if they cannot be). */
 
 /* Which quantity kvt_fit_gumbel1_exact_interval is about: mu, beta (the

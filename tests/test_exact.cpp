@@ -120,14 +120,18 @@ TEST(ExactReference, Ends)
                 levels.push_back(0.999);
             }
             for (double level : levels) {
+                // The levels of q = 0.01, 1e-6 and, on the shipped series,
+                // the 50-year design level of risk 10 % (docs/guide.md).
                 for (int what : {KVT_FIT_PARAMETER_MU, KVT_FIT_PARAMETER_BETA,
-                                 KVT_FIT_PARAMETER_LEVEL, KVT_FIT_PARAMETER_LEVEL + 1}) {
+                                 KVT_FIT_PARAMETER_LEVEL, KVT_FIT_PARAMETER_LEVEL + 1,
+                                 KVT_FIT_PARAMETER_LEVEL + 2}) {
                     const bool far = what == KVT_FIT_PARAMETER_LEVEL + 1;
-                    if (far && kReduced) {
+                    const bool design = what == KVT_FIT_PARAMETER_LEVEL + 2;
+                    if ((far && kReduced) || (design && (s.x.size() != 40 || level != 0.95))) {
                         continue;
                     }
-                    const double q = far ? 1e-6 : 0.01;
-                    const int parameter = far ? KVT_FIT_PARAMETER_LEVEL : what;
+                    const double q = far ? 1e-6 : design ? 1 - std::pow(0.9, 1.0 / 50) : 0.01;
+                    const int parameter = far || design ? KVT_FIT_PARAMETER_LEVEL : what;
                     double got[2];
                     ASSERT_EQ(kvt_fit_gumbel1_exact_interval(&fit, s.x.data(), nullptr,
                                                              s.x.size(), parameter, q, level, got),
