@@ -12,7 +12,7 @@
  *      ancillary, and the density of (mu^, beta^) given a is
  *      proportional to beta^^(n-2) prod (1/beta) g((x_i - mu) / beta),
  *      g(z) = exp(-z - e^-z).  In t = beta^ / beta and s = (mu^ - mu) / beta,
- *      (x_i - mu) / beta = a_i t + s and the Jacobian is beta^2 / t, so
+ *      (x_i - mu) / beta = a_i t + s and the Jacobian is beta^2, so
  *        f(t, s | a) ~ t^(n-2) exp(-t sum a_i - n s - e^-s S(t)),
  *        S(t) = sum exp(-a_i t).
  *      For fixed t, u = e^-s is gamma distributed with shape n and rate
