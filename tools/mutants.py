@@ -6,7 +6,8 @@
 
 Copies the tracked tree to a scratch directory, builds it once (Release),
 then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
-cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h or fit/gumbel1_fit.cpp,
+cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, fit/gumbel1_fit.cpp or
+fit/gumbel1_conditional.cpp,
 or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
 r/src/fit.c, judged by its R CMD check alone),
@@ -505,6 +506,22 @@ FIT_MUTANTS = [
      "                }\n", "", False),
 ]
 
+# The exact conditional intervals, fit/gumbel1_conditional.cpp.
+CONDITIONAL_MUTANTS = [
+    ("law of T with t^(n-1)", "return {(nn - 1.0) * v - t * c.bsum", "return {nn * v - t * c.bsum",
+     False),
+    ("one-sided tails", "const double alpha = 0.5 * (1.0 - level);",
+     "const double alpha = 1.0 - level;", False),
+    ("levels' panels never halved",
+     "if (g.smooth(lo, hi, std::fabs(g.edge_l[p + 1] - g.edge_l[p]))) {", "if (true) {", False),
+    ("panels 2 sigma wide", "std::fmin(std::fmin(sigma, 3.0", "std::fmin(std::fmin(2.0 * sigma, 3.0",
+     False),
+    ("gamma shape n - 1", "g->shape = {nn, stirling_rest(nn), stirling_rest(nn - 1.0),",
+     "g->shape = {nn - 1.0, stirling_rest(nn - 1.0), stirling_rest(nn - 2.0),", False),
+    ("exceedance ends from the level's tails", "level_inverse(g, xi, 1.0 - alpha,",
+     "level_inverse(g, xi, alpha,", False),
+]
+
 # The Python package's bindings (caught by the python.pytest test, which
 # rebuilds the package from the mutated tree).
 UFUNC_MUTANTS = [
@@ -570,6 +587,7 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("cdf/vector_math.h", VECTOR_MUTANTS, LIBRARY_TESTS),
            ("cdf/array_kernels.h", ARRAY_MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_fit.cpp", FIT_MUTANTS, LIBRARY_TESTS),
+           ("fit/gumbel1_conditional.cpp", CONDITIONAL_MUTANTS, LIBRARY_TESTS),
            ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
            ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
            ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]
