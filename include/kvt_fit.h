@@ -361,7 +361,8 @@ typedef struct kvt_fit_exceedance {
  *   out            the result (required)
  * Returns KVT_FIT_OK, KVT_FIT_NULL_POINTER, KVT_FIT_BAD_FIT,
  * KVT_FIT_BAD_VALUE (x_level not finite), KVT_FIT_BAD_BLOCKS,
- * KVT_FIT_BAD_LEVEL, KVT_FIT_OUT_OF_RANGE (y beyond the doubles), or, for
+ * KVT_FIT_BAD_LEVEL, KVT_FIT_OUT_OF_RANGE (y beyond the doubles, or a
+ * covariance that is +inf: beta^2 beyond DBL_MAX), or, for
  * the exact interval, the statuses of kvt_fit_gumbel1_exact_interval; on
  * any status but KVT_FIT_OK every number of *out is NaN and out->intervals
  * is 0. */
