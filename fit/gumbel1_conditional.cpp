@@ -710,8 +710,7 @@ int prepare(const kvt_fit_gumbel1& fit, const double* x, const double* w, std::s
     return build_grid(c, g);
 }
 
-// The exact interval of beta^ / beta's quantiles and of the level of y:
-// ends in the pivots' units.
+// The ends of beta's interval in units of beta^, from the quantiles of T.
 int beta_ends(const Grid& g, double alpha, double ends[2]) {
     const double a = g.edge[0], b = g.edge[g.panels];
     const double tol = 1e-15;
@@ -736,6 +735,8 @@ int beta_ends(const Grid& g, double alpha, double ends[2]) {
     return KVT_FIT_OK;
 }
 
+// The ends of the level of y (mu: y = 0) as (x - mu^) / beta^, searched from
+// a rough large-sample spread of the pivot.
 int level_ends(const Grid& g, double y, double alpha, double z, double ends[2]) {
     const double nn = static_cast<double>(g.c.n);
     const double spread = std::sqrt((1.1 + (y - 0.4) * (y - 0.4) * 0.6) / nn) + 0.1;
