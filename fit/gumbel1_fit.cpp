@@ -1251,17 +1251,20 @@ KVT_API const char* kvt_fit_status_message(int status) noexcept {
     case KVT_FIT_NO_CONVERGENCE:
         return "the search for an interval end did not converge";
     case KVT_FIT_BAD_PARAMETER:
-        return "the parameter is neither KVT_FIT_PARAMETER_MU nor KVT_FIT_PARAMETER_BETA";
+        return "the parameter is not one that the function takes (KVT_FIT_PARAMETER_MU or "
+               "_BETA; _XI for a GEV fit, _LEVEL for an exact interval)";
     case KVT_FIT_BAD_RULE:
         return "the plotting-position rule is not one of KVT_FIT_PLOT_";
     case KVT_FIT_WEIGHTED:
-        return "the method needs an unweighted fit";
+        return "the method needs an unweighted sample";
     case KVT_FIT_FEW_DISTINCT:
         return "the sample has fewer than three distinct values: the GEV shape is not "
                "determined";
     case KVT_FIT_END_AT_MAXIMUM:
         return "the GEV likelihood rises without a maximum as the shape tends to -1, the "
                "upper end point closing on the sample maximum";
+    case KVT_FIT_BAD_BLOCKS:
+        return "the number of blocks is not finite or below 1";
     default:
         return "unknown status";
     }

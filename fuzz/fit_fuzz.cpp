@@ -4,7 +4,9 @@
 // Input: one flag byte, then the bit patterns of up to 64 doubles.  Flag bit
 // 0 makes every second double a weight of the one before it (its magnitude
 // folded into [0, 4]; a NaN or negative pattern stays as it is, to exercise
-// the weight checks); bit 1 asks for the profile interval.  Both fits run on
+// the weight checks); bit 1 asks for the profile interval, bit 2 (unweighted
+// samples) for the exact intervals of beta and the 100-block level and the
+// exact exceedance interval of the largest value.  Both fits run on
 // the sample; the checks hold for any input:
 //   - a status that says what is wrong: KVT_FIT_TOO_FEW, KVT_FIT_SMALL_WEIGHT,
 //     KVT_FIT_BAD_VALUE
@@ -17,6 +19,10 @@
 //     number (+inf or 0 only where beta^2 leaves the range); return levels
 //     with finite x, se and intervals around x, or KVT_FIT_OUT_OF_RANGE for
 //     an extreme sample or a profile end of a weighted one beyond the doubles;
+//   - exact intervals: finite, ascending ends, or KVT_FIT_OUT_OF_RANGE for
+//     an extreme sample, never another status; the exceedance's exact ln q
+//     interval ascending and finite (or KVT_FIT_OUT_OF_RANGE where the
+//     covariance is infinite);
 //   - invariance to the order of the data: the reversed sample gives mu and
 //     beta within 1e-12 (|mu| + beta);
 //   - exact equivariance: scaling the sample by 2^3 and 2^-3, where it keeps
@@ -143,8 +149,34 @@ bool scalable(const std::vector<double>& x)
     return true;
 }
 
+void check_exact(const kvt_fit_gumbel1& fit, const std::vector<double>& x, bool extreme)
+{
+    for (int parameter : {KVT_FIT_PARAMETER_BETA, KVT_FIT_PARAMETER_LEVEL}) {
+        double ends[2];
+        const int s = kvt_fit_gumbel1_exact_interval(&fit, x.data(), nullptr, x.size(), parameter,
+                                                     0.01, 0.95, ends);
+        if (s == KVT_FIT_OUT_OF_RANGE && extreme) {
+            require(std::isnan(ends[0]) && std::isnan(ends[1]), "NaN after a failure");
+            continue;
+        }
+        require(s == KVT_FIT_OK, "exact interval status", s);
+        require(std::isfinite(ends[0]) && std::isfinite(ends[1]) && ends[0] < ends[1],
+                "exact ends", ends[0]);
+    }
+    const double top = *std::max_element(x.begin(), x.end());
+    kvt_fit_exceedance e;
+    const int s = kvt_fit_gumbel1_exceedance(&fit, x.data(), nullptr, x.size(), top, 50.0, 0.95,
+                                             KVT_FIT_INTERVAL_EXACT, &e);
+    if (s == KVT_FIT_OUT_OF_RANGE && (extreme || !std::isfinite(fit.cov[0][1]))) {
+        return;
+    }
+    require(s == KVT_FIT_OK, "exceedance status", s);
+    require(e.exact_ln_q[0] <= e.exact_ln_q[1] && std::isfinite(e.exact_ln_q[0]),
+            "exact ln q interval", e.exact_ln_q[0]);
+}
+
 void check_fit(Fit f, const std::vector<double>& x, const std::vector<double>& w, bool weighted,
-               bool profile)
+               bool profile, bool exact)
 {
     const double* wp = weighted ? w.data() : nullptr;
     kvt_fit_gumbel1 fit;
@@ -247,6 +279,9 @@ void check_fit(Fit f, const std::vector<double>& x, const std::vector<double>& w
                 require(g.p_value[t] > 0.0 && g.p_value[t] <= 1.0, "gof p-value", g.p_value[t]);
             }
         }
+    }
+    if (exact && !weighted) {
+        check_exact(fit, x, extreme);
     }
 
     std::vector<double> xr(x.rbegin(), x.rend()), wr(w.rbegin(), w.rend());
@@ -354,6 +389,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool weighted = (data[0] & 1) != 0;
     const bool profile = (data[0] & 2) != 0;
+    const bool exact = (data[0] & 4) != 0;
     std::vector<double> values;
     for (std::size_t at = 1; at + 8 <= size && values.size() < 64; at += 8) {
         double v;
@@ -373,8 +409,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             w.push_back(wi);
         }
     }
-    check_fit(kvt_fit_gumbel1_mle, x, w, weighted, profile);
-    check_fit(kvt_fit_gumbel1_lmom, x, w, weighted, profile);
+    check_fit(kvt_fit_gumbel1_mle, x, w, weighted, profile, exact);
+    check_fit(kvt_fit_gumbel1_lmom, x, w, weighted, profile, exact);
     check_positions(x, w, weighted);
     check_gev(x, w, weighted);
     return 0;

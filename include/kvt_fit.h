@@ -20,6 +20,12 @@
  *   kvt_fit_gumbel1_parameter_interval  the same intervals for mu and for beta
  *   kvt_fit_plotting_positions    the empirical probabilities of a sample's values
  *                                 (Weibull, Gringorten, Cunnane, Hazen, Blom), weighted
+ *   kvt_fit_gumbel1_exact_interval  exact conditional intervals for mu, beta or a
+ *                                 return level (unweighted samples, any n >= 2)
+ *   kvt_fit_gumbel1_exceedance    the exceedance probability of a level, per block
+ *                                 and within a design life of L blocks, its
+ *                                 return period, with delta and exact intervals
+ *   kvt_fit_design_probability    the per-block probability of a design-life risk
  *   kvt_fit_status_message        a message for each status code
  *
  * Weights: w == NULL gives every value weight 1.  Otherwise w[i] >= 0 is the
@@ -82,7 +88,8 @@
  * neither read nor clear the status flags.  Thread safety: reentrant; no
  * state is kept, the only allocations are the L-moments' sorted copy, its
  * buffer and 46 KiB of counts for the sort, the permutation of
- * kvt_fit_plotting_positions and the arrays of kvt_fit_gumbel1_gof.
+ * kvt_fit_plotting_positions, the arrays of kvt_fit_gumbel1_gof and the
+ * quadrature nodes of the exact intervals.
  */
 #ifndef KVT_FIT_H
 #define KVT_FIT_H
@@ -118,15 +125,19 @@ typedef enum kvt_fit_status {
     KVT_FIT_NO_CONVERGENCE = 13,  /* a search (the scale's, an interval end's) failed:
                                      a guard, never seen; no number comes with it */
     KVT_FIT_BAD_PARAMETER = 14,   /* not KVT_FIT_PARAMETER_MU or KVT_FIT_PARAMETER_BETA
-                                     (for a GEV fit: nor KVT_FIT_PARAMETER_XI) */
+                                     (for a GEV fit: nor KVT_FIT_PARAMETER_XI; for
+                                     kvt_fit_gumbel1_exact_interval: nor _LEVEL) */
     KVT_FIT_BAD_RULE = 15,        /* not one of the KVT_FIT_PLOT_ rules (since 1.4) */
-    KVT_FIT_WEIGHTED = 16,        /* the method needs an unweighted fit (weights all 1 or
-                                     none): the goodness-of-fit tests (since 1.4) */
+    KVT_FIT_WEIGHTED = 16,        /* the method needs an unweighted sample (weights all 1 or
+                                     none): the goodness-of-fit tests, the exact
+                                     intervals (since 1.4) */
     KVT_FIT_FEW_DISTINCT = 17,    /* GEV fit: fewer than three distinct values of
                                      positive weight (since 1.4) */
-    KVT_FIT_END_AT_MAXIMUM = 18   /* GEV maximum likelihood: the likelihood keeps rising
+    KVT_FIT_END_AT_MAXIMUM = 18,  /* GEV maximum likelihood: the likelihood keeps rising
                                      as xi -> -1 with the upper end point closing on the
                                      sample maximum; no maximum with xi > -1 (since 1.4) */
+    KVT_FIT_BAD_BLOCKS = 19       /* the number of blocks is not finite or below 1
+                                     (since 1.4) */
 } kvt_fit_status;
 
 /* The message for a status code, a static string ("unknown status" for a
@@ -429,6 +440,126 @@ typedef struct kvt_fit_gof {
 KVT_API int kvt_fit_gumbel1_gof(const kvt_fit_gumbel1* fit, const double* x, size_t n,
                                 size_t replicates, unsigned long long seed,
                                 kvt_fit_gof* out) KVT_NOEXCEPT;
+/* Exact conditional intervals (since 1.4).
+ *
+ * The Gumbel law is a location-scale family, so for the estimates
+ * (mu^, beta^) of kvt_fit_gumbel1_mle or kvt_fit_gumbel1_lmom the
+ * quantities T = beta^ / beta, (mu^ - mu) / beta^ and (x_q - mu^) / beta^
+ * have distributions free of (mu, beta), and given the configuration
+ * a_i = (x_i - mu^) / beta^ (whose distribution is free of them too) they
+ * are known exactly at every n.  With b_i = a_i - min a, B = sum b_i and
+ * R(t) = sum exp(-b_i t), the density of T given a is proportional to
+ *   h(t) = t^(n-2) exp(-t B) R(t)^-n,
+ * and, given T = t, exp((mu - mu^) / beta) is gamma distributed with shape
+ * n, so that for the level x_q = mu + beta y (y = -ln(-ln(1 - q)))
+ *   P((x_q - mu^) / beta^ <= w | a) = int h(t) P_n(exp(-a_min t) R(t) e^(w t - y)) dt
+ *                                      / int h(t) dt,
+ * P_n the regularised lower incomplete gamma function of shape n (docs/fit.md
+ * derives both).  An interval built from these conditional laws covers
+ * the true value with probability exactly `level` given a, hence also
+ * unconditionally, at every n; it needs no large-sample approximation.
+ *
+ * The integrals are evaluated by Gauss-Legendre quadrature on panels in
+ * ln t that follow the integrand (halved where the incomplete gamma
+ * function rises), the ends found by bracketed Newton searches with
+ * bisection that always converge (their cap, a guard never reached, gives
+ * KVT_FIT_NO_CONVERGENCE and NaN).
+ * Accuracy: the ends within 1e-11 (|end| + beta) of a long-double
+ * evaluation of the same integrals by other rules and of the closed form
+ * of n = 2 (tests/test_exact.cpp; worst measured 7.5e-14, docs/fit.md).
+ * Cost: of order n exponentials per quadrature node, a few hundred nodes
+ * per evaluation and some ten evaluations per end.  The nodes and a table
+ * of the points visited (some 10^4 to 10^5 doubles) are allocated for the call
+ * (KVT_FIT_NO_MEMORY if they cannot be). */
+
+/* Which quantity kvt_fit_gumbel1_exact_interval is about: mu, beta (the
+ * KVT_FIT_PARAMETER_ values) or the return level of q. */
+#define KVT_FIT_PARAMETER_LEVEL 3 /* 2 is the GEV fit's KVT_FIT_PARAMETER_XI */
+
+/* The exact interval bit of kvt_fit_exceedance (kvt_fit_gumbel1_exceedance). */
+#define KVT_FIT_INTERVAL_EXACT 4u
+
+/* The exact conditional interval of mu, beta or the return level x_q.
+ *   fit        a successful fit of the sample (maximum likelihood or
+ *              L-moments: the conditional laws hold for either, each with
+ *              its own estimates and configuration)
+ *   x, n       the sample the fit was made from (required)
+ *   w          must be NULL: weighted samples are refused (KVT_FIT_WEIGHTED),
+ *              the conditional argument needing the n values themselves
+ *   parameter  KVT_FIT_PARAMETER_MU, KVT_FIT_PARAMETER_BETA or
+ *              KVT_FIT_PARAMETER_LEVEL
+ *   q          exceedance probability in (0, 1) of the level (read only for
+ *              KVT_FIT_PARAMETER_LEVEL; mu is the level of q = 1 - 1/e)
+ *   level      confidence level in (0, 1); the interval is equal-tailed:
+ *              P(true value < ends[0] | a) = P(true value > ends[1] | a)
+ *              = (1 - level) / 2
+ *   ends       the interval, ends[0] < ends[1] (required)
+ * Returns KVT_FIT_OK, or KVT_FIT_NULL_POINTER (fit, x or ends NULL),
+ * KVT_FIT_BAD_FIT, KVT_FIT_WEIGHTED, KVT_FIT_BAD_PARAMETER,
+ * KVT_FIT_BAD_PROBABILITY, KVT_FIT_BAD_LEVEL, KVT_FIT_DATA_MISMATCH (the
+ * fit made again from x, n differs from *fit, or *fit was weighted),
+ * KVT_FIT_OUT_OF_RANGE (an end beyond the doubles), KVT_FIT_NO_MEMORY or
+ * KVT_FIT_NO_CONVERGENCE (a guard); on any status but KVT_FIT_OK both
+ * ends are NaN. */
+KVT_API int kvt_fit_gumbel1_exact_interval(const kvt_fit_gumbel1* fit, const double* x,
+                                           const double* w, size_t n, int parameter, double q,
+                                           double level, double ends[2]) KVT_NOEXCEPT;
+
+/* How often a level is exceeded.  Numbers not computed are NaN. */
+typedef struct kvt_fit_exceedance {
+    double x;           /* the level */
+    double blocks;      /* L, the design life in blocks (1: a single block) */
+    double y;           /* (x - mu) / beta, the level in the fitted law's units */
+    double ln_q;        /* ln Q(x), the log of the exceedance probability per block */
+    double period;      /* 1 / Q(x), the return period in blocks (+inf beyond DBL_MAX) */
+    double ln_risk;     /* ln(1 - P(x)^L): the log of the probability that x is
+                           exceeded at least once in L blocks */
+    double risk;        /* 1 - P(x)^L (0 where it underflows) */
+    double level;       /* the confidence level of the intervals */
+    double se_y;        /* delta-method standard error of y */
+    /* Intervals of ln_q and of ln_risk (ascending; the period's interval is
+     * exp(-ln_q[1]), exp(-ln_q[0])): the delta one is y -+ z se_y carried
+     * through the decreasing ln Q, the exact one inverts the exact
+     * conditional interval of the return level. */
+    double delta_ln_q[2];
+    double exact_ln_q[2];
+    double delta_ln_risk[2];
+    double exact_ln_risk[2];
+    unsigned intervals; /* the KVT_FIT_INTERVAL_DELTA and _EXACT bits computed */
+} kvt_fit_exceedance;
+
+/* The exceedance probability of level x_level under a successful fit, per
+ * block and within `blocks` blocks (the maximum of L blocks is Gumbel with
+ * location mu + beta ln L), with its return period and intervals.
+ *   fit, x, w, n   as for kvt_fit_gumbel1_exact_interval; x is read only
+ *                  for the exact interval (w must then be NULL)
+ *   x_level        any finite level: ln_q and ln_risk stay finite and
+ *                  accurate far beyond the record (ln Q(x) = -(x - mu) / beta
+ *                  to first order there), also where Q underflows
+ *   blocks         L >= 1, finite (need not be an integer)
+ *   level          confidence level in (0, 1) (checked when an interval is
+ *                  asked for)
+ *   intervals      KVT_FIT_INTERVAL_DELTA | KVT_FIT_INTERVAL_EXACT (the
+ *                  profile bit is ignored)
+ *   out            the result (required)
+ * Returns KVT_FIT_OK, KVT_FIT_NULL_POINTER, KVT_FIT_BAD_FIT,
+ * KVT_FIT_BAD_VALUE (x_level not finite), KVT_FIT_BAD_BLOCKS,
+ * KVT_FIT_BAD_LEVEL, KVT_FIT_OUT_OF_RANGE (y beyond the doubles, or a
+ * covariance that is +inf: beta^2 beyond DBL_MAX), or, for
+ * the exact interval, the statuses of kvt_fit_gumbel1_exact_interval; on
+ * any status but KVT_FIT_OK every number of *out is NaN and out->intervals
+ * is 0. */
+KVT_API int kvt_fit_gumbel1_exceedance(const kvt_fit_gumbel1* fit, const double* x,
+                                       const double* w, size_t n, double x_level, double blocks,
+                                       double level, unsigned intervals,
+                                       kvt_fit_exceedance* out) KVT_NOEXCEPT;
+
+/* The per-block exceedance probability q = 1 - (1 - risk)^(1 / blocks)
+ * whose return level is exceeded with probability `risk` within `blocks`
+ * blocks (the design level: pass q to kvt_fit_gumbel1_return_level and
+ * kvt_fit_gumbel1_exact_interval).  risk in (0, 1), blocks >= 1 finite;
+ * NaN otherwise.  Within 2 ulp (computed as -expm1(log1p(-risk) / blocks)). */
+KVT_API double kvt_fit_design_probability(double risk, double blocks) KVT_NOEXCEPT;
 
 #if defined(__cplusplus)
 }

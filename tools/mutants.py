@@ -9,7 +9,8 @@ then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
 cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, cdf/gumbel1_ls.cpp,
 cdf/gumbel1_moments.cpp, cdf/gev_core.h, cdf/gev.cpp, cdf/gev_array.cpp,
 fit/gumbel1_fit.cpp, fit/plotting_positions.cpp, fit/gumbel1_gof.cpp,
-fit/gev_fit.cpp, blocks/blocks.cpp, fit/sort.h or kvt-fit/number_parser.h,
+fit/gumbel1_conditional.cpp, fit/gev_fit.cpp, blocks/blocks.cpp, fit/sort.h or
+kvt-fit/number_parser.h,
 or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
 r/src/fit.c, judged by its R CMD check alone),
@@ -576,6 +577,22 @@ NUMBER_MUTANTS = [
     ("a 20th digit accepted", "significant > 19", "significant > 20", False),
 ]
 
+# The exact conditional intervals, fit/gumbel1_conditional.cpp.
+CONDITIONAL_MUTANTS = [
+    ("law of T with t^(n-1)", "return {(nn - 1.0) * v - t * c.bsum", "return {nn * v - t * c.bsum",
+     False),
+    ("one-sided tails", "const double alpha = 0.5 * (1.0 - level);",
+     "const double alpha = 1.0 - level;", False),
+    ("levels' panels never halved",
+     "if (g.smooth(lo, hi, std::fabs(g.edge_l[p + 1] - g.edge_l[p]))) {", "if (true) {", False),
+    ("panels 2 sigma wide", "std::fmin(std::fmin(sigma, 3.0", "std::fmin(std::fmin(2.0 * sigma, 3.0",
+     False),
+    ("gamma shape n - 1", "g->shape = {nn, stirling_rest(nn), stirling_rest(nn - 1.0),",
+     "g->shape = {nn - 1.0, stirling_rest(nn - 1.0), stirling_rest(nn - 2.0),", False),
+    ("exceedance ends from the level's tails", "level_inverse(g, xi, 1.0 - alpha,",
+     "level_inverse(g, xi, alpha,", False),
+]
+
 # The Python package's bindings (caught by the python.pytest test, which
 # rebuilds the package from the mutated tree).
 UFUNC_MUTANTS = [
@@ -714,6 +731,8 @@ GEV_FIT_MUTANTS = [
      False),
     ("no Newton polish", "    for (int it = 0; it < 40; ++it) {\n        double J[3][3], C[3][3];",
      "    for (int it = 0; it < 0; ++it) {\n        double J[3][3], C[3][3];", False),
+]
+
 # The GEV module (cdf/gev.cpp) and its shared reduced variable (cdf/gev_core.h).
 GEV_MUTANTS = [
     ("GEV: y = z below |xi z| < 2^-20 (a switch to the Gumbel)",
@@ -779,6 +798,7 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("fit/gev_fit.cpp", GEV_FIT_MUTANTS, LIBRARY_TESTS),
            ("fit/sort.h", SORT_MUTANTS, LIBRARY_TESTS),
            ("kvt-fit/number_parser.h", NUMBER_MUTANTS, LIBRARY_TESTS),
+           ("fit/gumbel1_conditional.cpp", CONDITIONAL_MUTANTS, LIBRARY_TESTS),
            ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
            ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
            ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]

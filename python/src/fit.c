@@ -528,6 +528,7 @@ PyMODINIT_FUNC PyInit__fit(void)
         {"WEIGHTED", KVT_FIT_WEIGHTED},
         {"FEW_DISTINCT", KVT_FIT_FEW_DISTINCT},
         {"END_AT_MAXIMUM", KVT_FIT_END_AT_MAXIMUM},
+        {"BAD_BLOCKS", KVT_FIT_BAD_BLOCKS},
     };
     static const struct { const char *name; long value; } constants[] = {
         {"METHOD_NONE", KVT_FIT_METHOD_NONE},
