@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -67,9 +69,12 @@ const char kUsage[] =
     "  --return-periods LIST      return periods T > 1, comma-separated\n"
     "                             (default 2,10,100,1000); q = 1/T per block\n"
     "  --level P                  confidence level in (0, 1) (default 0.95)\n"
-    "  --intervals both|delta|profile|none\n"
-    "                             which intervals to compute (default both; an\n"
-    "                             L-moment fit has no profile interval)\n"
+    "  --intervals both|delta|profile|exact|all|none\n"
+    "                             which intervals to compute: both is delta and\n"
+    "                             profile (the default; an L-moment fit has no\n"
+    "                             profile interval), exact the exact conditional\n"
+    "                             interval of the Gumbel fit (unweighted samples),\n"
+    "                             all the three\n"
     "  --column NAME|N            read CSV with a header line, values from the\n"
     "                             column named NAME or the N-th column (from 1)\n"
     "  --weights NAME|N           frequency weights (>= 0, summing to at least 2)\n"
@@ -370,10 +375,15 @@ Options parse_options(int argc, char** argv)
                 o.intervals = KVT_FIT_INTERVAL_DELTA;
             } else if (v == "profile") {
                 o.intervals = KVT_FIT_INTERVAL_PROFILE;
+            } else if (v == "exact") {
+                o.intervals = KVT_FIT_INTERVAL_EXACT;
+            } else if (v == "all") {
+                o.intervals = KVT_FIT_INTERVAL_BOTH | KVT_FIT_INTERVAL_EXACT;
             } else if (v == "none") {
                 o.intervals = 0;
             } else {
-                usage_error("--intervals: '" + v + "' is not both, delta, profile or none");
+                usage_error("--intervals: '" + v +
+                            "' is not both, delta, profile, exact, all or none");
             }
         } else if (arg == "--column") {
             o.csv = true;
@@ -479,6 +489,13 @@ Options parse_options(int argc, char** argv)
     }
     if (o.replicates_given && !o.gof) {
         usage_error("--gof-replicates needs --gof");
+    }
+    if ((o.intervals & KVT_FIT_INTERVAL_EXACT) != 0 && o.gev) {
+        usage_error("--intervals exact and all are for the Gumbel fit: not with --model gev");
+    }
+    if ((o.intervals & KVT_FIT_INTERVAL_EXACT) != 0 && !o.weights.empty()) {
+        usage_error("--intervals exact and all cannot go with --weights (the exact intervals "
+                    "need an unweighted sample)");
     }
     if (o.gof && o.gev) {
         usage_error("--gof tests the Gumbel fit: it cannot go with --model gev");
@@ -826,6 +843,10 @@ Sample read_values(const Options& o)
     return sample;
 }
 
+// An interval's two ends.
+using Pair = std::array<double, 2>;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 // The names of the goodness-of-fit tests, in the order of KVT_FIT_GOF_*:
 // JSON keys and the table's words.
 const char* const kGofKeys[KVT_FIT_GOF_TESTS] = {"anderson_darling", "cramer_von_mises",
@@ -835,7 +856,7 @@ const char* const kGofNames[KVT_FIT_GOF_TESTS] = {"Anderson-Darling A^2", "Crame
                                                   "probability-plot correlation r"};
 
 void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
-                const std::vector<kvt_fit_return_level>& levels,
+                const std::vector<kvt_fit_return_level>& levels, const std::vector<Pair>& exact,
                 const kvt_fit_cli::BlockReport* blocks, const kvt_fit_gof* gof)
 {
     auto n = [](double v) { return number(v, true); };
@@ -856,7 +877,11 @@ void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& f
         s += i ? ", " : "";
         s += "{\"T\": " + n(o.periods[i]) + ", \"q\": " + n(r.q) + ", \"x\": " + n(r.x) +
              ", \"se\": " + n(r.se) + ", \"delta\": " + pair(KVT_FIT_INTERVAL_DELTA, r.delta) +
-             ", \"profile\": " + pair(KVT_FIT_INTERVAL_PROFILE, r.profile) + "}";
+             ", \"profile\": " + pair(KVT_FIT_INTERVAL_PROFILE, r.profile);
+        if ((o.intervals & KVT_FIT_INTERVAL_EXACT) != 0) {
+            s += ", \"exact\": [" + n(exact[i][0]) + ", " + n(exact[i][1]) + "]";
+        }
+        s += "}";
     }
     s += "]";
     if (gof != nullptr) {
@@ -888,7 +913,7 @@ std::string rounded(double v, int digits)
 }
 
 void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
-                 const std::vector<kvt_fit_return_level>& levels,
+                 const std::vector<kvt_fit_return_level>& levels, const std::vector<Pair>& exact,
                  const kvt_fit_cli::BlockReport* blocks, const kvt_fit_gof* gof)
 {
     auto n = [&](double v) { return rounded(v, o.digits); };
@@ -932,6 +957,10 @@ void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& 
     if (profile) {
         head.insert(head.end(), {"profile low", "profile high"});
     }
+    const bool exact_asked = (o.intervals & KVT_FIT_INTERVAL_EXACT) != 0;
+    if (exact_asked) {
+        head.insert(head.end(), {"exact low", "exact high"});
+    }
     // The return periods as given, in full; the rest rounded.
     std::size_t t_width = 1;
     for (double t : o.periods) {
@@ -959,6 +988,9 @@ void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& 
         }
         if (profile) {
             cells.insert(cells.end(), {n(r.profile[0]), n(r.profile[1])});
+        }
+        if (exact_asked) {
+            cells.insert(cells.end(), {n(exact[i][0]), n(exact[i][1])});
         }
         row(number(o.periods[i], false), cells);
     }
@@ -1197,13 +1229,23 @@ int run(int argc, char** argv)
              kvt_fit_status_message(status));
     }
     std::vector<kvt_fit_return_level> levels(o.periods.size());
+    std::vector<Pair> exact(o.periods.size(), Pair{kNaN, kNaN});
     for (std::size_t i = 0; i < o.periods.size(); ++i) {
         const int s = kvt_fit_gumbel1_return_level(&fit, x.data(), w, x.size(),
-                                                   1.0 / o.periods[i], o.level, o.intervals,
-                                                   &levels[i]);
+                                                   1.0 / o.periods[i], o.level,
+                                                   o.intervals & KVT_FIT_INTERVAL_BOTH, &levels[i]);
         if (s != KVT_FIT_OK) {
             fail("return period " + number(o.periods[i], false) + ": " +
                  kvt_fit_status_message(s));
+        }
+        if ((o.intervals & KVT_FIT_INTERVAL_EXACT) != 0) {
+            const int e = kvt_fit_gumbel1_exact_interval(&fit, x.data(), w, x.size(),
+                                                         KVT_FIT_PARAMETER_LEVEL, 1.0 / o.periods[i],
+                                                         o.level, exact[i].data());
+            if (e != KVT_FIT_OK) {
+                fail("return period " + number(o.periods[i], false) + ": exact interval: " +
+                     kvt_fit_status_message(e));
+            }
         }
     }
     kvt_fit_gof gof;
@@ -1214,9 +1256,9 @@ int run(int argc, char** argv)
         }
     }
     if (o.json) {
-        print_json(o, sample, fit, levels, blocks, o.gof ? &gof : nullptr);
+        print_json(o, sample, fit, levels, exact, blocks, o.gof ? &gof : nullptr);
     } else {
-        print_table(o, sample, fit, levels, blocks, o.gof ? &gof : nullptr);
+        print_table(o, sample, fit, levels, exact, blocks, o.gof ? &gof : nullptr);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kvt-fit: write error\n");

@@ -120,6 +120,15 @@ run_like(gof_again "${gof_first}" "" --json --gof --gof-replicates 300 --column 
 run(gof_table 0 "Goodness of fit .*from 300 simulated samples.*Anderson-Darling A\\^2 .*probability-plot correlation r"
   "^$" "" --gof --gof-replicates 300 --column macon ${SERIES})
 run(gof_gev 2 "^$" "--gof tests the Gumbel fit" "" --gof --model gev --column macon ${SERIES})
+
+# The exact intervals: a pair per return level around the level, in the
+# table beside the others; not for the GEV nor with weights.
+run(exact_json 0 "\"return_levels\": \\[{\"T\": 100, \"q\": 0\\.01, \"x\": 104\\.7758[0-9]*, [^]]*\"exact\": \\[8[0-9.]+, 1[0-9][0-9.]+\\]}\\]}\n$"
+  "^$" "" --json --intervals exact --return-periods 100 --column macon ${SERIES})
+run(exact_table 0 "delta low .*profile low .*exact low .*exact high" "^$" ""
+  --intervals all --column macon ${SERIES})
+run(exact_gev 2 "^$" "--intervals exact and all are for the Gumbel fit" "" --intervals exact --model gev)
+
 run(gof_replicates_alone 2 "^$" "--gof-replicates needs --gof" "" --gof-replicates 10)
 run(gof_replicates_bad 2 "^$" "--gof-replicates: '0' is not a whole number" "" --gof --gof-replicates 0)
 run(csv_by_name 0 "to 4 values" "^$" "${csv}" --column "flow, m3/s")
@@ -150,7 +159,7 @@ run(bad_level 2 "^$" "--level: '1' is not in \\(0, 1\\)" "" --level 1)
 run(bad_level_text 2 "^$" "--level: 'high'" "" --level high)
 run(bad_period 2 "^$" "--return-periods: '1' is not a return period > 1" "" --return-periods 10,1)
 run(bad_period_text 2 "^$" "--return-periods: 'x'" "" --return-periods x)
-run(bad_intervals 2 "^$" "--intervals: 'all'" "" --intervals all)
+run(bad_intervals 2 "^$" "--intervals: 'every' is not both, delta, profile, exact, all or none" "" --intervals every)
 run(missing_value 2 "^$" "option '--level' needs a value" "" --level)
 run(unknown_option 2 "^$" "unknown option '--verbose'" "" --verbose)
 run(unknown_short_option 2 "^$" "unknown option '-x'" "" -x)
