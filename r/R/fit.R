@@ -176,8 +176,9 @@ return_level_table <- function(object, period, q, level, bits, beyond_na, call) 
   r <- matrix(NA_real_, length(q), 7L)
   known <- !is.na(q)
   if (any(known))
-    r[known, ] <- tryCatch(.Call(if (inherits(object, "fgev1")) C_gev_return_level else C_return_level,
-                                 object, q[known], level, bits, beyond_na),
+    r[known, ] <- tryCatch(if (inherits(object, "fgev1"))
+                             .Call(C_gev_return_level, object, q[known], level, bits, beyond_na)
+                           else .Call(C_return_level, object, q[known], level, bits, beyond_na),
                            error = function(e) stop(simpleError(conditionMessage(e), call)))
   colnames(r) <- c("q", "level", "se", "delta.lower", "delta.upper",
                    "profile.lower", "profile.upper")
