@@ -19,7 +19,7 @@ if (nzchar(table_path)) {
                 Pinv = function(...) qgev1(...), Qinv = function(...) qgev1(..., lower.tail = FALSE),
                 lnPinv = function(...) qgev1(..., log.p = TRUE),
                 lnQinv = function(...) qgev1(..., lower.tail = FALSE, log.p = TRUE))
-  expect_true(nrow(tab) > 1000 && setequal(tab$fn, names(calls)))
+  expect_true(nrow(tab) > 1000 && setequal(tab$fn, c(names(calls), "sample", "mle", "lmom")))
   same_bits <- function(got, want)
     identical(is.nan(got), is.nan(want)) && identical(got[!is.nan(want)], want[!is.nan(want)], num.eq = FALSE)
   for (f in names(calls)) {
@@ -29,6 +29,22 @@ if (nzchar(table_path)) {
     expect_true(same_bits(suppressWarnings(calls[[f]](x, m, s, k)), want), info = f)
     one <- vapply(seq_along(x), function(i) suppressWarnings(calls[[f]](x[i], m[i], s[i], k[i])), 0)
     expect_true(same_bits(one, want), info = paste(f, "one element at a time"))
+  }
+  # the fits of the table's sample: estimates, covariance, the 100-block
+  # level with its intervals, the shape's intervals and the test
+  sample <- as.numeric(tab$want[tab$fn == "sample"])
+  for (method in c("mle", "lmom")) {
+    want <- as.numeric(tab$want[tab$fn == method])
+    fit <- fgev1(sample, method)
+    rl <- return_level(fit, 100, interval = "both")
+    got <- c(fit$estimate, fit$loglik, fit$se, fit$cov,
+             unlist(rl[1, c("level", "se", "delta.lower", "delta.upper", "profile.lower", "profile.upper")]))
+    if (method == "mle") {
+      a <- anova(fgumbel1(sample), fit)
+      got <- c(got, confint(fit, "shape", method = "wald"), confint(fit, "shape"),
+               a$Deviance[2], a[["Pr(>Chi)"]][2], a$AIC)
+    }
+    expect_true(same_bits(unname(got), want), info = method)
   }
 }
 
