@@ -14,7 +14,9 @@ kvt.fit_axis fit it to one series or to every series of an array (an
 xarray.DataArray too), kvt.plotting_positions gives the library's plotting
 positions, kvt.block_maxima finds the annual, water-year or seasonal maxima
 of a raw record (a pandas Series, an xarray DataArray), and kvt.plot draws
-return-level and Q-Q plots.
+return-level and Q-Q plots.  kvt.GEV(loc, scale, shape) is the
+generalized extreme-value law (the ufuncs gev_P(x, loc, scale, xi) and so
+on; scipy's genextreme takes c = -xi), and kvt.fit(data, model="gev") its fit.
 """
 from ._ufuncs import P, Q, Pinv, Qinv, lnP, lnQ, pdf, lnpdf, hazard, lnPinv, lnQinv
 from ._ufuncs import library_version as __version__
@@ -22,8 +24,12 @@ from ._distribution import Gumbel, GumbelFamily, gumbel
 from ._fitting import (Fit, FitStatus, ReturnLevel, AxisFit, GoodnessOfFit, GofResult, fit, fit_axis,
                        fit_axis_ufunc, fit_status_message, plotting_positions)
 from ._block_maxima import BlockMaxima, block_maxima
+from ._gev import GEV, GEVFit, GumbelTest, ShapeInterval
+from ._gev import (gev_P, gev_Q, gev_lnP, gev_lnQ, gev_pdf, gev_lnpdf, gev_hazard, gev_Pinv, gev_Qinv,
+                   gev_lnPinv, gev_lnQinv)
 
 __all__ = ["P", "Q", "Pinv", "Qinv", "lnP", "lnQ", "pdf", "lnpdf", "hazard", "lnPinv", "lnQinv",
            "Gumbel", "GumbelFamily", "gumbel", "Fit", "ReturnLevel", "AxisFit", "fit", "fit_axis", "fit_axis_ufunc",
            "fit_status_message", "FitStatus", "plotting_positions", "GoodnessOfFit", "GofResult", "BlockMaxima",
-           "block_maxima"]
+           "block_maxima", "GEV", "GEVFit", "GumbelTest", "ShapeInterval", "gev_P", "gev_Q", "gev_lnP",
+           "gev_lnQ", "gev_pdf", "gev_lnpdf", "gev_hazard", "gev_Pinv", "gev_Qinv", "gev_lnPinv", "gev_lnQinv"]

@@ -247,25 +247,34 @@ class Fit:
                            delta=field("delta", 2), profile=field("profile", 2))
 
 
-def fit(data, method="mle", weights=None):
-    """Fit the type-1 Gumbel distribution to a sample of block maxima.
+def fit(data, method="mle", weights=None, model="gumbel"):
+    """Fit the type-1 Gumbel distribution (or the GEV) to a sample of block maxima.
 
     data     the values (finite, real), any sequence or 1-D array; the
              entries of a numpy masked array that are masked take no part
     method   "mle" (maximum likelihood) or "lmom" (L-moments)
     weights  frequency weights (finite, >= 0), or None for all 1; an entry
              masked here takes no part either
+    model    "gumbel", or "gev" for the generalized extreme-value law
+             (kvt_fit_gev_mle over xi > -1, or kvt_fit_gev_lmom)
 
-    Returns a kvt.Fit.  Raises ValueError with the library's message for
+    Returns a kvt.Fit, or a kvt.GEVFit for model "gev" (which refuses also
+    fewer than three distinct values, and a sample piled up against its
+    maximum, with the library's messages).  Raises ValueError with the library's message for
     bad data: fewer than two values, a NaN or infinite value (its index in
     data is given), a bad weight, or all values equal; TypeError for data
     or weights that are not real numbers (complex numbers, strings).
     """
     code = _choice(method, _METHODS, "method")
+    gev = _choice(model, ("gumbel", "gev"), "model") == "gev"
     x, w, where = _sample(data, weights)
-    fields = _fit.fit(x, w, code)
+    if gev:
+        from ._gev import GEVFit, fit_gev
+        fields = fit_gev(x, w, code)
+    else:
+        fields = _fit.fit(x, w, code)
     _check(fields["status"], fields["index"], where)
-    return Fit(fields, x, w)
+    return GEVFit(fields, x, w) if gev else Fit(fields, x, w)
 
 
 def fit_parameters(data, floc=None, fscale=None, method="mle"):

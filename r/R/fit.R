@@ -149,8 +149,8 @@ plot.profile.fgumbel1 <- function(x, level = 0.95, ...) {
 
 return_level <- function(object, period = c(2, 10, 100, 1000), level = 0.95,
                          interval = c("both", "delta", "profile", "none"), q = 1 / period) {
-  if (!inherits(object, "fgumbel1"))
-    stop("'object' must be a fit from fgumbel1")
+  if (!inherits(object, c("fgumbel1", "fgev1")))
+    stop("'object' must be a fit from fgumbel1 or fgev1")
   if (!missing(period) && !missing(q))
     stop("give 'period' or 'q', not both")
   interval <- match.arg(interval)
@@ -176,7 +176,9 @@ return_level_table <- function(object, period, q, level, bits, beyond_na, call) 
   r <- matrix(NA_real_, length(q), 7L)
   known <- !is.na(q)
   if (any(known))
-    r[known, ] <- tryCatch(.Call(C_return_level, object, q[known], level, bits, beyond_na),
+    r[known, ] <- tryCatch(if (inherits(object, "fgev1"))
+                             .Call(C_gev_return_level, object, q[known], level, bits, beyond_na)
+                           else .Call(C_return_level, object, q[known], level, bits, beyond_na),
                            error = function(e) stop(simpleError(conditionMessage(e), call)))
   colnames(r) <- c("q", "level", "se", "delta.lower", "delta.upper",
                    "profile.lower", "profile.upper")

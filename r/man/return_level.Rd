@@ -13,7 +13,7 @@ return_level(object, period = c(2, 10, 100, 1000), level = 0.95,
              interval = c("both", "delta", "profile", "none"), q = 1 / period)
 }
 \arguments{
-  \item{object}{a fit from \code{\link{fgumbel1}}.}
+  \item{object}{a fit from \code{\link{fgumbel1}} or \code{\link{fgev1}}.}
   \item{period}{return periods \eqn{T > 1}, in blocks (years for annual
     maxima).}
   \item{level}{confidence level of the intervals, in (0, 1).}

@@ -17,6 +17,14 @@ static const R_CallMethodDef call_methods[] = {
   {"plotting_positions", (DL_FUNC)&kvt_r_plotting_positions, 4},
   {"gof", (DL_FUNC)&kvt_r_gof, 3},
   {"block_maxima", (DL_FUNC)&kvt_r_block_maxima, 5},
+  {"dgev1", (DL_FUNC)&kvt_r_dgev1, 5},
+  {"pgev1", (DL_FUNC)&kvt_r_pgev1, 6},
+  {"qgev1", (DL_FUNC)&kvt_r_qgev1, 6},
+  {"rgev1", (DL_FUNC)&kvt_r_rgev1, 4},
+  {"gev_fit", (DL_FUNC)&kvt_r_gev_fit, 4},
+  {"gev_return_level", (DL_FUNC)&kvt_r_gev_return_level, 5},
+  {"gev_xi_interval", (DL_FUNC)&kvt_r_gev_xi_interval, 3},
+  {"gev_gumbel_test", (DL_FUNC)&kvt_r_gev_gumbel_test, 1},
   {NULL, NULL, 0}};
 
 void R_init_kvt(DllInfo *dll)

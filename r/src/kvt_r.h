@@ -18,5 +18,13 @@ SEXP kvt_r_fit_constants(void);
 SEXP kvt_r_plotting_positions(SEXP x, SEXP weights, SEXP rule, SEXP exceedance);
 SEXP kvt_r_gof(SEXP object, SEXP replicates, SEXP seed);
 SEXP kvt_r_block_maxima(SEXP t, SEXP x, SEXP rule, SEXP min_coverage, SEXP step);
+SEXP kvt_r_dgev1(SEXP x, SEXP loc, SEXP scale, SEXP shape, SEXP log_d);
+SEXP kvt_r_pgev1(SEXP q, SEXP loc, SEXP scale, SEXP shape, SEXP lower_tail, SEXP log_p);
+SEXP kvt_r_qgev1(SEXP p, SEXP loc, SEXP scale, SEXP shape, SEXP lower_tail, SEXP log_p);
+SEXP kvt_r_rgev1(SEXP n, SEXP loc, SEXP scale, SEXP shape);
+SEXP kvt_r_gev_fit(SEXP x, SEXP weights, SEXP method, SEXP index);
+SEXP kvt_r_gev_return_level(SEXP object, SEXP q, SEXP level, SEXP intervals, SEXP beyond_na);
+SEXP kvt_r_gev_xi_interval(SEXP object, SEXP level, SEXP intervals);
+SEXP kvt_r_gev_gumbel_test(SEXP object);
 
 #endif
