@@ -96,6 +96,14 @@ const char kUsage[] =
     "                             the year of its last month\n"
     "  --min-coverage F           keep the blocks with at least this fraction of\n"
     "                             their time steps present (default 0.8)\n"
+    "  --levels LIST              return periods of the given levels (comma-\n"
+    "                             separated): q = Q(x) per block and T = 1/q, with\n"
+    "                             delta and exact intervals of T (Gumbel fit)\n"
+    "  --design-life L            a design life of L >= 1 blocks: the level exceeded\n"
+    "                             with probability --risk R (default 0.1) within L\n"
+    "                             blocks, with its intervals, and each --levels\n"
+    "                             level's risk within L blocks\n"
+    "  --risk R                   that probability, in (0, 1)\n"
     "  --gof                      goodness-of-fit tests of the Gumbel fit:\n"
     "                             Anderson-Darling, Cramer-von Mises,\n"
     "                             Kolmogorov-Smirnov, probability-plot\n"
@@ -274,6 +282,10 @@ struct Options {
     std::string block;       // the --block rule, or empty
     double min_coverage = KVT_BLOCKS_DEFAULT_COVERAGE;
     bool coverage_given = false;
+    std::vector<double> levels; // --levels
+    double design_life = 0.0;   // 0: none asked for
+    double risk = 0.1;
+    bool risk_given = false;
     bool gof = false;
     std::size_t gof_replicates = KVT_FIT_GOF_DEFAULT_REPLICATES;
     bool replicates_given = false;
@@ -440,6 +452,27 @@ Options parse_options(int argc, char** argv)
                 usage_error("--min-coverage: '" + c + "' is not in [0, 1]");
             }
             o.coverage_given = true;
+        } else if (arg == "--levels") {
+            const std::string list = take();
+            o.levels.clear();
+            for (const std::string& field : split_csv(list)) {
+                double v = 0;
+                if (!parse_number(field, &v)) {
+                    usage_error("--levels: '" + field + "' is not a finite number");
+                }
+                o.levels.push_back(v);
+            }
+        } else if (arg == "--design-life") {
+            const std::string l = take();
+            if (!parse_number(l, &o.design_life) || !(o.design_life >= 1.0)) {
+                usage_error("--design-life: '" + l + "' is not a number of blocks >= 1");
+            }
+        } else if (arg == "--risk") {
+            const std::string r = take();
+            if (!parse_number(r, &o.risk) || !(o.risk > 0.0 && o.risk < 1.0)) {
+                usage_error("--risk: '" + r + "' is not a probability in (0, 1)");
+            }
+            o.risk_given = true;
         } else if (arg == "--gof") {
             no_value();
             o.gof = true;
@@ -486,6 +519,12 @@ Options parse_options(int argc, char** argv)
     }
     if (o.coverage_given && o.block.empty()) {
         usage_error("--min-coverage needs --block");
+    }
+    if (o.risk_given && o.design_life == 0.0) {
+        usage_error("--risk needs --design-life");
+    }
+    if ((!o.levels.empty() || o.design_life != 0.0) && o.gev) {
+        usage_error("--levels and --design-life are for the Gumbel fit: not with --model gev");
     }
     if (o.replicates_given && !o.gof) {
         usage_error("--gof-replicates needs --gof");
@@ -847,6 +886,19 @@ Sample read_values(const Options& o)
 using Pair = std::array<double, 2>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// The return periods of the --levels levels, and the --design-life level.
+struct DesignLife {
+    double q = kNaN; // the per-block probability of the design level
+    kvt_fit_return_level r{};
+    Pair exact{kNaN, kNaN};
+};
+struct Extras {
+    std::vector<kvt_fit_exceedance> levels;
+    bool life = false;
+    DesignLife design;
+    const kvt_fit_gof* gof = nullptr;
+};
+
 // The names of the goodness-of-fit tests, in the order of KVT_FIT_GOF_*:
 // JSON keys and the table's words.
 const char* const kGofKeys[KVT_FIT_GOF_TESTS] = {"anderson_darling", "cramer_von_mises",
@@ -857,7 +909,7 @@ const char* const kGofNames[KVT_FIT_GOF_TESTS] = {"Anderson-Darling A^2", "Crame
 
 void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
                 const std::vector<kvt_fit_return_level>& levels, const std::vector<Pair>& exact,
-                const kvt_fit_cli::BlockReport* blocks, const kvt_fit_gof* gof)
+                const kvt_fit_cli::BlockReport* blocks, const Extras& extra)
 {
     auto n = [](double v) { return number(v, true); };
     std::string s = "{\"model\": \"gumbel\", \"method\": \"";
@@ -884,7 +936,50 @@ void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& f
         s += "}";
     }
     s += "]";
-    if (gof != nullptr) {
+    auto both = [&](const double* v) { return "[" + n(v[0]) + ", " + n(v[1]) + "]"; };
+    auto periods = [&](bool have, const double* ln_q) {
+        // T = 1 / q over the interval of ln q, ascending
+        const double t[2] = {std::exp(-ln_q[1]), std::exp(-ln_q[0])};
+        return have ? both(t) : std::string("null");
+    };
+    if (!extra.levels.empty()) {
+        s += ", \"levels\": [";
+        for (std::size_t i = 0; i < extra.levels.size(); ++i) {
+            const kvt_fit_exceedance& e = extra.levels[i];
+            const bool d = (e.intervals & KVT_FIT_INTERVAL_DELTA) != 0;
+            const bool x = (e.intervals & KVT_FIT_INTERVAL_EXACT) != 0;
+            s += std::string(i ? ", " : "") + "{\"x\": " + n(e.x) + ", \"q\": " +
+                 n(std::exp(e.ln_q)) + ", \"ln_q\": " + n(e.ln_q) + ", \"T\": " + n(e.period) +
+                 ", \"se\": " + n(e.se_y) + ", \"delta\": " + periods(d, e.delta_ln_q) +
+                 ", \"profile\": null, \"exact\": " + periods(x, e.exact_ln_q);
+            if (extra.life) {
+                s += ", \"risk\": " + n(e.risk) + ", \"risk_delta\": " +
+                     (d ? "[" + n(std::exp(e.delta_ln_risk[0])) + ", " +
+                              n(std::exp(e.delta_ln_risk[1])) + "]"
+                        : std::string("null")) +
+                     ", \"risk_exact\": " +
+                     (x ? "[" + n(std::exp(e.exact_ln_risk[0])) + ", " +
+                              n(std::exp(e.exact_ln_risk[1])) + "]"
+                        : std::string("null"));
+            }
+            s += "}";
+        }
+        s += "]";
+    }
+    if (extra.life) {
+        const kvt_fit_return_level& r = extra.design.r;
+        auto pair = [&](unsigned bit, const double* v) {
+            return (r.intervals & bit) ? both(v) : std::string("null");
+        };
+        s += ", \"design_life\": {\"blocks\": " + n(o.design_life) + ", \"risk\": " + n(o.risk) +
+             ", \"q\": " + n(extra.design.q) + ", \"x\": " + n(r.x) + ", \"se\": " + n(r.se) +
+             ", \"delta\": " + pair(KVT_FIT_INTERVAL_DELTA, r.delta) +
+             ", \"profile\": " + pair(KVT_FIT_INTERVAL_PROFILE, r.profile) + ", \"exact\": " +
+             (std::isnan(extra.design.exact[0]) ? std::string("null")
+                                                : both(extra.design.exact.data())) +
+             "}";
+    }
+    if (const kvt_fit_gof* gof = extra.gof) {
         s += ", \"tests\": {";
         for (int t = 0; t < KVT_FIT_GOF_TESTS; ++t) {
             s += std::string(t ? ", " : "") + "\"" + kGofKeys[t] + "\": {\"statistic\": " +
@@ -914,7 +1009,7 @@ std::string rounded(double v, int digits)
 
 void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& fit,
                  const std::vector<kvt_fit_return_level>& levels, const std::vector<Pair>& exact,
-                 const kvt_fit_cli::BlockReport* blocks, const kvt_fit_gof* gof)
+                 const kvt_fit_cli::BlockReport* blocks, const Extras& extra)
 {
     auto n = [&](double v) { return rounded(v, o.digits); };
     // Wide enough for a sign, the digits, the point and an exponent.
@@ -997,7 +1092,67 @@ void print_table(const Options& o, const Sample& sample, const kvt_fit_gumbel1& 
     if ((o.intervals & KVT_FIT_INTERVAL_PROFILE) != 0 && !profile) {
         std::printf("  (an L-moment fit has no profile-likelihood interval)\n");
     }
-    if (gof != nullptr) {
+    const std::string pct_t = number(100.0 * o.level, false);
+    if (!extra.levels.empty()) {
+        std::printf("\nReturn periods of given levels (q = Q(x) per block, T = 1/q), %s%% "
+                    "intervals of T%s\n",
+                    pct_t.c_str(),
+                    extra.life ? (", risk within " + number(o.design_life, false) + " blocks").c_str()
+                               : "");
+        std::vector<std::string> h{"q", "T", "delta low", "delta high", "exact low", "exact high"};
+        if (extra.life) {
+            h.push_back("risk");
+        }
+        auto line = [&](const std::string& first, const std::vector<std::string>& cells) {
+            std::string l = "  " + first;
+            l.append(static_cast<std::size_t>(width) + 1 - std::min(first.size(),
+                                                                  static_cast<std::size_t>(width)),
+                     ' ');
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                l += cells[i];
+                if (i + 1 < cells.size()) {
+                    l.append(static_cast<std::size_t>(width) + 1 -
+                                 std::min(cells[i].size(), static_cast<std::size_t>(width)),
+                             ' ');
+                }
+            }
+            std::printf("%s\n", l.c_str());
+        };
+        line("x", h);
+        for (const kvt_fit_exceedance& e : extra.levels) {
+            const bool d = (e.intervals & KVT_FIT_INTERVAL_DELTA) != 0;
+            const bool x = (e.intervals & KVT_FIT_INTERVAL_EXACT) != 0;
+            std::vector<std::string> c{n(std::exp(e.ln_q)), n(e.period),
+                                       d ? n(std::exp(-e.delta_ln_q[1])) : "-",
+                                       d ? n(std::exp(-e.delta_ln_q[0])) : "-",
+                                       x ? n(std::exp(-e.exact_ln_q[1])) : "-",
+                                       x ? n(std::exp(-e.exact_ln_q[0])) : "-"};
+            if (extra.life) {
+                c.push_back(n(e.risk));
+            }
+            line(n(e.x), c);
+        }
+    }
+    if (extra.life) {
+        const kvt_fit_return_level& r = extra.design.r;
+        std::printf("\nDesign life: the level exceeded with probability %s within %s blocks (q = %s "
+                    "per block), %s%% intervals\n",
+                    number(o.risk, false).c_str(), number(o.design_life, false).c_str(),
+                    n(extra.design.q).c_str(), pct_t.c_str());
+        std::printf("  x = %s, std. error %s", n(r.x).c_str(), n(r.se).c_str());
+        if ((r.intervals & KVT_FIT_INTERVAL_DELTA) != 0) {
+            std::printf("; delta [%s, %s]", n(r.delta[0]).c_str(), n(r.delta[1]).c_str());
+        }
+        if ((r.intervals & KVT_FIT_INTERVAL_PROFILE) != 0) {
+            std::printf("; profile [%s, %s]", n(r.profile[0]).c_str(), n(r.profile[1]).c_str());
+        }
+        if (!std::isnan(extra.design.exact[0])) {
+            std::printf("; exact [%s, %s]", n(extra.design.exact[0]).c_str(),
+                        n(extra.design.exact[1]).c_str());
+        }
+        std::printf("\n");
+    }
+    if (const kvt_fit_gof* gof = extra.gof) {
         std::printf("\nGoodness of fit (p-values for parameters estimated from the sample, from %zu "
                     "simulated samples)\n",
                     gof->replicates);
@@ -1248,17 +1403,47 @@ int run(int argc, char** argv)
             }
         }
     }
+    Extras extra;
     kvt_fit_gof gof;
     if (o.gof) {
         const int s = kvt_fit_gumbel1_gof(&fit, x.data(), x.size(), o.gof_replicates, 1, &gof);
         if (s != KVT_FIT_OK) {
             fail(std::string("goodness of fit: ") + kvt_fit_status_message(s));
         }
+        extra.gof = &gof;
+    }
+    // the exact intervals need an unweighted sample; the delta ones do not
+    // (none at all with --intervals none)
+    const unsigned exceed_bits =
+        o.intervals == 0 ? 0u
+                         : KVT_FIT_INTERVAL_DELTA | (w == nullptr ? KVT_FIT_INTERVAL_EXACT : 0u);
+    extra.life = o.design_life != 0.0;
+    extra.levels.resize(o.levels.size());
+    for (std::size_t i = 0; i < o.levels.size(); ++i) {
+        const int s = kvt_fit_gumbel1_exceedance(&fit, x.data(), w, x.size(), o.levels[i],
+                                                 extra.life ? o.design_life : 1.0, o.level,
+                                                 exceed_bits, &extra.levels[i]);
+        if (s != KVT_FIT_OK) {
+            fail("level " + number(o.levels[i], false) + ": " + kvt_fit_status_message(s));
+        }
+    }
+    if (extra.life) {
+        DesignLife& d = extra.design;
+        d.q = kvt_fit_design_probability(o.risk, o.design_life);
+        int s = kvt_fit_gumbel1_return_level(&fit, x.data(), w, x.size(), d.q, o.level,
+                                             o.intervals & KVT_FIT_INTERVAL_BOTH, &d.r);
+        if (s == KVT_FIT_OK && w == nullptr && o.intervals != 0) {
+            s = kvt_fit_gumbel1_exact_interval(&fit, x.data(), w, x.size(), KVT_FIT_PARAMETER_LEVEL,
+                                               d.q, o.level, d.exact.data());
+        }
+        if (s != KVT_FIT_OK) {
+            fail(std::string("design life: ") + kvt_fit_status_message(s));
+        }
     }
     if (o.json) {
-        print_json(o, sample, fit, levels, exact, blocks, o.gof ? &gof : nullptr);
+        print_json(o, sample, fit, levels, exact, blocks, extra);
     } else {
-        print_table(o, sample, fit, levels, exact, blocks, o.gof ? &gof : nullptr);
+        print_table(o, sample, fit, levels, exact, blocks, extra);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kvt-fit: write error\n");

@@ -129,6 +129,19 @@ run(exact_table 0 "delta low .*profile low .*exact low .*exact high" "^$" ""
   --intervals all --column macon ${SERIES})
 run(exact_gev 2 "^$" "--intervals exact and all are for the Gumbel fit" "" --intervals exact --model gev)
 
+# The return periods of given levels and a design life: a level above the
+# return level of T = 100 has a return period above 100, and the design
+# level of risk 1 - (1 - 0.01)^1 in one block is the 100-block level.
+run(levels_json 0 "\"levels\": \\[{\"x\": 110, \"q\": 0\\.00[0-9]+, \"ln_q\": -[0-9.]+, \"T\": 1[0-9][0-9]\\.[0-9]+, \"se\": [0-9.]+, \"delta\": \\[[0-9.]+, [0-9.]+\\], \"profile\": null, \"exact\": \\[[0-9.]+, [0-9.]+\\]}\\]"
+  "^$" "" --json --levels 110 --return-periods 100 --column macon ${SERIES})
+run(design_json 0 "\"design_life\": {\"blocks\": 1, \"risk\": 0\\.01, \"q\": 0\\.01, \"x\": 104\\.7758[0-9]*, .*\"exact\": \\[[0-9.]+, [0-9.]+\\]}}\n$"
+  "^$" "" --json --design-life 1 --risk 0.01 --return-periods 100 --column macon ${SERIES})
+run(design_table 0 "Return periods of given levels .*risk within 50 blocks.*Design life: the level exceeded with probability 0\\.1 within 50 blocks"
+  "^$" "" --levels 66.2 --design-life 50 --column macon ${SERIES})
+run(risk_alone 2 "^$" "--risk needs --design-life" "" --risk 0.1)
+run(design_life_bad 2 "^$" "--design-life: '0\\.5' is not a number of blocks >= 1" "" --design-life 0.5)
+
+
 run(gof_replicates_alone 2 "^$" "--gof-replicates needs --gof" "" --gof-replicates 10)
 run(gof_replicates_bad 2 "^$" "--gof-replicates: '0' is not a whole number" "" --gof --gof-replicates 0)
 run(csv_by_name 0 "to 4 values" "^$" "${csv}" --column "flow, m3/s")
