@@ -892,7 +892,13 @@ struct DesignLife {
     kvt_fit_return_level r{};
     Pair exact{kNaN, kNaN};
 };
+struct ParameterIntervals {
+    kvt_fit_parameter_interval p[2]{}; // mu, beta
+    Pair exact[2]{{kNaN, kNaN}, {kNaN, kNaN}};
+    bool have = false;
+};
 struct Extras {
+    ParameterIntervals parameters;
     std::vector<kvt_fit_exceedance> levels;
     bool life = false;
     DesignLife design;
@@ -942,6 +948,22 @@ void print_json(const Options& o, const Sample& sample, const kvt_fit_gumbel1& f
         const double t[2] = {std::exp(-ln_q[1]), std::exp(-ln_q[0])};
         return have ? both(t) : std::string("null");
     };
+    if (extra.parameters.have) {
+        s += ", \"parameter_intervals\": {";
+        for (int k = 0; k < 2; ++k) {
+            const kvt_fit_parameter_interval& p = extra.parameters.p[k];
+            auto pair = [&](unsigned bit, const double* v) {
+                return (p.intervals & bit) ? both(v) : std::string("null");
+            };
+            s += std::string(k ? ", " : "") + (k ? "\"beta\"" : "\"mu\"") +
+                 ": {\"delta\": " + pair(KVT_FIT_INTERVAL_DELTA, p.delta) +
+                 ", \"profile\": " + pair(KVT_FIT_INTERVAL_PROFILE, p.profile) + ", \"exact\": " +
+                 (std::isnan(extra.parameters.exact[k][0]) ? std::string("null")
+                                                           : both(extra.parameters.exact[k].data())) +
+                 "}";
+        }
+        s += "}";
+    }
     if (!extra.levels.empty()) {
         s += ", \"levels\": [";
         for (std::size_t i = 0; i < extra.levels.size(); ++i) {
@@ -1417,6 +1439,23 @@ int run(int argc, char** argv)
     const unsigned exceed_bits =
         o.intervals == 0 ? 0u
                          : KVT_FIT_INTERVAL_DELTA | (w == nullptr ? KVT_FIT_INTERVAL_EXACT : 0u);
+    if (o.intervals != 0) {
+        ParameterIntervals& pi = extra.parameters;
+        pi.have = true;
+        const int which[2] = {KVT_FIT_PARAMETER_MU, KVT_FIT_PARAMETER_BETA};
+        for (int k = 0; k < 2; ++k) {
+            int s = kvt_fit_gumbel1_parameter_interval(&fit, x.data(), w, x.size(), which[k],
+                                                       o.level, o.intervals & KVT_FIT_INTERVAL_BOTH,
+                                                       &pi.p[k]);
+            if (s == KVT_FIT_OK && (o.intervals & KVT_FIT_INTERVAL_EXACT) != 0) {
+                s = kvt_fit_gumbel1_exact_interval(&fit, x.data(), w, x.size(), which[k], 0.5,
+                                                   o.level, pi.exact[k].data());
+            }
+            if (s != KVT_FIT_OK) {
+                fail(std::string(k ? "beta" : "mu") + ": interval: " + kvt_fit_status_message(s));
+            }
+        }
+    }
     extra.life = o.design_life != 0.0;
     extra.levels.resize(o.levels.size());
     for (std::size_t i = 0; i < o.levels.size(); ++i) {

@@ -123,7 +123,7 @@ run(gof_gev 2 "^$" "--gof tests the Gumbel fit" "" --gof --model gev --column ma
 
 # The exact intervals: a pair per return level around the level, in the
 # table beside the others; not for the GEV nor with weights.
-run(exact_json 0 "\"return_levels\": \\[{\"T\": 100, \"q\": 0\\.01, \"x\": 104\\.7758[0-9]*, [^]]*\"exact\": \\[8[0-9.]+, 1[0-9][0-9.]+\\]}\\]}\n$"
+run(exact_json 0 "\"return_levels\": \\[{\"T\": 100, \"q\": 0\\.01, \"x\": 104\\.7758[0-9]*, [^]]*\"exact\": \\[8[0-9.]+, 1[0-9][0-9.]+\\]}\\], \"parameter_intervals\": {\"mu\": {\"delta\": null, \"profile\": null, \"exact\": \\[2[0-9.]+, 3[0-9.]+\\]}, \"beta\": {\"delta\": null, \"profile\": null, \"exact\": \\[1[0-9.]+, 2[0-9.]+\\]}}}\n$"
   "^$" "" --json --intervals exact --return-periods 100 --column macon ${SERIES})
 run(exact_table 0 "delta low .*profile low .*exact low .*exact high" "^$" ""
   --intervals all --column macon ${SERIES})
