@@ -14,7 +14,7 @@
  *   that all its keys share skipped, each other one a stable scatter), and
  *   one insertion pass over the bucket sorts the small parts, whose records
  *   are out of order only within their part.  So the sort needs that buffer
- *   and 2^13 + 1792 counts, nothing that grows with n log n.  Below 256
+ *   and 2^12 + 2^11 + 1792 counts, nothing that grows with n log n.  Below 256
  *   records insertion (no allocation, and nothing from the C++ runtime
  *   library).
  *
