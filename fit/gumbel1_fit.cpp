@@ -124,10 +124,6 @@
 #include <cstdlib>
 #include <type_traits>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace {
 
 constexpr double kNaN = __builtin_nan("");
@@ -1150,58 +1146,13 @@ double weight_of(const WeightedValue& v) { return v.w; }
 // two neighbours), sums[1] = sum w x; *nearest the value nearest the mean.
 // T: std::uint64_t (no weights, each 1) or WeightedValue.  False where memory for
 // the sort is lacking.
-// Memory for the sort, freed by the destructor: below kMapped bytes from
-// malloc; above, on Linux, a mapping of its own with its pages made present
-// in one call (in huge pages where the system allows them) rather than one
-// fault a page as the sort first touches them, since fresh memory is what
-// the sort of a large sample spends most on outside its own passes.
-class SortMemory {
-public:
-    explicit SortMemory(std::size_t bytes) : bytes_(bytes) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-        if (bytes >= kMapped) {
-            void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p != MAP_FAILED) {
-                mapped_ = true;
-                p_ = p;
-#if defined(MADV_HUGEPAGE)
-                madvise(p, bytes, MADV_HUGEPAGE); // advice: its failure changes nothing
-#endif
-                madvise(p, bytes, MADV_POPULATE_WRITE); // likewise: the pages fault in as used
-                return;
-            }
-        }
-#endif
-        p_ = std::malloc(bytes);
-    }
-    ~SortMemory() {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-        if (mapped_) {
-            munmap(p_, bytes_);
-            return;
-        }
-#endif
-        std::free(p_);
-    }
-    SortMemory(const SortMemory&) = delete;
-    SortMemory& operator=(const SortMemory&) = delete;
-    void* get() const { return p_; }
-
-private:
-    static constexpr std::size_t kMapped = std::size_t{1} << 22;
-    void* p_ = nullptr;
-    std::size_t bytes_;
-    bool mapped_ = false;
-};
-
 template <class T>
 bool lmom_sums(const Frame& g, std::size_t n, double sums[2], double* nearest) {
     // The array and the sort's buffer, in one block.
     if (n > SIZE_MAX / (2 * sizeof(T))) {
         return false;
     }
-    const SortMemory memory(2 * n * sizeof(T));
-    T* values = static_cast<T*>(memory.get());
+    T* values = static_cast<T*>(std::malloc(2 * n * sizeof(T)));
     if (values == nullptr) {
         return false;
     }
@@ -1217,6 +1168,7 @@ bool lmom_sums(const Frame& g, std::size_t n, double sums[2], double* nearest) {
     const T* s = kvt_fit_detail::radix_sort(values, buffer, m,
                                             [](const T& v) { return key_of(v); });
     if (s == nullptr) {
+        std::free(values);
         return false;
     }
     // The weight above each value's group, into the array the sort left
@@ -1259,6 +1211,7 @@ bool lmom_sums(const Frame& g, std::size_t n, double sums[2], double* nearest) {
     *nearest = value_of(*near);
     sums[0] = l2.value();
     sums[1] = total.value();
+    std::free(values);
     return true;
 }
 

@@ -6,10 +6,10 @@
  *
  * Method: the first digit is the top 11 bits of k - k_min (one count and
  *   one stable scatter into a buffer of the input's size).  A bucket of 64
- *   records or more then takes a second digit, the next bits below, as
+ *   to 2^13 records then takes a second digit, the next bits below, as
  *   many as make about one record a value (up to 11): a stable scatter into
- *   its place in the input array, copied back, all in the cache.  Each part
- *   of 64 records or more that this leaves is sorted by a
+ *   its place in the input array, copied back, all in the cache; a larger
+ *   bucket is one part.  Each part of 64 records or more is sorted by a
  *   least-significant-digit radix sort on the 8-bit digits below (a digit
  *   that all its keys share skipped, each other one a stable scatter), and
  *   one insertion pass over the bucket sorts the small parts, whose records
@@ -122,23 +122,28 @@ T* radix_sort(T* a, T* buffer, std::size_t n, Key key) {
         // The second digit: about one record a value, up to kSecond bits
         // and no more than the bits below the first digit; a stable scatter
         // into the input array and back.
-        int width = 1;
-        while (width < kSecond && width < shift && (std::size_t{1} << width) < size) {
+        // A bucket too large for that goes whole to the radix sort below.
+        int width = size > (std::size_t{4} << kSecond) ? 0 : 1;
+        while (width != 0 && width < kSecond && width < shift && (std::size_t{1} << width) < size) {
             ++width;
         }
         const int low = shift - width; // the bits below the second digit
         const std::size_t values = std::size_t{1} << width;
-        std::fill(part, part + values + 1, std::size_t{0});
-        for (std::size_t i = first; i < first + size; ++i) {
-            ++part[(((key(buffer[i]) - lo) >> low) & (values - 1)) + 1];
+        if (width == 0) {
+            part[0] = size;
+        } else {
+            std::fill(part, part + values + 1, std::size_t{0});
+            for (std::size_t i = first; i < first + size; ++i) {
+                ++part[(((key(buffer[i]) - lo) >> low) & (values - 1)) + 1];
+            }
+            for (std::size_t v = 1; v <= values; ++v) {
+                part[v] += part[v - 1];
+            }
+            for (std::size_t i = first; i < first + size; ++i) {
+                a[first + part[((key(buffer[i]) - lo) >> low) & (values - 1)]++] = buffer[i];
+            }
+            std::copy(a + first, a + first + size, buffer + first);
         }
-        for (std::size_t v = 1; v <= values; ++v) {
-            part[v] += part[v - 1];
-        }
-        for (std::size_t i = first; i < first + size; ++i) {
-            a[first + part[((key(buffer[i]) - lo) >> low) & (values - 1)]++] = buffer[i];
-        }
-        std::copy(a + first, a + first + size, buffer + first);
         // part[v] is now the end of part v.
         const int digits = (low + kBits - 1) / kBits;
         for (std::size_t v = 0, from_at = 0; v < values; from_at = part[v], ++v) {
