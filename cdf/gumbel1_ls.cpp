@@ -36,7 +36,9 @@
  *      form calls the native scalar function; the array forms call the
  *      native array functions in blocks that stay in the first-level cache,
  *      the one-pair form with the one-pair native form (one 1 / beta for the
- *      array), the per-element form with the native _ab form.
+ *      array; x - mu written into the output, which the native call then
+ *      overwrites in place, four elements an instruction where the AVX2
+ *      path runs), the per-element form with the native _ab form.
  *   6. Moments: mean mu + gamma beta and median mu - ln(ln 2) beta, each as
  *      mu plus a double-double product (so that a mu nearly cancelling the
  *      product keeps its digits); mode mu; standard deviation beta pi /
