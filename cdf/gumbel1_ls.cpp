@@ -36,7 +36,9 @@
  *      form calls the native scalar function; the array forms call the
  *      native array functions in blocks that stay in the first-level cache,
  *      the one-pair form with the one-pair native form (one 1 / beta for the
- *      array), the per-element form with the native _ab form.
+ *      array; x - mu written into the output, which the native call then
+ *      overwrites in place, four elements an instruction where the AVX2
+ *      path runs), the per-element form with the native _ab form.
  *   6. Moments: mean mu + gamma beta and median mu - ln(ln 2) beta, each as
  *      mu plus a double-double product (so that a mu nearly cancelling the
  *      product keeps its digits); mode mu; standard deviation beta pi /
@@ -81,12 +83,17 @@
  */
 
 #include "ieee_guard.h"
+#include "array_paths.h"
 #include "kvt_cdf.h"
 #include "status_flags.h"
 
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+
+#if defined(KVT_HAVE_AVX2_PATH)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -187,6 +194,63 @@ void keep_shown_flags(int before, const double* out, size_t n) noexcept
     if ((raised & ~shown) != 0) {
         kvt_detail::clear_result_flags(raised & ~shown);
     }
+}
+
+// The pass of the common case over one block: out[j] = x[j] - c (a level's
+// x - mu) or, with add, out[j] += c (mu plus a standard quantile), each
+// element one rounded operation, the same bits in either width.  Where the
+// processor has the AVX2 path (so AVX), four elements an instruction: the
+// pass is one store an element's width, and that width is what it costs.
+using Shift = void (*)(const double*, double*, size_t, double, bool) noexcept;
+
+void shift_block(const double* x, double* out, size_t m, double c, bool add) noexcept
+{
+    if (add) {
+        for (size_t j = 0; j < m; j++) {
+            out[j] += c;
+        }
+    } else {
+        for (size_t j = 0; j < m; j++) {
+            out[j] = x[j] - c;
+        }
+    }
+}
+
+#if defined(KVT_HAVE_AVX2_PATH)
+[[gnu::target("avx")]] void shift_block_avx(const double* x, double* out, size_t m, double c,
+                                            bool add) noexcept
+{
+    const __m256d v = _mm256_set1_pd(c);
+    size_t j = 0;
+    if (add) {
+        for (; j + 8 <= m; j += 8) {
+            _mm256_storeu_pd(out + j, _mm256_add_pd(_mm256_loadu_pd(out + j), v));
+            _mm256_storeu_pd(out + j + 4, _mm256_add_pd(_mm256_loadu_pd(out + j + 4), v));
+        }
+        for (; j < m; j++) {
+            out[j] += c;
+        }
+    } else {
+        for (; j + 8 <= m; j += 8) {
+            _mm256_storeu_pd(out + j, _mm256_sub_pd(_mm256_loadu_pd(x + j), v));
+            _mm256_storeu_pd(out + j + 4, _mm256_sub_pd(_mm256_loadu_pd(x + j + 4), v));
+        }
+        for (; j < m; j++) {
+            out[j] = x[j] - c;
+        }
+    }
+}
+#endif
+
+// The pass for this processor, chosen once per call.
+Shift shift_pass() noexcept
+{
+#if defined(KVT_HAVE_AVX2_PATH)
+    if (kvt_detail::path_available(kvt_detail::Path::avx2)) {
+        return shift_block_avx;
+    }
+#endif
+    return shift_block;
 }
 
 // The native function at (z, a, 1): the scalar form or a one-element array
@@ -378,20 +442,19 @@ void array_ls(Function f, const double* x, double* out, size_t n, double mu, dou
     }
     if (beta > kTinyScale && std::fabs(mu) < kHugeLocation) {
         // the common case, which step 4 does not concern
+        // in blocks that stay in the first-level cache, the results in place
+        // of the levels (the native array functions allow in == out)
         const double a = 1.0 / beta;
-        double y[kCommonBlock];
+        const Shift shift = shift_pass();
+        const bool quantile = f.kind == Kind::quantile;
         for (size_t i = 0; i < n; i += kCommonBlock) {
             const size_t m = n - i < kCommonBlock ? n - i : kCommonBlock;
-            if (f.kind == Kind::quantile) {
-                f.array(x + i, y, m, a, 1.0);
-                for (size_t j = 0; j < m; j++) {
-                    out[i + j] = mu + y[j];
-                }
+            if (quantile) {
+                f.array(x + i, out + i, m, a, 1.0);
+                shift(out + i, out + i, m, mu, true);
             } else {
-                for (size_t j = 0; j < m; j++) {
-                    y[j] = x[i + j] - mu;
-                }
-                f.array(y, out + i, m, a, 1.0);
+                shift(x + i, out + i, m, mu, false);
+                f.array(out + i, out + i, m, a, 1.0);
             }
         }
     } else {

@@ -1148,13 +1148,15 @@ double weight_of(const WeightedValue& v) { return v.w; }
 // the sort is lacking.
 template <class T>
 bool lmom_sums(const Frame& g, std::size_t n, double sums[2], double* nearest) {
-    T* values = static_cast<T*>(std::malloc(n * sizeof(T)));
-    T* buffer = static_cast<T*>(std::malloc(n * sizeof(T)));
-    if (values == nullptr || buffer == nullptr) {
-        std::free(values);
-        std::free(buffer);
+    // The array and the sort's buffer, in one block.
+    if (n > SIZE_MAX / (2 * sizeof(T))) {
         return false;
     }
+    T* values = static_cast<T*>(std::malloc(2 * n * sizeof(T)));
+    if (values == nullptr) {
+        return false;
+    }
+    T* buffer = values + n;
     std::size_t m = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if constexpr (std::is_same<T, std::uint64_t>::value) {
@@ -1167,7 +1169,6 @@ bool lmom_sums(const Frame& g, std::size_t n, double sums[2], double* nearest) {
                                             [](const T& v) { return key_of(v); });
     if (s == nullptr) {
         std::free(values);
-        std::free(buffer);
         return false;
     }
     // The weight above each value's group, into the array the sort left
@@ -1211,7 +1212,6 @@ bool lmom_sums(const Frame& g, std::size_t n, double sums[2], double* nearest) {
     sums[0] = l2.value();
     sums[1] = total.value();
     std::free(values);
-    std::free(buffer);
     return true;
 }
 

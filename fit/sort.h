@@ -5,14 +5,18 @@
  * map of doubles to keys that order as they do.
  *
  * Method: the first digit is the top 11 bits of k - k_min (one count and
- *   one stable scatter into a buffer of the input's size); each bucket is
- *   then sorted by a least-significant-digit radix sort on the 8-bit digits
- *   below (a digit that all its keys share skipped, each other one a stable
- *   scatter between the bucket and its place in the input array, in the
- *   cache for buckets of up to some 10^5 records), and buckets under 64
- *   records by insertion.  So the sort needs that buffer and 2^12 + 1792
- *   counts, nothing that grows with n log n.  Below 256 records
- *   insertion (no allocation, and nothing from the C++ runtime library).
+ *   one stable scatter into a buffer of the input's size).  A bucket of 64
+ *   to 2^13 records then takes a second digit, the next bits below, as
+ *   many as make about one record a value (up to 11): a stable scatter into
+ *   its place in the input array, copied back, all in the cache; a larger
+ *   bucket is one part.  Each part of 64 records or more is sorted by a
+ *   least-significant-digit radix sort on the 8-bit digits below (a digit
+ *   that all its keys share skipped, each other one a stable scatter), and
+ *   one insertion pass over the bucket sorts the small parts, whose records
+ *   are out of order only within their part.  So the sort needs that buffer
+ *   and 2^12 + 2^11 + 1792 counts, nothing that grows with n log n.  Below 256
+ *   records insertion (no allocation, and nothing from the C++ runtime
+ *   library).
  *
  * Special cases: order_key maps -0 before +0 (they compare equal as
  *   doubles, so the callers, which group equal values, see one group); NaN
@@ -86,14 +90,15 @@ T* radix_sort(T* a, T* buffer, std::size_t n, Key key) {
     const std::size_t buckets = static_cast<std::size_t>((hi - lo) >> shift) + 1;
     constexpr int kBits = 8;
     constexpr std::size_t kDigit = std::size_t{1} << kBits;
-    const int digits = (shift + kBits - 1) / kBits;
-    std::size_t* start = static_cast<std::size_t*>(
-        std::calloc(2 * buckets + 1 + kDigit * 7, sizeof(std::size_t)));
+    constexpr int kSecond = 11; // the widest second digit
+    std::size_t* start = static_cast<std::size_t*>(std::calloc(
+        2 * buckets + 1 + kDigit * 7 + (std::size_t{1} << kSecond) + 1, sizeof(std::size_t)));
     if (start == nullptr) {
         return nullptr;
     }
     std::size_t* next = start + buckets + 1; // the bucket starts, as the scatter moves them
-    std::size_t* count = next + buckets;     // [digit][value] within a bucket
+    std::size_t* count = next + buckets;     // [digit][value] within a part of a bucket
+    std::size_t* part = count + kDigit * 7;  // the starts of a bucket's parts
     for (std::size_t i = 0; i < n; ++i) {
         ++start[((key(a[i]) - lo) >> shift) + 1];
     }
@@ -111,34 +116,75 @@ T* radix_sort(T* a, T* buffer, std::size_t n, Key key) {
             insertion_sort(buffer + first, size, key);
             continue;
         }
-        std::fill(count, count + kDigit * digits, std::size_t{0});
-        for (std::size_t i = first; i < first + size; ++i) {
-            const std::uint64_t k = key(buffer[i]) - lo;
+        if (shift == 0) {
+            continue; // the first digit is the whole key
+        }
+        // The second digit: about one record a value, up to kSecond bits
+        // and no more than the bits below the first digit; a stable scatter
+        // into the input array and back.
+        // A bucket too large for that goes whole to the radix sort below.
+        int width = size > (std::size_t{4} << kSecond) ? 0 : 1;
+        while (width != 0 && width < kSecond && width < shift && (std::size_t{1} << width) < size) {
+            ++width;
+        }
+        const int low = shift - width; // the bits below the second digit
+        const std::size_t values = std::size_t{1} << width;
+        if (width == 0) {
+            part[0] = size;
+        } else {
+            std::fill(part, part + values + 1, std::size_t{0});
+            for (std::size_t i = first; i < first + size; ++i) {
+                ++part[(((key(buffer[i]) - lo) >> low) & (values - 1)) + 1];
+            }
+            for (std::size_t v = 1; v <= values; ++v) {
+                part[v] += part[v - 1];
+            }
+            for (std::size_t i = first; i < first + size; ++i) {
+                a[first + part[((key(buffer[i]) - lo) >> low) & (values - 1)]++] = buffer[i];
+            }
+            std::copy(a + first, a + first + size, buffer + first);
+        }
+        // part[v] is now the end of part v.
+        const int digits = (low + kBits - 1) / kBits;
+        for (std::size_t v = 0, from_at = 0; v < values; from_at = part[v], ++v) {
+            const std::size_t psize = part[v] - from_at;
+            T* here = buffer + first + from_at;
+            if (psize < 64 || low == 0) {
+                continue; // by the insertion sort of the bucket below
+            }
+            std::fill(count, count + kDigit * digits, std::size_t{0});
+            for (std::size_t i = 0; i < psize; ++i) {
+                const std::uint64_t k = key(here[i]) - lo;
+                for (int d = 0; d < digits; ++d) {
+                    ++count[d * kDigit + ((k >> (d * kBits)) & (kDigit - 1))];
+                }
+            }
+            T* from = here;
+            T* to = a + first + from_at;
             for (int d = 0; d < digits; ++d) {
-                ++count[d * kDigit + ((k >> (d * kBits)) & (kDigit - 1))];
+                std::size_t* c = count + d * kDigit;
+                if (c[((key(from[0]) - lo) >> (d * kBits)) & (kDigit - 1)] == psize) {
+                    continue; // every key of the part has this digit
+                }
+                std::size_t at = 0;
+                for (std::size_t u = 0; u < kDigit; ++u) {
+                    const std::size_t h = c[u];
+                    c[u] = at;
+                    at += h;
+                }
+                for (std::size_t i = 0; i < psize; ++i) {
+                    to[c[((key(from[i]) - lo) >> (d * kBits)) & (kDigit - 1)]++] = from[i];
+                }
+                std::swap(from, to);
+            }
+            if (from != here) {
+                std::copy(from, from + psize, here);
             }
         }
-        T* from = buffer + first;
-        T* to = a + first;
-        for (int d = 0; d < digits; ++d) {
-            std::size_t* c = count + d * kDigit;
-            if (c[((key(from[0]) - lo) >> (d * kBits)) & (kDigit - 1)] == size) {
-                continue; // every key of the bucket has this digit
-            }
-            std::size_t at = 0;
-            for (std::size_t v = 0; v < kDigit; ++v) {
-                const std::size_t here = c[v];
-                c[v] = at;
-                at += here;
-            }
-            for (std::size_t i = 0; i < size; ++i) {
-                to[c[((key(from[i]) - lo) >> (d * kBits)) & (kDigit - 1)]++] = from[i];
-            }
-            std::swap(from, to);
-        }
-        if (from != buffer + first) {
-            std::copy(from, from + size, buffer + first);
-        }
+        // The small parts: the records are out of order only within their
+        // part, so one pass over the bucket sorts them, each record moving
+        // only past larger keys of its own part.
+        insertion_sort(buffer + first, size, key);
     }
     std::free(start);
     return buffer;

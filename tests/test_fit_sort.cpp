@@ -38,8 +38,10 @@ TEST(FitSort, StableAndOrderedLikeTheComparisonSort)
     std::uniform_real_distribution<double> u(0.0, 1.0);
     // Kinds: smooth Gumbel values; a few distinct values (long runs of
     // ties); both signs and both zeros; values spread over the exponents;
-    // a cluster far from one outlier (one bucket holds nearly all).
-    for (int kind = 0; kind < 5; ++kind) {
+    // a cluster far from one outlier (one bucket holds nearly all); values
+    // a few ulps apart, within 2^11 (the first digit is the whole key) and
+    // within 2^17 (the digits below the first are few).
+    for (int kind = 0; kind < 7; ++kind) {
 #ifdef KVT_TESTS_REDUCED
         const std::size_t large = 20000; // under an emulator or the sanitizers
 #else
@@ -56,7 +58,9 @@ TEST(FitSort, StableAndOrderedLikeTheComparisonSort)
                 case 1: x[i] = std::round(g); break;
                 case 2: x[i] = rng() % 7 == 0 ? (rng() % 2 ? 0.0 : -0.0) : g; break;
                 case 3: x[i] = std::ldexp(u(rng), static_cast<int>(rng() % 2000) - 1000); break;
-                default: x[i] = i == n / 2 ? 1e6 : 1.0 + 1e-9 * g; break;
+                case 4: x[i] = i == n / 2 ? 1e6 : 1.0 + 1e-9 * g; break;
+                case 5: x[i] = 1.0 + static_cast<double>(rng() % 1500) * 0x1p-52; break;
+                default: x[i] = 1.0 + static_cast<double>(rng() % 100000) * 0x1p-52; break;
                 }
             }
             std::vector<Record> r(n), buffer(n);

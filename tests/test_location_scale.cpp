@@ -210,7 +210,7 @@ TEST(LocationScale, EveryFunctionAndFormWithinItsBound)
 TEST(LocationScale, ArraysAreTheNativeArraysAtTheStandardLevel)
 {
     const double mu = 3.5, beta = 0.7;
-    const int n = 2000;
+    const int n = 2003; // two blocks of the library's, the second not a whole number of vectors
     std::mt19937_64 rng(7);
     for (const Entry& e : kEntries) {
         std::vector<double> x(n), z(n), got(n), want(n);
@@ -223,9 +223,12 @@ TEST(LocationScale, ArraysAreTheNativeArraysAtTheStandardLevel)
         }
         e.ls_array(x.data(), got.data(), n, mu, beta);
         e.native_array(z.data(), want.data(), n, 1.0 / beta, 1.0);
+        std::vector<double> in_place = x; // out == x, which the header allows
+        e.ls_array(in_place.data(), in_place.data(), n, mu, beta);
         for (int i = 0; i < n; i++) {
             const double w = e.kind == Kind::quantile ? mu + want[i] : want[i];
             ASSERT_PRED_FORMAT2(SameDouble, got[i], w) << e.name << " x=" << hex(x[i]);
+            ASSERT_PRED_FORMAT2(SameDouble, in_place[i], w) << e.name << " in place, x=" << hex(x[i]);
         }
     }
 }

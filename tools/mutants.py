@@ -571,6 +571,8 @@ PLOT_MUTANTS = [
 SORT_MUTANTS = [
     ("insertion sort moves past equal keys", "for (; j > 0 && k < key(v[j - 1]); --j) {",
      "for (; j > 0 && k <= key(v[j - 1]); --j) {", False),
+    ("no insertion pass over the small parts", "only past larger keys of its own part.\n"
+     "        insertion_sort(buffer + first, size, key);", "only past larger keys of its own part.", False),
 ]
 NUMBER_MUTANTS = [
     ("ties rounded up, not to even", "(sticky || (mant & 1) != 0)", "(sticky)", False),
