@@ -694,6 +694,9 @@ int fit_mle(const double* x, const double* w, size_t n, kvt_fit_gev* fit)
         return KVT_FIT_OUT_OF_RANGE;
     }
     store(f, mu, s, xi, fit);
+    if (!std::isfinite(fit->mu) || !std::isfinite(fit->loglik)) {
+        return KVT_FIT_OUT_OF_RANGE; /* the location beyond the doubles (a spread near them) */
+    }
     double J[3][3], C[3][3];
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -832,6 +835,9 @@ int fit_lmom(const double* x, const double* w, size_t n, kvt_fit_gev* fit)
         return KVT_FIT_OUT_OF_RANGE;
     }
     store(f, mu, s, xi, fit);
+    if (!std::isfinite(fit->mu) || !std::isfinite(fit->loglik)) {
+        return KVT_FIT_OUT_OF_RANGE; /* the location beyond the doubles (a spread near them) */
+    }
     fit->method = KVT_FIT_METHOD_LMOM;
     return KVT_FIT_OK;
 }

@@ -345,6 +345,11 @@ void check_positions(const std::vector<double>& x, const std::vector<double>& w,
                 if ((!weighted || w[j] > 0.0) && x[j] < x[i]) {
                     require(p[j] <= p[i], "positions: order", p[j] - p[i]);
                 }
+            }
+        }
+    }
+}
+
 void check_gev(const std::vector<double>& x, const std::vector<double>& w, bool weighted)
 {
     const double* wp = weighted ? w.data() : nullptr;

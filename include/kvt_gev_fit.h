@@ -28,7 +28,8 @@
  * the Gumbel fit, KVT_FIT_OUT_OF_RANGE refuses a weight total beyond
  * DBL_MAX, positive weights more than 2^600 apart, a spread below 2^60
  * DBL_MIN or beyond DBL_MAX, and (maximum likelihood) a fitted scale below
- * 2^-600 of the spread (a far value of small weight beside a tight bulk).
+ * 2^-600 of the spread (a far value of small weight beside a tight bulk), and
+ * a fitted location or log-likelihood beyond the doubles (a spread near them).
  *
  * Accuracy against 50-digit mpmath references on real and simulated samples
  * (tests/test_gev_fit.cpp; worst measured in docs/fit.md): mu, sigma and x_q
