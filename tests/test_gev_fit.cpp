@@ -291,6 +291,16 @@ TEST(GevFit, Statuses)
                 << r.what;
         }
     }
+    /* a spread near the end of the doubles whose L-moment location lies
+     * beyond them: refused, never a success with an infinite mu */
+    {
+        const std::vector<double> far = {-0x1.353efc2ffp+581, -0x1.7ce051313131fp+227,
+                                         -0x1.fffffffff0001p+1023, -0x1.fffefffffffffp+1008,
+                                         -0x1.ecece012bcefp+412};
+        kvt_fit_gev g;
+        EXPECT_EQ(kvt_fit_gev_lmom(far.data(), nullptr, far.size(), &g), KVT_FIT_OUT_OF_RANGE);
+        EXPECT_TRUE(std::isnan(g.mu) && std::isnan(g.sigma));
+    }
     EXPECT_EQ(kvt_fit_gev_mle(nullptr, nullptr, 5, nullptr), KVT_FIT_NULL_POINTER);
     kvt_fit_gev fit;
     EXPECT_EQ(kvt_fit_gev_mle(nullptr, nullptr, 5, &fit), KVT_FIT_NULL_POINTER);
