@@ -17,6 +17,7 @@ static const R_CallMethodDef call_methods[] = {
   {"plotting_positions", (DL_FUNC)&kvt_r_plotting_positions, 4},
   {"gof", (DL_FUNC)&kvt_r_gof, 3},
   {"block_maxima", (DL_FUNC)&kvt_r_block_maxima, 5},
+  {"order_statistic_band", (DL_FUNC)&kvt_r_order_statistic_band, 3},
   {NULL, NULL, 0}};
 
 void R_init_kvt(DllInfo *dll)

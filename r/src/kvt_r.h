@@ -18,5 +18,6 @@ SEXP kvt_r_fit_constants(void);
 SEXP kvt_r_plotting_positions(SEXP x, SEXP weights, SEXP rule, SEXP exceedance);
 SEXP kvt_r_gof(SEXP object, SEXP replicates, SEXP seed);
 SEXP kvt_r_block_maxima(SEXP t, SEXP x, SEXP rule, SEXP min_coverage, SEXP step);
+SEXP kvt_r_order_statistic_band(SEXP n, SEXP level, SEXP exceedance);
 
 #endif
