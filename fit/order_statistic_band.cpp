@@ -36,6 +36,7 @@
  *   lo or hi NULL with n > 0    -> KVT_FIT_NULL_POINTER
  *   level NaN or not in (0, 1)  -> KVT_FIT_BAD_LEVEL, every end NaN
  *   n = 1                       -> (t, 1 - t)
+ *   level below 2^-53           -> both ends the median (in order)
  *   rank 1, rank n              -> the closed forms 1 - (1 - t)^(1/n) and
  *                                  t^(1/n) come out of the same iteration
  *
@@ -216,6 +217,13 @@ void beta_band(double a, double b, double t, double u, double* lo, double* hi)
         *hi = solve(a, b, t, true, sx);
     else
         *hi = 1.0 - solve(b, a, t, false, sy);
+    // a level below 2^-53 leaves the tails at 1/2 each: the two ends are the
+    // median, found apart, which may fall an ulp out of order
+    if (*lo > *hi) {
+        const double m = *lo;
+        *lo = *hi;
+        *hi = m;
+    }
 }
 
 // A rough standard normal quantile of 1 - t (for the start only).

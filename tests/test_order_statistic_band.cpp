@@ -50,7 +50,7 @@ double relative(double got, double want)
     return std::fabs(got - want) / want;
 }
 
-// The n = 10^5 rows take a second natively: only where the big fit cases run.
+// The rows of n >= 10^4 take a second natively: only where the big fit cases run.
 TEST(OrderStatisticBand, AgainstMpmath)
 {
     struct Key {
@@ -64,7 +64,7 @@ TEST(OrderStatisticBand, AgainstMpmath)
     };
     std::map<Key, std::pair<std::vector<double>, std::vector<double>>> bands;
     for (const BandCase& c : kCases) {
-        if (c.n > 10000 && !KVT_FIT_BIG_CASES)
+        if (c.n > 1000 && !KVT_FIT_BIG_CASES)
             continue;
         for (int exceedance : {0, 1}) {
             auto& band = bands[Key{c.n, c.level, exceedance}];
