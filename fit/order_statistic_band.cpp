@@ -14,7 +14,10 @@
  *     d(2m + 1) = -(a + m) (a + b + m) x / ((a + 2m) (a + 2m + 1)),
  *   evaluated from the top down by Lentz's recurrence, where it converges
  *   fast (x below the mean, about); above it the upper tail is the lower
- *   tail of Beta(b, a) at 1 - x.  The factor C(n, a) x^a (1 - x)^(n - a) is
+ *   tail of Beta(b, a) at 1 - x.  A tail that is a sum of at most 32
+ *   binomial probabilities (the upper one P(Binomial(n, x) < a), the lower
+ *   one P(Binomial(n, x) >= a)) is summed instead: near the extreme ranks'
+ *   far ends the fraction's partial denominators nearly cancel.  The factor C(n, a) x^a (1 - x)^(n - a) is
  *   a binomial probability, formed without cancellation as
  *     exp(s(n) - s(a) - s(n - a) - d(a, n x) - d(n - a, n (1 - x)))
  *       / sqrt(2 pi a (n - a) / n),
@@ -25,7 +28,8 @@
  *   Each end is found as a point below 1/2: the lower end of Beta(a, b) is
  *   x with I_x(a, b) = t, t = (1 - level) / 2, or, where I_{1/2}(a, b) < t,
  *   1 - y with y the point where Beta(b, a)'s upper tail is t; the upper
- *   end likewise.  Newton's iteration on the tail, with the Beta density
+ *   end likewise (the side from the normal approximation where n >= 200
+ *   puts it more than 0.1 from 1/2, else from the tail at 1/2).  Newton's iteration on the tail, with the Beta density
  *   n C(n - 1, a - 1) x^(a - 1) (1 - x)^(b - 1) as the derivative, starts
  *   from the normal approximation and keeps a bracket, halving it where a
  *   step leaves it.  The exceedance form of rank i is the band of rank
@@ -42,8 +46,8 @@
  *
  * Accuracy (tests/test_order_statistic_band.cpp, against 40-digit mpmath
  * quantiles of the Beta law, n from 1 to 10^5, levels 0.5 to 0.999):
- *   every end within 1e-13 relative.  Worst measured: 4.7e-15.
- * Cost: some 8 us per rank at n = 10^5 (the fraction takes about sqrt(n)
+ *   every end within 1e-13 relative.  Worst measured: 2.6e-14.
+ * Cost: some 7 us per rank at n = 10^5 (the fraction takes about sqrt(n)
  * terms near the middle ranks), 0.7 us at n = 100.
  */
 #include "../cdf/ieee_guard.h"
@@ -56,6 +60,7 @@ namespace {
 
 constexpr double kNaN = __builtin_nan("");
 constexpr double kLn2Pi = 1.8378770664093454835606594728112353;
+constexpr double kFewTerms = 32.0; // tails of up to this many binomial terms are summed
 
 // s(k) = ln k! - (k + 1/2) ln k + k - ln sqrt(2 pi), k = 1 .. 15 (40-digit
 // values rounded); the Stirling series past it.
@@ -103,15 +108,12 @@ double binomial_probability(double k, double n, double p, double q)
         return p < q ? std::pow(p, n) : std::exp(n * std::log1p(-q));
     const double lc = stirling_error(n) - stirling_error(k) - stirling_error(n - k) -
                       deviance(k, n * p) - deviance(n - k, n * q);
-    return std::exp(lc - 0.5 * (kLn2Pi + std::log(k) + std::log1p(-k / n)));
+    // ln(2 pi k (n - k) / n) from the integers (log1p(-k / n) would round k / n)
+    return std::exp(lc - 0.5 * (kLn2Pi + std::log(k) + std::log(n - k) - std::log(n)));
 }
 
-// I_x(a, b) / (C(n, a) x^a (1 - x)^b), n = a + b - 1, by Lentz's recurrence;
-// y = 1 - x.  The first denominator 1 + d1 = ((a + b) y - (b - 1)) / (a + 1)
-// is formed from y where y is the smaller (x near 1, b small: 1 + d1 is
-// then about y, which 1 - (a + b) x / (a + 1) would lose); the later terms
-// are corrections of order b / a^2 there.
-double continued_fraction(double a, double b, double x, double y)
+// I_x(a, b) / (C(n, a) x^a (1 - x)^b), n = a + b - 1, by Lentz's recurrence.
+double continued_fraction(double a, double b, double x)
 {
     constexpr double tiny = 1e-300;
     auto step = [](double term, double& c, double& d) {
@@ -122,8 +124,7 @@ double continued_fraction(double a, double b, double x, double y)
             c = tiny;
         return c * d;
     };
-    const double first = y < x ? ((a + b) * y - (b - 1.0)) / (a + 1.0) : 1.0 - (a + b) * x / (a + 1.0);
-    double c = 1.0, d = 1.0 / first, f = d;
+    double c = 1.0, d = 1.0 / (1.0 - (a + b) * x / (a + 1.0)), f = d;
     for (int m = 1; m < 100000; ++m) {
         const double mm = m;
         f *= step(mm * (b - mm) * x / ((a + 2 * mm - 1) * (a + 2 * mm)), c, d);
@@ -144,10 +145,20 @@ double beta_tail(double a, double b, double x, double y, bool upper)
         return upper ? 1.0 : 0.0;
     if (y <= 0.0)
         return upper ? 0.0 : 1.0;
+    // a tail of few binomial terms is their sum: the upper tail of Beta(a, b)
+    // is P(Binomial(n, x) < a), the lower one P(Binomial(n, x) >= a); every
+    // term positive, so the extreme ranks' far ends keep their precision
+    // (the fraction there sums terms of both signs near x = 1)
+    if (upper ? a <= kFewTerms : b <= kFewTerms) {
+        double sum = 0.0;
+        for (double k = upper ? 0.0 : a, last = upper ? a - 1 : n; k <= last; ++k)
+            sum += binomial_probability(k, n, x, y);
+        return sum;
+    }
     // the side where the fraction converges fast gives its tail directly
     const bool direct = x * (a + b + 2) < a + 1;
-    const double t = direct ? binomial_probability(a, n, x, y) * y * continued_fraction(a, b, x, y)
-                            : binomial_probability(b, n, y, x) * x * continued_fraction(b, a, y, x);
+    const double t = direct ? binomial_probability(a, n, x, y) * y * continued_fraction(a, b, x)
+                            : binomial_probability(b, n, y, x) * x * continued_fraction(b, a, y);
     // t is the lower tail if direct, else the upper one
     return direct == upper ? 1.0 - t : t;
 }

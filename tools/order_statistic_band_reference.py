@@ -8,7 +8,7 @@ Prints, for each case (n, level, i), the quantiles at (1 - level) / 2 and
 (1 + level) / 2 of Beta(i, n + 1 - i), the law of the i-th smallest of n
 uniforms, and their complements (the ends of its exceedance probability),
 found to 40 digits with mpmath: the root of the regularized incomplete beta
-function (a series of positive terms) minus the tail, bracketed by bisection
+function (a binomial sum or a series of positive terms) minus the tail, bracketed by bisection
 and polished by the secant (Anderson) solver; for the smallest and the
 largest of n the closed forms 1 - (1 - p)^(1/n) and p^(1/n).  Needs Debian's python3-mpmath.
 """
@@ -22,13 +22,23 @@ CASES = [
     (1, 0.95, 1), (2, 0.95, 1), (2, 0.95, 2), (5, 0.9, 3), (5, 0.999, 1), (5, 0.5, 5),
     (40, 0.95, 1), (40, 0.95, 7), (40, 0.95, 20), (40, 0.95, 40), (1000, 0.95, 1),
     (1000, 0.99, 3), (1000, 0.8, 500), (1000, 0.95, 1000), (100000, 0.95, 1),
-    (100000, 0.95, 100000), (10000, 0.95, 5000), (10000, 0.999, 9990),
+    (100000, 0.95, 100000), (100000, 0.95, 2), (100000, 0.95, 3), (100000, 0.95, 99998),
+    (100000, 0.95, 99999), (100000, 0.95, 40), (100000, 0.95, 99961), (10000, 0.95, 5000),
+    (10000, 0.999, 9990),
 ]
 
 
 def lower_tail(a, b, x):
     """I_x(a, b) = x^a (1 - x)^b / (a B(a, b)) 2F1(a + b, 1; a + 1; x) (a
-    series of positive terms), at x <= 1/2; above, 1 - I_(1 - x)(b, a)."""
+    series of positive terms), at x <= 1/2; above, 1 - I_(1 - x)(b, a).
+    For a or b up to 50 the binomial sum P(Binomial(n, x) >= a), n = a + b - 1,
+    of its few terms (or 1 less the sum of the others)."""
+    n = a + b - 1
+    term = lambda k: mp.binomial(n, k) * x**k * (1 - x)**(n - k)
+    if b <= 50:
+        return mp.fsum(term(k) for k in range(a, n + 1))
+    if a <= 50:
+        return 1 - mp.fsum(term(k) for k in range(a))
     if x > 0.5:
         return 1 - lower_tail(b, a, 1 - x)
     if x == 0:
