@@ -18,7 +18,8 @@ kvt_fit_order_statistic_band): the i-th smallest of N uniforms follows
 Beta(i, N + 1 - i), and its quantiles at (1 -+ level) / 2 bound the fitted
 probability of the i-th smallest value; through the fitted quantile function
 they bound the value itself.  N is the number of values drawn (for the
-fitted sample of a weighted fit, its total weight rounded).  On the
+fitted sample of a weighted fit, its total weight rounded); beyond 10^6 the
+panels raise ValueError (level=None draws no band).  On the
 return-level plot, the delta or profile-likelihood interval of each return
 level.  The density plot has none.
 """
@@ -31,6 +32,7 @@ from ._fitting import _check, _level
 from ._fitting import plotting_positions as _positions
 
 PLOTTING_POSITIONS = ("gringorten", "weibull", "hazen", "cunnane", "blom")
+_LARGEST_BAND = 10**6  # order statistics in a band (some 7 us each)
 _PERIOD_TICKS = (1.1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000)
 
 
@@ -100,9 +102,13 @@ def order_statistic_band(n, level=0.95, exceedance=False):
 def _band_size(fit, data, values):
     """N of the module's docstring: the values drawn, or the total weight of
     a weighted fit's sample, rounded."""
+    size = values.size
     if data is None and fit._w is not None:
-        return int(round(fit.weight))
-    return values.size
+        size = round(fit.weight) if np.isfinite(fit.weight) else np.inf
+    if size > _LARGEST_BAND:
+        raise ValueError(f"a band of more than {_LARGEST_BAND} order statistics would take seconds: "
+                         "give level=None for no band")
+    return int(size)
 
 
 def _band_label(level):

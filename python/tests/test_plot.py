@@ -349,3 +349,11 @@ def test_diagnostic_plots(method, tmp_path):
             assert text in svg, text
     finally:
         plt.close(figure)
+
+
+def test_band_of_a_huge_weight_is_refused(axes):
+    f = kvt.fit(DATA, weights=np.full(DATA.size, 1e5))
+    with pytest.raises(ValueError, match="level=None"):
+        kvt.plot.pp_plot(f, ax=axes)
+    kvt.plot.pp_plot(f, ax=axes, level=None)
+    assert [c.get_label() for c in axes.collections] == ["data (Gringorten)"]

@@ -51,6 +51,8 @@ plot.fgumbel1 <- function(x, which = 1:4, level = 0.95,
   frame <- dots[setdiff(names(dots), c("pch", "col"))]
   # the bands' ranks: the sample's size, or a weighted sample's total weight
   size <- if (is.null(x$weights)) length(pp$x) else round(x$nobs)
+  if (any(which %in% 1:2) && !(size <= 1e6))
+    stop("a band of more than 1e6 order statistics would take seconds")
   ranks <- seq_len(size)
   ranks_p <- if (size) plotting_position(as.double(ranks), NULL, position)$p else numeric()
   band_key <- function(band)

@@ -180,7 +180,7 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
   \code{kvt_fit_order_statistic_band}) bound the fitted probability of the
   \eqn{i}-th smallest value on the P-P plot and, through the fitted
   quantile function, the value itself on the Q-Q plot (\eqn{N} the sample
-  size, or a weighted fit's total weight rounded), 3
+  size, or a weighted fit's total weight rounded, at most \eqn{10^6}), 3
   the return-level plot (the fitted return level against the return period
   on a logarithmic axis, with its confidence band and the data at their
   plotting positions; the curve spans \code{xlim} where it is given, else

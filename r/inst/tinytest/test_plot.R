@@ -84,4 +84,5 @@ expect_identical(calls(panel(f, 4), "C_text")[[1]]$args[[2]], c("data (histogram
 drawn <- panel(fgumbel1(x, weights = rep(2, n)), 1)
 expect_equal(length(calls(drawn, "C_polygon")[[1]]$args[[1]]), 160L)
 expect_error(plot(f, level = 1), "'level' must be one number in \\(0, 1\\)")
+expect_error(plot(fgumbel1(x, weights = rep(1e5, n)), which = 1), "more than 1e6 order statistics")
 grDevices::dev.off()
