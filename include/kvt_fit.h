@@ -374,13 +374,16 @@ KVT_API int kvt_fit_plotting_positions(const double* x, const double* w, size_t 
  *               Beta(i + 1, n - i) variable; otherwise they bound its
  *               exceedance probability P(X > x), Beta(n - i, i + 1) (the
  *               order of kvt_fit_plotting_positions for a sorted sample)
- *   lo, hi      n ends each (required for n > 0), lo[i] < hi[i] in (0, 1)
+ *   lo, hi      n ends each (required for n > 0), 0 <= lo[i] <= hi[i] <= 1
+ *               (apart and inside unless the level is within rounding of 0
+ *               or 1), rising with i (falling in the exceedance form)
  * Both ends are computed as they are, not as 1 - p, so a small exceedance
  * probability keeps its relative precision.
  * Accuracy: each end within 1e-13 relative of the exact quantile (n from 1
  * to 10^5 and levels from 0.5 to 0.999 in the tests, against mpmath).
  * Cost: some ten evaluations of the incomplete beta function per end, each
- * about sqrt(n) terms of a continued fraction.
+ * about sqrt(n) terms of a continued fraction or, at the extreme ranks, a
+ * sum of at most 32 binomial probabilities: some 7 us per rank at n = 10^5.
  * Returns KVT_FIT_OK, KVT_FIT_NULL_POINTER (lo or hi NULL with n > 0) or
  * KVT_FIT_BAD_LEVEL (level NaN or not in (0, 1)); on any status but
  * KVT_FIT_OK every end written is NaN. */
