@@ -47,8 +47,9 @@
  * Accuracy (tests/test_order_statistic_band.cpp, against 40-digit mpmath
  * quantiles of the Beta law, n from 1 to 10^5, levels 0.5 to 0.999):
  *   every end within 1e-13 relative.  Worst measured: 2.6e-14.
- * Cost: some 7 us per rank at n = 10^5 (the fraction takes about sqrt(n)
- * terms near the middle ranks), 0.7 us at n = 100.
+ * Cost (bench/fit_bench, band): some 4 to 8 us per rank from n = 100 to
+ * 10^5; near the middle ranks the fraction takes about sqrt(n) terms, at the
+ * extreme ones the sums up to 32.
  */
 #include "../cdf/ieee_guard.h"
 #include "kvt_fit.h"
