@@ -20,6 +20,7 @@
 //   gev_mle    kvt_fit_gev_mle on the same sample (the profile of xi on its
 //              grid, then Newton)
 //   gev_test   the GEV fit and the likelihood-ratio test of the Gumbel law
+//   band       kvt_fit_order_statistic_band at 95%: the bands of every rank
 // The ratio mle / exp_pass is the cost of the fit in passes of exp.
 // The ratios mle / exp_pass and profile / exp_pass are costs in passes of
 // exp.  The sizes 10^7 and 10^8 (0.8 GB of sample, 1.6 GB more for lmom) run
@@ -169,6 +170,16 @@ void gof(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000 * static_cast<long>(x.size()));
 }
 
+void band(benchmark::State& state)
+{
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    std::vector<double> lo(n), hi(n);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kvt_fit_order_statistic_band(n, 0.95, 0, lo.data(), hi.data()));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(n));
+}
+
 void gev_mle(benchmark::State& state)
 {
     const std::vector<double>& x = sample(static_cast<std::size_t>(state.range(0)));
@@ -211,6 +222,7 @@ BENCHMARK(profile)->Apply(sizes);
 BENCHMARK(scale_profile)->Apply(sizes);
 BENCHMARK(report)->Apply(sizes);
 BENCHMARK(gof)->Arg(30)->Arg(100)->Arg(1000);
+BENCHMARK(band)->Arg(100)->Arg(10000);
 BENCHMARK(gev_mle)->Arg(100)->Arg(10000);
 BENCHMARK(gev_test)->Arg(100)->Arg(10000);
 

@@ -32,8 +32,10 @@
 //     first bad value or weight, else every position of positive weight in
 //     [0, 1] (1 only for a weight below 2^-53 of the total), NaN for weight
 //     0, in the order of the values, and the exceedance form 1 less the
-//     other within 1e-13.
-//     mu and beta exactly.
+//     other within 1e-13;
+//   - the order statistics' bands of n values at the first value as the
+//     level: KVT_FIT_BAD_LEVEL exactly outside (0, 1), else ordered ends in
+//     [0, 1] rising with the rank, the exceedance form their complement.
 // The GEV fits run on the same sample: a documented status, and on success
 // finite mu, log-likelihood and return level, sigma > 0 and xi > -1 (in
 // (-60, 1) for L-moments), and a maximum-likelihood log-likelihood not below the Gumbel
@@ -350,6 +352,33 @@ void check_positions(const std::vector<double>& x, const std::vector<double>& w,
     }
 }
 
+// The order statistics' bands of n = the sample's size at the level of the
+// first value's bit pattern: KVT_FIT_BAD_LEVEL exactly where it is not in
+// (0, 1), else ends in [0, 1] with lo <= hi, rising with the rank, and the
+// exceedance form the complement of the other within 1e-12.
+void check_band(const std::vector<double>& x)
+{
+    if (x.empty())
+        return;
+    const std::size_t n = x.size();
+    const double level = x[0];
+    std::vector<double> lo(n), hi(n), elo(n), ehi(n);
+    const int s = kvt_fit_order_statistic_band(n, level, 0, lo.data(), hi.data());
+    const int e = kvt_fit_order_statistic_band(n, level, 1, elo.data(), ehi.data());
+    if (!(level > 0.0 && level < 1.0)) {
+        require(s == KVT_FIT_BAD_LEVEL && e == KVT_FIT_BAD_LEVEL, "band status of a bad level", s);
+        require(std::isnan(lo[0]) && std::isnan(ehi[n - 1]), "band NaN after a failure");
+        return;
+    }
+    require(s == KVT_FIT_OK && e == KVT_FIT_OK, "band status", s);
+    for (std::size_t i = 0; i < n; ++i) {
+        require(lo[i] >= 0.0 && lo[i] <= hi[i] && hi[i] <= 1.0, "band ends", lo[i]);
+        require(i == 0 || (lo[i] > lo[i - 1] && hi[i] > hi[i - 1]), "band rising", lo[i]);
+        require(std::fabs(elo[i] - (1.0 - hi[i])) <= 1e-12 && std::fabs(ehi[i] - (1.0 - lo[i])) <= 1e-12,
+                "exceedance band the complement", elo[i]);
+    }
+}
+
 void check_gev(const std::vector<double>& x, const std::vector<double>& w, bool weighted)
 {
     const double* wp = weighted ? w.data() : nullptr;
@@ -417,6 +446,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_fit(kvt_fit_gumbel1_mle, x, w, weighted, profile, exact);
     check_fit(kvt_fit_gumbel1_lmom, x, w, weighted, profile, exact);
     check_positions(x, w, weighted);
+    check_band(x);
     check_gev(x, w, weighted);
     return 0;
 }

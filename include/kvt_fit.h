@@ -26,6 +26,8 @@
  *                                 and within a design life of L blocks, its
  *                                 return period, with delta and exact intervals
  *   kvt_fit_design_probability    the per-block probability of a design-life risk
+ *   kvt_fit_order_statistic_band  pointwise bands of the order statistics of n
+ *                                 uniforms (Beta quantiles), for P-P and Q-Q plots
  *   kvt_fit_status_message        a message for each status code
  *
  * Weights: w == NULL gives every value weight 1.  Otherwise w[i] >= 0 is the
@@ -370,6 +372,35 @@ typedef enum kvt_fit_plotting_rule {
 KVT_API int kvt_fit_plotting_positions(const double* x, const double* w, size_t n, int rule,
                                        int exceedance, double* p,
                                        size_t* index) KVT_NOEXCEPT;
+/* Pointwise bands of the order statistics (since 1.4): the i-th smallest
+ * of n independent uniforms follows Beta(i, n + 1 - i), and its band at a
+ * confidence level is that law's quantiles at (1 - level) / 2 and
+ * (1 + level) / 2.  On a probability plot these are the bands of the
+ * plotting positions; mapped through a fitted quantile function (which is
+ * monotone) they are the bands of the quantile plot.
+ *   n           the sample size (n = 0: nothing to do)
+ *   level       the confidence level, in (0, 1) (0.95 for 95% bands)
+ *   exceedance  0: lo[i], hi[i] bound the non-exceedance probability
+ *               P(X <= x) of the (i+1)-th smallest of n values, a
+ *               Beta(i + 1, n - i) variable; otherwise they bound its
+ *               exceedance probability P(X > x), Beta(n - i, i + 1) (the
+ *               order of kvt_fit_plotting_positions for a sorted sample)
+ *   lo, hi      n ends each (required for n > 0), 0 <= lo[i] <= hi[i] <= 1
+ *               (apart and inside unless the level is within rounding of 0
+ *               or 1), rising with i (falling in the exceedance form)
+ * Both ends are computed as they are, not as 1 - p, so a small exceedance
+ * probability keeps its relative precision.
+ * Accuracy: each end within 1e-13 relative of the exact quantile (n from 1
+ * to 10^5 and levels from 0.5 to 0.999 in the tests, against mpmath).
+ * Cost: some ten evaluations of the incomplete beta function per end, each
+ * about sqrt(n) terms of a continued fraction or, at the extreme ranks, a
+ * sum of at most 32 binomial probabilities: some 7 us per rank at n = 10^5.
+ * Returns KVT_FIT_OK, KVT_FIT_NULL_POINTER (lo or hi NULL with n > 0) or
+ * KVT_FIT_BAD_LEVEL (level NaN or not in (0, 1)); on any status but
+ * KVT_FIT_OK every end written is NaN. */
+KVT_API int kvt_fit_order_statistic_band(size_t n, double level, int exceedance, double* lo,
+                                         double* hi) KVT_NOEXCEPT;
+
 /* ---------------------------------------------------------------------------
  * Goodness of fit (since 1.4)
  * ---------------------------------------------------------------------------

@@ -54,6 +54,7 @@ set(expected_exports
   kvt_fit_gumbel1_parameter_interval@@KVT_1.3
   kvt_fit_plotting_positions@@KVT_1.4
   kvt_fit_gumbel1_gof@@KVT_1.4
+  kvt_fit_order_statistic_band@@KVT_1.4
   kvt_blocks_maxima@@KVT_1.4
   kvt_blocks_free@@KVT_1.4
   kvt_blocks_rule_parse@@KVT_1.4

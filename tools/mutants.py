@@ -9,11 +9,11 @@ then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
 cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, cdf/gumbel1_ls.cpp,
 cdf/gumbel1_moments.cpp, cdf/gev_core.h, cdf/gev.cpp, cdf/gev_array.cpp,
 fit/gumbel1_fit.cpp, fit/plotting_positions.cpp, fit/gumbel1_gof.cpp,
-fit/gumbel1_conditional.cpp, fit/gev_fit.cpp, blocks/blocks.cpp, fit/sort.h or
-kvt-fit/number_parser.h,
-or the bindings: the Python package's python/src/ufuncs.c and python/src/fit.c,
+fit/gumbel1_conditional.cpp, fit/order_statistic_band.cpp, fit/gev_fit.cpp, blocks/blocks.cpp,
+fit/sort.h or kvt-fit/number_parser.h,
+or the bindings: the Python package's python/src/ufuncs.c, python/src/fit.c and python/src/plot.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
-r/src/fit.c, judged by its R CMD check alone),
+r/src/fit.c and r/src/plot.c, judged by its R CMD check alone),
 rebuilds and runs ctest.  A mutant is CAUGHT when some test fails.  Prints one line per mutant
 and exits non-zero if any non-equivalent mutant survives.  Takes a few
 minutes; not part of CI.
@@ -659,6 +659,27 @@ GOF_MUTANTS = [
      "return false ?", False),
 ]
 
+# The order statistics' bands, fit/order_statistic_band.cpp, and their bindings.
+BAND_MUTANTS = [
+    ("band: few terms summed from 1", "for (double k = upper ? 0.0 : a,", "for (double k = upper ? 1.0 : a,",
+     False),
+    ("band: q^n as a power of the rounded complement",
+     "q < p ? std::pow(q, n) : std::exp(n * std::log1p(-p))", "std::pow(q, n)", False),
+    ("band: exceedance ranks not reversed", "exceedance ? n - i : i + 1", "i + 1", False),
+    ("band: the tails at 1 - level", "const double t = (1.0 - level) / 2.0;",
+     "const double t = 1.0 - level;", False),
+    ("band: the deviance's series cut short", "for (int j = 1; j < 1000; ++j) {",
+     "for (int j = 1; j < 2; ++j) {", False),
+]
+PLOT_BINDING_MUTANTS = [
+    ("Python: the band's exceedance form dropped",
+     "status = kvt_fit_order_statistic_band((size_t)n, level, exceedance,",
+     "status = kvt_fit_order_statistic_band((size_t)n, level, 0,", False),
+]
+R_PLOT_MUTANTS = [
+    ("R: the band's exceedance form dropped", "asLogical(sexceedance) == TRUE,", "0,", False),
+]
+
 # The block maxima, blocks/blocks.cpp.
 BLOCK_MUTANTS = [
     ("the last occurrence on a tie", "if (blk.present == 0 || x[i] > blk.max) {",
@@ -792,6 +813,7 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_fit.cpp", FIT_MUTANTS, LIBRARY_TESTS),
            ("fit/plotting_positions.cpp", PLOT_MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_gof.cpp", GOF_MUTANTS, LIBRARY_TESTS),
+           ("fit/order_statistic_band.cpp", BAND_MUTANTS, LIBRARY_TESTS),
            ("blocks/blocks.cpp", BLOCK_MUTANTS, LIBRARY_TESTS),
            ("cdf/gev_core.h", GEV_MUTANTS, LIBRARY_TESTS), ("cdf/gev.cpp", GEV_MODULE_MUTANTS, LIBRARY_TESTS),
            ("cdf/gev_array.cpp", GEV_ARRAY_MUTANTS, LIBRARY_TESTS),
@@ -803,7 +825,9 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_conditional.cpp", CONDITIONAL_MUTANTS, LIBRARY_TESTS),
            ("python/src/ufuncs.c", UFUNC_MUTANTS, PY_TESTS),
            ("python/src/fit.c", FIT_BINDING_MUTANTS, PY_TESTS),
-           ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS)]
+           ("python/src/plot.c", PLOT_BINDING_MUTANTS, PY_TESTS),
+           ("r/src/distribution.c", R_MUTANTS, R_TESTS), ("r/src/fit.c", R_FIT_MUTANTS, R_TESTS),
+           ("r/src/plot.c", R_PLOT_MUTANTS, R_TESTS)]
 
 HEADERS = "#include <cmath>\n#include <cerrno>\n#include <cfenv>\n"
 

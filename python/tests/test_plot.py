@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The plots, rendered with the Agg backend: their content (the curve, the
-band, the points) checked against the library's numbers, not their pixels."""
+band, the points) checked against the library's numbers or independent ones
+(SciPy's Beta quantiles for the order statistics' bands), not their pixels;
+and what a reader needs of the picture: labels, legends, readable ticks."""
+import re
 from fractions import Fraction
 
 import numpy as np
@@ -198,3 +201,159 @@ def test_plotting_positions_errors():
     # masked entries take no part, and get NaN
     got = kvt.plotting_positions(np.ma.masked_array([3.0, 1.0, 2.0], mask=[0, 1, 0]), rule="weibull")
     assert np.isnan(got[1]) and got[0] == 1 / 3 and got[2] == 2 / 3
+
+
+# The bands of the order statistics, and the four diagnostic panels.
+
+scipy_stats = pytest.importorskip("scipy.stats")
+
+
+def band_of(ax, label):
+    """The vertices of the filled band labelled label, the lower edge's and
+    the upper edge's as two sets of (x, y)."""
+    (band,) = [c for c in ax.collections if c.get_label() == label]
+    return {(float(a), float(b)) for a, b in band.get_paths()[0].vertices}
+
+
+@pytest.mark.parametrize("n", [1, 7, 40, 300])
+@pytest.mark.parametrize("level", [0.5, 0.95, 0.999])
+def test_order_statistic_band_against_scipy(n, level):
+    # Beta(i, n + 1 - i) quantiles, and those of the exceedance 1 - U,
+    # Beta(n + 1 - i, i), each end computed as it is.
+    i = np.arange(1, n + 1)
+    t = (1 - level) / 2
+    lo, hi = kvt.plot.order_statistic_band(n, level)
+    np.testing.assert_allclose(lo, scipy_stats.beta.ppf(t, i, n + 1 - i), rtol=1e-12)
+    np.testing.assert_allclose(hi, scipy_stats.beta.isf(t, i, n + 1 - i), rtol=1e-12)
+    lo, hi = kvt.plot.order_statistic_band(n, level, exceedance=True)
+    np.testing.assert_allclose(lo, scipy_stats.beta.ppf(t, n + 1 - i, i), rtol=1e-12)
+    np.testing.assert_allclose(hi, scipy_stats.beta.isf(t, n + 1 - i, i), rtol=1e-12)
+
+
+def test_order_statistic_band_errors():
+    message = kvt.fit_status_message(kvt.FitStatus.BAD_LEVEL)
+    for level in (0.0, 1.0, 1.5, np.nan):
+        with pytest.raises(ValueError, match=re.escape(message)):
+            kvt.plot.order_statistic_band(5, level)
+    with pytest.raises(ValueError, match="n must not be negative"):
+        kvt.plot.order_statistic_band(-1)
+    assert [a.size for a in kvt.plot.order_statistic_band(0)] == [0, 0]
+
+
+BAND = "90% pointwise band (order statistics)"
+
+
+def test_pp_plot(axes):
+    f = kvt.fit(DATA)
+    kvt.plot.pp_plot(f, ax=axes, level=0.9, plotting_position="weibull")
+    axes.figure.canvas.draw()
+    n = DATA.size
+    p = exact_positions(n, "weibull")
+    np.testing.assert_allclose(points(axes), np.c_[p, f.distribution.cdf(np.sort(DATA))], rtol=1e-15)
+    # the band: at rank i's position, the 5% and 95% points of Beta(i, n + 1 - i)
+    i = np.arange(1, n + 1)
+    lo, hi = scipy_stats.beta.ppf(0.05, i, n + 1 - i), scipy_stats.beta.isf(0.05, i, n + 1 - i)
+    polygon = np.array(sorted(band_of(axes, BAND)))
+    for x, a, b in zip(p, lo, hi):
+        at = polygon[polygon[:, 0] == x][:, 1]
+        np.testing.assert_allclose([at.min(), at.max()], [a, b], rtol=1e-12)
+        assert at.min() < x < at.max()  # the line y = x runs inside the band
+    assert axes.get_xlabel() == "empirical probability (Weibull position)"
+    assert axes.get_ylabel() == "fitted probability P(x)"
+    assert [t.get_text() for t in axes.get_legend().get_texts()] == [BAND, "data (Weibull)", "y = x"]
+
+
+def test_qq_plot_band(axes):
+    # At the fitted quantile of rank i's position, the fitted quantiles of
+    # the ends of its exceedance probability's band, Beta(n + 1 - i, i).
+    f = kvt.fit(DATA, "lmom")
+    kvt.plot.qq_plot(f, ax=axes, level=0.9, units="m3/s")
+    n = DATA.size
+    i = np.arange(1, n + 1)
+    x = f.distribution.isf(exact_positions(n, "gringorten")[::-1])
+    lower = f.distribution.isf(scipy_stats.beta.isf(0.05, n + 1 - i, i))
+    upper = f.distribution.isf(scipy_stats.beta.ppf(0.05, n + 1 - i, i))
+    polygon = np.array(sorted(band_of(axes, BAND)))
+    for xi, a, b in zip(x, lower, upper):
+        at = polygon[np.isclose(polygon[:, 0], xi, rtol=1e-15, atol=0)][:, 1]
+        np.testing.assert_allclose([at.min(), at.max()], [a, b], rtol=1e-12)
+        assert at.min() < xi < at.max()
+    assert (axes.get_xlabel(), axes.get_ylabel()) == ("fitted quantile (m3/s)", "data (m3/s)")
+    assert [t.get_text() for t in axes.get_legend().get_texts()] == [BAND, "data (Gringorten)", "y = x"]
+
+
+def test_weighted_band_counts_the_repeats(axes):
+    # A weight-2 sample of 40 values is a sample of 80: its band has 80 ranks.
+    f = kvt.fit(DATA, weights=np.full(DATA.size, 2.0))
+    kvt.plot.pp_plot(f, ax=axes, level=0.9)
+    lo, _ = kvt.plot.order_statistic_band(80, 0.9)
+    assert set(lo.tolist()) <= {b for _, b in band_of(axes, BAND)}
+    assert len(points(axes)) == DATA.size
+
+
+def test_density_plot(axes):
+    w = np.arange(DATA.size) % 3
+    f = kvt.fit(DATA, weights=w)
+    kvt.plot.density_plot(f, ax=axes, units="m3/s")
+    bars = axes.patches
+    area = sum(b.get_width() * b.get_height() for b in bars)
+    assert abs(area - 1.0) < 1e-12  # a density of the weighted sample
+    (curve,) = axes.lines
+    np.testing.assert_array_equal(curve.get_ydata(), f.distribution.pdf(curve.get_xdata()))
+    assert (axes.get_xlabel(), axes.get_ylabel()) == ("value (m3/s)", "density (per m3/s)")
+    assert [t.get_text() for t in axes.get_legend().get_texts()] == ["data (histogram)", "fitted density"]
+
+
+def non_overlapping_tick_labels(ax, renderer):
+    for ticks in (ax.get_xticklabels(), ax.get_yticklabels()):
+        labels = [t for t in ticks if t.get_text() and ax.get_window_extent().expanded(1.2, 1.2)
+                  .overlaps(t.get_window_extent(renderer))]
+        assert len(labels) >= 3, [t.get_text() for t in ticks]
+        boxes = [t.get_window_extent(renderer) for t in labels]
+        for k, a in enumerate(boxes):
+            for b in boxes[k + 1:]:
+                assert not a.overlaps(b), [t.get_text() for t in labels]
+
+
+@pytest.mark.parametrize("method", ["mle", "lmom"])
+def test_diagnostic_plots(method, tmp_path):
+    # The figure as a reader sees it: four panels with labelled axes,
+    # readable ticks, a title and a legend saying what the band is, and the
+    # same words in the SVG drawn from it.
+    f = kvt.fit(DATA, method)
+    figure = kvt.plot.diagnostic_plots(f, level=0.9, units="m3/s")
+    try:
+        axes = figure.axes
+        assert len(axes) == 4
+        interval = "profile" if method == "mle" else "delta"
+        titles = ["Probability plot, 90% pointwise band", "Quantile plot, 90% pointwise band",
+                  f"Return levels, 90% {interval} interval", "Density and histogram"]
+        assert [ax.get_title() for ax in axes] == titles
+        bands = [BAND, BAND, f"90% {interval} interval", None]
+        figure.canvas.draw()
+        renderer = figure.canvas.get_renderer()
+        for ax, band in zip(axes, bands):
+            assert ax.get_xlabel() and ax.get_ylabel()
+            non_overlapping_tick_labels(ax, renderer)
+            legend = [t.get_text() for t in ax.get_legend().get_texts()]
+            filled = [c.get_label() for c in ax.collections if c.get_label() == band]
+            if band is None:
+                assert legend == ["data (histogram)", "fitted density"]
+            else:
+                assert band in legend and filled == [band]
+        assert axes[2].get_ylabel() == "return level (m3/s)"
+        with matplotlib.rc_context({"svg.fonttype": "none"}):
+            figure.savefig(tmp_path / "d.svg")
+        svg = (tmp_path / "d.svg").read_text()
+        for text in titles + [BAND, "fitted density", "data (histogram)", "fitted quantile (m3/s)"]:
+            assert text in svg, text
+    finally:
+        plt.close(figure)
+
+
+def test_band_of_a_huge_weight_is_refused(axes):
+    f = kvt.fit(DATA, weights=np.full(DATA.size, 1e5))
+    with pytest.raises(ValueError, match="level=None"):
+        kvt.plot.pp_plot(f, ax=axes)
+    kvt.plot.pp_plot(f, ax=axes, level=None)
+    assert [c.get_label() for c in axes.collections] == ["data (Gringorten)"]

@@ -64,7 +64,8 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
   \item{period}{return periods, in blocks, for the summary's return levels
     (\code{NA} where a level or interval end is beyond the range of
     doubles) or for \code{predict}'s.}
-  \item{level}{confidence level, in (0, 1); for \code{profile}, that of
+  \item{level}{confidence level, in (0, 1); for \code{plot}, that of the
+    bands; for \code{profile}, that of
     the profile's outer points; for the plot of a profile, that of the
     cut-off line.}
   \item{parm}{parameters (names or indices) for \code{confint}; all by default.}
@@ -171,13 +172,22 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
   fit, on one page (a 2 by 2 layout, restored afterwards) when the device
   shows one plot at a time: 1 the P-P plot (the fitted distribution
   function at the data against their plotting positions), 2 the Q-Q plot
-  (the data against the fitted quantiles at their plotting positions), 3
+  (the data against the fitted quantiles at their plotting positions), both
+  with the pointwise band of the order statistics at \code{level}: the
+  \eqn{i}-th smallest of \eqn{N} uniforms follows
+  \eqn{\mathrm{Beta}(i, N + 1 - i)}{Beta(i, N + 1 - i)}, whose quantiles at
+  \eqn{(1 \mp \mathrm{level})/2}{(1 -+ level)/2} (the library's
+  \code{kvt_fit_order_statistic_band}) bound the fitted probability of the
+  \eqn{i}-th smallest value on the P-P plot and, through the fitted
+  quantile function, the value itself on the Q-Q plot (\eqn{N} the sample
+  size, or a weighted fit's total weight rounded, at most \eqn{10^6}), 3
   the return-level plot (the fitted return level against the return period
   on a logarithmic axis, with its confidence band and the data at their
   plotting positions; the curve spans \code{xlim} where it is given, else
   periods up to 1000 or beyond the largest value's), 4 the density plot
   (the fitted density over a histogram of the data, weighted for a
-  weighted fit).  Further arguments such as \code{main}, \code{xlab},
+  weighted fit; no band).  Every panel has a legend naming its elements,
+  the band and its level among them.  Further arguments such as \code{main}, \code{xlab},
   \code{ylim}, \code{xlim}, \code{pch} and \code{col} apply to every panel
   drawn; in the return-level plot \code{pch} and \code{col} are those of
   the data points.

@@ -25,6 +25,7 @@ static const R_CallMethodDef call_methods[] = {
   {"gev_return_level", (DL_FUNC)&kvt_r_gev_return_level, 5},
   {"gev_xi_interval", (DL_FUNC)&kvt_r_gev_xi_interval, 3},
   {"gev_gumbel_test", (DL_FUNC)&kvt_r_gev_gumbel_test, 1},
+  {"order_statistic_band", (DL_FUNC)&kvt_r_order_statistic_band, 3},
   {NULL, NULL, 0}};
 
 void R_init_kvt(DllInfo *dll)

@@ -26,5 +26,6 @@ SEXP kvt_r_gev_fit(SEXP x, SEXP weights, SEXP method, SEXP index);
 SEXP kvt_r_gev_return_level(SEXP object, SEXP q, SEXP level, SEXP intervals, SEXP beyond_na);
 SEXP kvt_r_gev_xi_interval(SEXP object, SEXP level, SEXP intervals);
 SEXP kvt_r_gev_gumbel_test(SEXP object);
+SEXP kvt_r_order_statistic_band(SEXP n, SEXP level, SEXP exceedance);
 
 #endif
