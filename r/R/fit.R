@@ -240,8 +240,7 @@ design_level <- function(object, risk, blocks, level = 0.95) {
     stop(messages[fit_constants("BAD_BLOCKS") + 1L])
   if (any(is.nan(q) & !is.na(risk)))
     stop(messages[fit_constants("BAD_PROBABILITY") + 1L])
-  interval <- if (object$method == "mle") "all" else "exact"
-  out <- return_level(object, q = q, level = level, interval = interval)
+  out <- return_level(object, q = q, level = level, interval = "all")
   out$period <- NULL
   data.frame(risk = risk, blocks = blocks, out)
 }
