@@ -21,7 +21,7 @@ on; scipy's genextreme takes c = -xi), and kvt.fit(data, model="gev") its fit.
 from ._ufuncs import P, Q, Pinv, Qinv, lnP, lnQ, pdf, lnpdf, hazard, lnPinv, lnQinv
 from ._ufuncs import library_version as __version__
 from ._distribution import Gumbel, GumbelFamily, gumbel
-from ._fitting import (Fit, FitStatus, ReturnLevel, AxisFit, GoodnessOfFit, GofResult, fit, fit_axis,
+from ._fitting import (Fit, FitStatus, ReturnLevel, ReturnPeriod, DesignLevel, AxisFit, GoodnessOfFit, GofResult, fit, fit_axis,
                        fit_axis_ufunc, fit_status_message, plotting_positions)
 from ._block_maxima import BlockMaxima, block_maxima
 from ._gev import GEV, GEVFit, GumbelTest, ShapeInterval
@@ -29,7 +29,7 @@ from ._gev import (gev_P, gev_Q, gev_lnP, gev_lnQ, gev_pdf, gev_lnpdf, gev_hazar
                    gev_lnPinv, gev_lnQinv)
 
 __all__ = ["P", "Q", "Pinv", "Qinv", "lnP", "lnQ", "pdf", "lnpdf", "hazard", "lnPinv", "lnQinv",
-           "Gumbel", "GumbelFamily", "gumbel", "Fit", "ReturnLevel", "AxisFit", "fit", "fit_axis", "fit_axis_ufunc",
+           "Gumbel", "GumbelFamily", "gumbel", "Fit", "ReturnLevel", "ReturnPeriod", "DesignLevel", "AxisFit", "fit", "fit_axis", "fit_axis_ufunc",
            "fit_status_message", "FitStatus", "plotting_positions", "GoodnessOfFit", "GofResult", "BlockMaxima",
            "block_maxima", "GEV", "GEVFit", "GumbelTest", "ShapeInterval", "gev_P", "gev_Q", "gev_lnP",
            "gev_lnQ", "gev_pdf", "gev_lnpdf", "gev_hazard", "gev_Pinv", "gev_Qinv", "gev_lnPinv", "gev_lnQinv"]

@@ -17,6 +17,13 @@ _METHODS = {"mle": _fit.METHOD_MLE, "lmom": _fit.METHOD_LMOM}
 _METHOD_NAMES = {v: k for k, v in _METHODS.items()}
 _INTERVALS = {"both": _fit.INTERVAL_BOTH, "delta": _fit.INTERVAL_DELTA,
               "profile": _fit.INTERVAL_PROFILE, "none": 0}
+# Fit.return_level's choices, with the exact interval (kvt_fit_gumbel1_exact_interval)
+_LEVEL_INTERVALS = {**_INTERVALS, "exact": _fit.INTERVAL_EXACT,
+                    "all": _fit.INTERVAL_BOTH | _fit.INTERVAL_EXACT}
+# Fit.return_period's: the delta and exact intervals of kvt_fit_gumbel1_exceedance
+_PERIOD_INTERVALS = {"both": _fit.INTERVAL_DELTA | _fit.INTERVAL_EXACT, "delta": _fit.INTERVAL_DELTA,
+                     "exact": _fit.INTERVAL_EXACT, "none": 0}
+_PARAMETERS = {"loc": _fit.PARAMETER_MU, "scale": _fit.PARAMETER_BETA, "level": _fit.PARAMETER_LEVEL}
 _NAN_POLICIES = ("propagate", "omit", "raise")
 
 # Status codes that name an entry of the sample (kvt_fit.h); every message
@@ -96,6 +103,8 @@ class ReturnLevel:
     level    confidence level of the intervals
     delta    x -+ z se, shape q.shape + (2,) (NaN if not asked for)
     profile  profile-likelihood interval, likewise (NaN for an L-moment fit)
+    exact    exact conditional interval, likewise (NaN if not asked for; None
+             in a kvt.GEVFit's)
     """
     q: np.ndarray
     x: np.ndarray
@@ -103,6 +112,7 @@ class ReturnLevel:
     level: float
     delta: np.ndarray
     profile: np.ndarray
+    exact: np.ndarray = None
 
     @property
     def T(self):
@@ -133,6 +143,44 @@ class GoodnessOfFit:
     kolmogorov_smirnov: GofResult
     ppcc: GofResult
     replicates: int
+
+
+@dataclasses.dataclass(frozen=True)
+class ReturnPeriod:
+    """How often levels are exceeded under a fit (Fit.return_period): arrays
+    shaped like the levels x, intervals with a last axis of 2 (ascending; NaN
+    where not asked for).
+
+    q, ln_q        exceedance probability per block and its log (ln_q stays
+                   finite far beyond the record, where q underflows)
+    T              return period 1 / q in blocks; T_delta, T_exact its intervals
+    blocks         the design life L in blocks
+    risk           probability that x is exceeded at least once in L blocks;
+                   risk_delta, risk_exact its intervals
+    level          confidence level of the intervals
+    """
+    x: np.ndarray
+    q: np.ndarray
+    ln_q: np.ndarray
+    T: np.ndarray
+    T_delta: np.ndarray
+    T_exact: np.ndarray
+    blocks: float
+    risk: np.ndarray
+    risk_delta: np.ndarray
+    risk_exact: np.ndarray
+    level: float
+
+
+@dataclasses.dataclass(frozen=True)
+class DesignLevel:
+    """Design levels (Fit.design_level): q is the per-block exceedance
+    probability whose level is exceeded with probability risk within blocks
+    blocks; return_level is that level's kvt.ReturnLevel."""
+    risk: np.ndarray
+    blocks: float
+    q: np.ndarray
+    return_level: ReturnLevel
 
 
 _GOF_TESTS = ("anderson_darling", "cramer_von_mises", "kolmogorov_smirnov", "ppcc")
@@ -224,19 +272,31 @@ class Fit:
         """Return levels for return periods T (or exceedance probabilities q).
 
         level is the confidence level of the intervals, in (0, 1);
-        intervals is "both", "delta", "profile" or "none".  The profile
-        interval exists for maximum-likelihood fits.  Raises ValueError with
-        the library's message for a q outside (0, 1) or a bad level, and
-        TypeError for T, q or level that are not real numbers or that are a
-        masked array.
+        intervals is "both" (delta and profile), "delta", "profile",
+        "exact", "all" (delta, profile and exact) or "none".  The profile
+        interval exists for maximum-likelihood fits; the exact conditional
+        interval (kvt_fit_gumbel1_exact_interval) for unweighted fits by
+        either method.  Raises ValueError with the library's message for a
+        q outside (0, 1), a bad level or an exact interval of a weighted
+        fit, and TypeError for T, q or level that are not real numbers or
+        that are a masked array.
         """
         q = _probabilities(T, q)
         level = _level(level)
-        bits = _choice(intervals, _INTERVALS, "intervals")
+        bits = _choice(intervals, _LEVEL_INTERVALS, "intervals")
+        exact = bool(bits & _fit.INTERVAL_EXACT)
+        bits &= _fit.INTERVAL_BOTH
         results = []
         for qi in q.reshape(-1):
             r = _fit.return_level(self._fields, self._x, self._w, float(qi), level, bits)
             _check(r["status"])
+            if exact:
+                status, low, high = _fit.exact_interval(self._fields, self._x, self._w,
+                                                        _fit.PARAMETER_LEVEL, float(qi), level)
+                _check(status)
+                r["exact"] = (low, high)
+            else:
+                r["exact"] = (np.nan, np.nan)
             results.append(r)
         shape = q.shape
 
@@ -244,8 +304,82 @@ class Fit:
             values = np.array([r[name] for r in results], dtype=float)
             return values.reshape(shape + ((width,) if width else ()))
         return ReturnLevel(q=q, x=field("x"), se=field("se"), level=level,
-                           delta=field("delta", 2), profile=field("profile", 2))
+                           delta=field("delta", 2), profile=field("profile", 2), exact=field("exact", 2))
 
+    def exact_interval(self, parameter="loc", T=None, q=None, level=_fit.DEFAULT_LEVEL):
+        """The exact conditional interval (low, high) of loc, scale or, for
+        parameter "level", the return level of T (or q), equal-tailed at
+        confidence level `level`: an array of shape T's (or q's) + (2,) for a
+        level, else of shape (2,) (kvt_fit_gumbel1_exact_interval).  Its
+        coverage is `level` at every n.  Raises ValueError with the
+        library's message for a weighted fit, a bad q or level.
+        """
+        code = _choice(parameter, _PARAMETERS, "parameter")
+        level = _level(level)
+        if code != _fit.PARAMETER_LEVEL:
+            if T is not None or q is not None:
+                raise TypeError("T and q are for parameter='level' only")
+            qs = np.asarray(np.nan)
+        else:
+            qs = _probabilities(T, q)
+        ends = []
+        for qi in qs.reshape(-1):
+            status, low, high = _fit.exact_interval(self._fields, self._x, self._w, code, float(qi), level)
+            _check(status)
+            ends.append((low, high))
+        return np.array(ends, dtype=float).reshape(qs.shape + (2,))
+
+    def return_period(self, x, blocks=1, level=_fit.DEFAULT_LEVEL, intervals="both"):
+        """How often the levels x are exceeded: a kvt.ReturnPeriod of arrays
+        shaped like x, with q, ln_q, the return period T and the risk of an
+        exceedance within `blocks` blocks, each with its delta and exact
+        intervals (intervals "both", "delta", "exact" or "none";
+        kvt_fit_gumbel1_exceedance).  Raises ValueError with the library's
+        message for a level that is not finite, blocks < 1, a bad level or
+        an exact interval of a weighted fit.
+        """
+        xs = np.asarray(_unmasked(x, "x"), dtype=float)
+        blocks = float(_unmasked(blocks, "blocks"))
+        level = _level(level)
+        bits = _choice(intervals, _PERIOD_INTERVALS, "intervals")
+        results = []
+        for xi in xs.reshape(-1):
+            r = _fit.exceedance(self._fields, self._x, self._w, float(xi), blocks, level, bits)
+            _check(r["status"])
+            results.append(r)
+        shape = xs.shape
+
+        def field(name, width=None):
+            values = np.array([r[name] for r in results], dtype=float)
+            return values.reshape(shape + ((width,) if width else ()))
+        ln_q = field("ln_q")
+        with np.errstate(over="ignore"):
+            # the period's interval from ln Q's, reversed (the period falls as ln Q rises)
+            return ReturnPeriod(x=xs, q=np.exp(ln_q), ln_q=ln_q, T=field("period"),
+                                T_delta=np.exp(-field("delta_ln_q", 2)[..., ::-1]),
+                                T_exact=np.exp(-field("exact_ln_q", 2)[..., ::-1]),
+                                blocks=blocks, risk=field("risk"),
+                                risk_delta=np.exp(field("delta_ln_risk", 2)),
+                                risk_exact=np.exp(field("exact_ln_risk", 2)), level=level)
+
+    def design_level(self, risk, blocks, level=_fit.DEFAULT_LEVEL, intervals="all"):
+        """The levels exceeded with probability risk (in (0, 1)) within
+        `blocks` (>= 1) blocks: the per-block probability
+        q = 1 - (1 - risk)^(1 / blocks) (kvt_fit_design_probability) and the
+        return level of q with the intervals asked for (as for
+        Fit.return_level; "all" by default), as a kvt.DesignLevel.  Raises
+        ValueError for a risk outside (0, 1) or blocks < 1 or infinite.
+        """
+        risks = np.asarray(_unmasked(risk, "risk"), dtype=float)
+        blocks = float(_unmasked(blocks, "blocks"))
+        qs = np.array([_fit.design_probability(float(r), blocks) for r in risks.reshape(-1)],
+                      dtype=float).reshape(risks.shape)
+        if np.isnan(qs).any():
+            if not 1 <= blocks < np.inf:
+                raise ValueError(_fit.message(_fit.BAD_BLOCKS))
+            raise ValueError(_fit.message(_fit.BAD_PROBABILITY))
+        return DesignLevel(risk=risks, blocks=blocks, q=qs,
+                           return_level=self.return_level(q=qs, level=level, intervals=intervals))
 
 def fit(data, method="mle", weights=None, model="gumbel"):
     """Fit the type-1 Gumbel distribution (or the GEV) to a sample of block maxima.

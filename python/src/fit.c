@@ -4,6 +4,9 @@
  *
  * fit(x, w, method)                          one sample: the fit's fields and its state
  * return_level(fields, x, w, q, level, bits) a return level of that fit, rebuilt from its fields
+ * exact_interval(fields, x, w, parameter, q, level)  its exact conditional interval of mu, beta or a level
+ * exceedance(fields, x, w, x_level, blocks, level, bits)  how often a level is exceeded under it
+ * design_probability(risk, blocks)           the per-block probability of a design-life risk
  * fields_from_raw(raw)                       the fields of a fit kept as the bytes of release 1.3's
  *                                            structure (what pickles of kvt 1.3 hold)
  * plotting_positions(x, w, rule, exceedance) the library's plotting positions
@@ -190,6 +193,87 @@ static PyObject *py_return_level(PyObject *self, PyObject *args)
     return Py_BuildValue("{s:i,s:d,s:d,s:d,s:d,s:(dd),s:(dd),s:I}", "status", status, "q", out.q, "x",
                          out.x, "se", out.se, "level", out.level, "delta", out.delta[0], out.delta[1],
                          "profile", out.profile[0], out.profile[1], "intervals", out.intervals);
+}
+
+/* exact_interval(fields, x, w, parameter, q, level) -> (status, low, high):
+ * kvt_fit_gumbel1_exact_interval of that fit. */
+static PyObject *py_exact_interval(PyObject *self, PyObject *args)
+{
+    (void)self;
+    PyObject *fields, *x_obj, *w_obj;
+    int parameter;
+    double q, level;
+    if (!PyArg_ParseTuple(args, "OOOidd", &fields, &x_obj, &w_obj, &parameter, &q, &level)) {
+        return NULL;
+    }
+    kvt_fit_gumbel1 fit;
+    if (fit_from_fields(fields, &fit) < 0) {
+        return NULL;
+    }
+    PyArrayObject *x, *w;
+    if (sample_arrays(x_obj, w_obj, &x, &w) < 0) {
+        return NULL;
+    }
+    const double *xs = (const double *)PyArray_DATA(x);
+    const double *ws = w ? (const double *)PyArray_DATA(w) : NULL;
+    const size_t n = (size_t)PyArray_SIZE(x);
+    double ends[2];
+    int status;
+    Py_BEGIN_ALLOW_THREADS
+    status = kvt_fit_gumbel1_exact_interval(&fit, xs, ws, n, parameter, q, level, ends);
+    Py_END_ALLOW_THREADS
+    Py_DECREF(x);
+    Py_XDECREF(w);
+    return Py_BuildValue("(idd)", status, ends[0], ends[1]);
+}
+
+/* exceedance(fields, x, w, x_level, blocks, level, intervals) -> dict:
+ * kvt_fit_gumbel1_exceedance of that fit, its fields by name. */
+static PyObject *py_exceedance(PyObject *self, PyObject *args)
+{
+    (void)self;
+    PyObject *fields, *x_obj, *w_obj;
+    double x_level, blocks, level;
+    unsigned int intervals;
+    if (!PyArg_ParseTuple(args, "OOOdddI", &fields, &x_obj, &w_obj, &x_level, &blocks, &level, &intervals)) {
+        return NULL;
+    }
+    kvt_fit_gumbel1 fit;
+    if (fit_from_fields(fields, &fit) < 0) {
+        return NULL;
+    }
+    PyArrayObject *x, *w;
+    if (sample_arrays(x_obj, w_obj, &x, &w) < 0) {
+        return NULL;
+    }
+    const double *xs = (const double *)PyArray_DATA(x);
+    const double *ws = w ? (const double *)PyArray_DATA(w) : NULL;
+    const size_t n = (size_t)PyArray_SIZE(x);
+    kvt_fit_exceedance out;
+    int status;
+    Py_BEGIN_ALLOW_THREADS
+    status = kvt_fit_gumbel1_exceedance(&fit, xs, ws, n, x_level, blocks, level, intervals, &out);
+    Py_END_ALLOW_THREADS
+    Py_DECREF(x);
+    Py_XDECREF(w);
+    return Py_BuildValue("{s:i,s:d,s:d,s:d,s:d,s:d,s:d,s:d,s:d,s:d,s:(dd),s:(dd),s:(dd),s:(dd),s:I}",
+                         "status", status, "x", out.x, "blocks", out.blocks, "y", out.y, "ln_q", out.ln_q,
+                         "period", out.period, "ln_risk", out.ln_risk, "risk", out.risk, "level", out.level,
+                         "se_y", out.se_y, "delta_ln_q", out.delta_ln_q[0], out.delta_ln_q[1],
+                         "exact_ln_q", out.exact_ln_q[0], out.exact_ln_q[1], "delta_ln_risk",
+                         out.delta_ln_risk[0], out.delta_ln_risk[1], "exact_ln_risk", out.exact_ln_risk[0],
+                         out.exact_ln_risk[1], "intervals", out.intervals);
+}
+
+/* design_probability(risk, blocks) -> float: kvt_fit_design_probability. */
+static PyObject *py_design_probability(PyObject *self, PyObject *args)
+{
+    (void)self;
+    double risk, blocks;
+    if (!PyArg_ParseTuple(args, "dd", &risk, &blocks)) {
+        return NULL;
+    }
+    return PyFloat_FromDouble(kvt_fit_design_probability(risk, blocks));
 }
 
 /* gof(fields, x, replicates, seed) -> dict: the library's goodness-of-fit
@@ -457,6 +541,12 @@ static PyMethodDef fit_methods[] = {
     {"fit", py_fit, METH_VARARGS, "fit(x, w, method) -> dict: the library's fit of one sample."},
     {"return_level", py_return_level, METH_VARARGS,
      "return_level(fields, x, w, q, level, intervals) -> dict: a return level of a fit."},
+    {"exact_interval", py_exact_interval, METH_VARARGS,
+     "exact_interval(fields, x, w, parameter, q, level) -> (status, low, high): the exact interval."},
+    {"exceedance", py_exceedance, METH_VARARGS,
+     "exceedance(fields, x, w, x_level, blocks, level, intervals) -> dict: how often a level is exceeded."},
+    {"design_probability", py_design_probability, METH_VARARGS,
+     "design_probability(risk, blocks) -> float: the per-block probability of a design-life risk."},
     {"fields_from_raw", py_fields_from_raw, METH_VARARGS,
      "fields_from_raw(raw) -> dict: the fields of a fit kept as release 1.3's raw structure."},
     {"plotting_positions", py_plotting_positions, METH_VARARGS,
@@ -539,6 +629,8 @@ PyMODINIT_FUNC PyInit__fit(void)
         {"INTERVAL_BOTH", KVT_FIT_INTERVAL_BOTH},
         {"PARAMETER_MU", KVT_FIT_PARAMETER_MU},
         {"PARAMETER_BETA", KVT_FIT_PARAMETER_BETA},
+        {"PARAMETER_LEVEL", KVT_FIT_PARAMETER_LEVEL},
+        {"INTERVAL_EXACT", KVT_FIT_INTERVAL_EXACT},
         {"GOF_DEFAULT_REPLICATES", KVT_FIT_GOF_DEFAULT_REPLICATES},
         {"PLOT_WEIBULL", KVT_FIT_PLOT_WEIBULL},
         {"PLOT_GRINGORTEN", KVT_FIT_PLOT_GRINGORTEN},

@@ -6,6 +6,7 @@ dask.distributed cluster of worker processes."""
 import copyreg
 import ctypes
 import pickle
+import re
 import struct
 import warnings
 
@@ -745,3 +746,124 @@ def test_gof_refuses_weights_and_bad_replicates():
     u = np.random.default_rng(1).uniform(size=300)
     g = kvt.fit(u).gof(replicates=200)
     assert max(g.anderson_darling.p_value, g.ppcc.p_value) == 1 / 201
+
+
+class CExceedance(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_double) for name in
+                ("x", "blocks", "y", "ln_q", "period", "ln_risk", "risk", "level", "se_y")] + [
+        (name, ctypes.c_double * 2) for name in
+        ("delta_ln_q", "exact_ln_q", "delta_ln_risk", "exact_ln_risk")] + [("intervals", ctypes.c_uint)]
+
+
+@pytest.fixture(scope="module")
+def cexact(clib):
+    """The C exact intervals, exceedance and design probability through ctypes."""
+    lib = ctypes.CDLL(clib.path)
+    pointer = ctypes.POINTER(ctypes.c_double)
+    lib.kvt_fit_design_probability.restype = ctypes.c_double
+    lib.kvt_fit_design_probability.argtypes = [ctypes.c_double, ctypes.c_double]
+
+    def interval(f, x, parameter, q, level):
+        x = np.ascontiguousarray(x, dtype=float)
+        ends = (ctypes.c_double * 2)()
+        status = lib.kvt_fit_gumbel1_exact_interval(ctypes.byref(f), x.ctypes.data_as(pointer), None,
+                                                    ctypes.c_size_t(x.size), ctypes.c_int(parameter),
+                                                    ctypes.c_double(q), ctypes.c_double(level), ends)
+        return status, np.array(ends[:])
+
+    def exceedance(f, x, level_x, blocks, level, bits):
+        x = np.ascontiguousarray(x, dtype=float)
+        out = CExceedance()
+        status = lib.kvt_fit_gumbel1_exceedance(ctypes.byref(f), x.ctypes.data_as(pointer), None,
+                                                ctypes.c_size_t(x.size), ctypes.c_double(level_x),
+                                                ctypes.c_double(blocks), ctypes.c_double(level),
+                                                ctypes.c_uint(bits), ctypes.byref(out))
+        return status, out
+
+    return interval, exceedance, lib.kvt_fit_design_probability
+
+
+SHORT = SERIES[:12]
+
+
+@pytest.mark.parametrize("method", ["mle", "lmom"])
+def test_exact_intervals_are_the_library_bit_for_bit(cfit, cexact, method):
+    c_fit, _, _ = cfit
+    c_interval, _, _ = cexact
+    _, want = c_fit(method, SHORT)
+    got = kvt.fit(SHORT, method)
+    every = got.return_level([2, 100, 1e4], level=0.9, intervals="all")
+    both = got.return_level([2, 100, 1e4], level=0.9)
+    assert_same_bits(np.r_[every.x, every.delta.ravel(), every.profile.ravel()],
+                     np.r_[both.x, both.delta.ravel(), both.profile.ravel()])
+    assert np.isnan(both.exact).all()
+    only = got.return_level([2, 100, 1e4], level=0.9, intervals="exact")
+    assert np.isnan(only.delta).all() and np.isnan(only.profile).all()
+    levels = got.exact_interval("level", T=[[2, 100, 1e4]], level=0.9)
+    assert levels.shape == (1, 3, 2)
+    for i, q in enumerate(every.q):
+        status, ends = c_interval(want, SHORT, kvt._fit.PARAMETER_LEVEL, q, 0.9)
+        assert status == kvt.FitStatus.OK
+        assert_same_bits(np.r_[every.exact[i], only.exact[i], levels[0, i]], np.r_[ends, ends, ends])
+        assert ends[0] < every.x[i] < ends[1]
+    for name, code in (("loc", kvt._fit.PARAMETER_MU), ("scale", kvt._fit.PARAMETER_BETA)):
+        status, ends = c_interval(want, SHORT, code, np.nan, 0.8)
+        assert status == kvt.FitStatus.OK
+        assert_same_bits(got.exact_interval(name, level=0.8), ends)
+    with pytest.raises(ValueError, match="parameter"):
+        got.exact_interval("shape")
+    with pytest.raises(TypeError):
+        got.exact_interval("loc", T=10)
+
+
+@pytest.mark.parametrize("blocks", [1, 50])
+def test_return_period_and_risk_are_the_library(cfit, cexact, blocks):
+    c_fit, _, _ = cfit
+    _, c_exceedance, _ = cexact
+    _, want = c_fit("mle", SHORT)
+    got = kvt.fit(SHORT)
+    levels = np.array([got.loc - got.scale, got.loc + 3 * got.scale, 1e5])
+    r = got.return_period(levels, blocks=blocks, level=0.9)
+    for i, x in enumerate(levels):
+        status, w = c_exceedance(want, SHORT, x, blocks, 0.9, kvt._fit.INTERVAL_DELTA | kvt._fit.INTERVAL_EXACT)
+        assert status == kvt.FitStatus.OK
+        assert_same_bits(np.r_[r.ln_q[i], r.T[i], r.risk[i], r.q[i]],
+                         np.r_[w.ln_q, w.period, w.risk, np.exp(w.ln_q)])
+        assert_same_bits(np.r_[r.T_delta[i], r.T_exact[i]],
+                         np.exp(-np.r_[w.delta_ln_q[1], w.delta_ln_q[0], w.exact_ln_q[1], w.exact_ln_q[0]]))
+        assert_same_bits(np.r_[r.risk_delta[i], r.risk_exact[i]],
+                         np.exp(np.r_[w.delta_ln_risk[:], w.exact_ln_risk[:]]))
+        assert r.T_exact[i, 0] < r.T[i] < r.T_exact[i, 1]
+    # the T-block level is exceeded once in T blocks (within the rounding of both)
+    back = got.return_period(got.return_level([10, 1000]).x, intervals="none")
+    np.testing.assert_allclose(back.T, [10, 1000], rtol=1e-12)
+    assert np.isnan(back.T_delta).all() and np.isnan(back.risk_exact).all()
+
+
+def test_design_level_is_the_library(cexact):
+    _, _, c_design = cexact
+    got = kvt.fit(SHORT)
+    d = got.design_level([0.1, 0.5], 50, level=0.9)
+    q = np.array([c_design(0.1, 50.0), c_design(0.5, 50.0)])
+    assert_same_bits(d.q, q)
+    want = got.return_level(q=q, level=0.9, intervals="all")
+    assert_same_bits(np.r_[d.return_level.x, d.return_level.exact.ravel(), d.return_level.profile.ravel()],
+                     np.r_[want.x, want.exact.ravel(), want.profile.ravel()])
+    # one block at risk 1/T is the T-block return level
+    assert got.design_level(0.01, 1, intervals="none").return_level.x == got.return_level(100).x
+    with pytest.raises(ValueError, match=re.escape(kvt.fit_status_message(kvt.FitStatus.BAD_BLOCKS))):
+        got.design_level(0.1, 0.5)
+    with pytest.raises(ValueError, match=re.escape(kvt.fit_status_message(kvt.FitStatus.BAD_PROBABILITY))):
+        got.design_level(1.0, 10)
+
+
+def test_exact_intervals_of_a_weighted_fit_are_refused():
+    f = kvt.fit(SHORT, weights=np.ones(SHORT.size))
+    message = kvt.fit_status_message(kvt.FitStatus.WEIGHTED)
+    for call in (lambda: f.return_level(10, intervals="exact"), lambda: f.exact_interval("scale"),
+                 lambda: f.return_period([f.loc], intervals="exact")):
+        with pytest.raises(ValueError) as e:
+            call()
+        assert str(e.value) == message
+    # the delta interval needs no sample and stays
+    assert np.isfinite(f.return_period([f.loc], intervals="delta").T_delta).all()

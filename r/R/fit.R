@@ -72,10 +72,10 @@ parameter_codes <- function(parm)
   vapply(parm, function(p) fit_constants(c(loc = "PARAMETER_MU", scale = "PARAMETER_BETA")[[p]]),
          1L, USE.NAMES = FALSE)
 
-# Profile-likelihood (maximum likelihood only) or Wald intervals, both the
-# library's, laid out as confint.default's.  The Wald standard errors are
+# Profile-likelihood (maximum likelihood only), Wald or exact conditional
+# intervals, all the library's, laid out as confint.default's.  The Wald standard errors are
 # the library's, finite also where the covariance overflows.
-confint.fgumbel1 <- function(object, parm, level = 0.95, method = c("profile", "wald"), ...) {
+confint.fgumbel1 <- function(object, parm, level = 0.95, method = c("profile", "wald", "exact"), ...) {
   lmom <- object$method != "mle"
   if (missing(method) && lmom)
     method <- "wald"
@@ -93,7 +93,10 @@ confint.fgumbel1 <- function(object, parm, level = 0.95, method = c("profile", "
   a <- c(a, 1 - a)
   pct <- paste(format(100 * a, trim = TRUE, scientific = FALSE, digits = 3), "%")
   ci <- array(NA_real_, dim = c(length(parm), 2L), dimnames = list(parm, pct))
-  if (length(parm)) {
+  if (length(parm) && method == "exact") {
+    for (p in parm)
+      ci[p, ] <- exact_ends(object, p, 0.5, level, sys.call())
+  } else if (length(parm)) {
     call <- sys.call()
     r <- tryCatch(.Call(C_parameter_interval, object, parameter_codes(parm), level,
                         fit_constants(if (method == "profile") "INTERVAL_PROFILE"
@@ -148,13 +151,18 @@ plot.profile.fgumbel1 <- function(x, level = 0.95, ...) {
 }
 
 return_level <- function(object, period = c(2, 10, 100, 1000), level = 0.95,
-                         interval = c("both", "delta", "profile", "none"), q = 1 / period) {
+                         interval = c("both", "delta", "profile", "exact", "all", "none"),
+                         q = 1 / period) {
   if (!inherits(object, c("fgumbel1", "fgev1")))
     stop("'object' must be a fit from fgumbel1 or fgev1")
   if (!missing(period) && !missing(q))
     stop("give 'period' or 'q', not both")
   interval <- match.arg(interval)
-  bits <- fit_constants(paste0("INTERVAL_", toupper(interval)))
+  exact <- interval %in% c("exact", "all")
+  if (exact && inherits(object, "fgev1"))
+    stop("exact intervals are those of a Gumbel fit (fgumbel1)")
+  bits <- fit_constants(paste0("INTERVAL_", toupper(switch(interval, exact = "none", all = "both",
+                                                             interval))))
   if (missing(q)) {
     if (!is.numeric(period))
       stop("'period' must be numeric")
@@ -163,8 +171,78 @@ return_level <- function(object, period = c(2, 10, 100, 1000), level = 0.95,
       stop(sprintf("a return period must be greater than 1 (block): period[%d] is %s",
                    bad[1], format(period[bad[1]])))
   }
-  return_level_table(object, if (missing(q)) period else 1 / q, if (missing(q)) 1 / period else q,
-                     level, bits, FALSE, sys.call())
+  out <- return_level_table(object, if (missing(q)) period else 1 / q, if (missing(q)) 1 / period else q,
+                            level, bits, FALSE, sys.call())
+  if (exact) {
+    ends <- exact_ends(object, "level", out$q, level, sys.call())
+    out$exact.lower <- ends[, 1]
+    out$exact.upper <- ends[, 2]
+  }
+  out
+}
+
+# The library's exact conditional intervals (kvt_fit_gumbel1_exact_interval)
+# of parameter ("loc", "scale" or "level") at the probabilities q (read for
+# the level): a matrix of lower and upper ends, NA where q is missing; the
+# library's errors reported as errors of call.
+exact_ends <- function(object, parameter, q, level, call) {
+  code <- fit_constants(c(loc = "PARAMETER_MU", scale = "PARAMETER_BETA",
+                          level = "PARAMETER_LEVEL")[[parameter]])
+  r <- matrix(NA_real_, length(q), 2L)
+  known <- !is.na(q)
+  if (any(known))
+    r[known, ] <- tryCatch(.Call(C_exact_interval, object, rep(code, sum(known)), q[known], level),
+                           error = function(e) stop(simpleError(conditionMessage(e), call)))
+  r
+}
+
+# How often the levels x are exceeded (kvt_fit_gumbel1_exceedance): the
+# exceedance probability per block, the return period with its delta and
+# exact bounds, and for blocks > 1 the risk of an exceedance within blocks
+# blocks with its bounds.
+return_period <- function(object, x, blocks = 1, level = 0.95) {
+  if (!inherits(object, "fgumbel1"))
+    stop("'object' must be a fit from fgumbel1")
+  if (!is.numeric(x))
+    stop("'x' must be numeric")
+  if (!is.numeric(blocks) || length(blocks) != 1L)
+    stop("'blocks' must be one number")
+  call <- sys.call()
+  bits <- fit_constants("INTERVAL_DELTA") + fit_constants("INTERVAL_EXACT")
+  r <- tryCatch(.Call(C_exceedance, object, as.double(x), as.double(blocks), level, bits),
+                error = function(e) stop(simpleError(conditionMessage(e), call)))
+  out <- data.frame(x = x, q = exp(r[, 1]), period = r[, 2],
+                    delta.lower = r[, 3], delta.upper = r[, 4],
+                    exact.lower = r[, 5], exact.upper = r[, 6])
+  if (blocks > 1) {
+    out$risk <- r[, 7]
+    out$risk.delta.lower <- r[, 8]
+    out$risk.delta.upper <- r[, 9]
+    out$risk.exact.lower <- r[, 10]
+    out$risk.exact.upper <- r[, 11]
+  }
+  attr(out, "conf.level") <- level
+  attr(out, "blocks") <- blocks
+  out
+}
+
+# The levels exceeded with probability risk within blocks blocks: the
+# per-block probability q of kvt_fit_design_probability, then the return
+# level of q with all its intervals (return_level's table, with risk first).
+design_level <- function(object, risk, blocks, level = 0.95) {
+  if (!inherits(object, "fgumbel1"))
+    stop("'object' must be a fit from fgumbel1")
+  if (!is.numeric(risk) || !is.numeric(blocks) || length(blocks) != 1L)
+    stop("'risk' must be numeric and 'blocks' one number")
+  q <- .Call(C_design_probability, as.double(risk), as.double(blocks))
+  messages <- .Call(C_fit_status_messages)
+  if (!(blocks >= 1 && is.finite(blocks)))
+    stop(messages[fit_constants("BAD_BLOCKS") + 1L])
+  if (any(is.nan(q) & !is.na(risk)))
+    stop(messages[fit_constants("BAD_PROBABILITY") + 1L])
+  out <- return_level(object, q = q, level = level, interval = "all")
+  out$period <- NULL
+  data.frame(risk = risk, blocks = blocks, out)
 }
 
 # The data frame of return_level; a missing period or q gives a row of NA;

@@ -32,7 +32,7 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
 \method{vcov}{fgumbel1}(object, \dots)
 \method{logLik}{fgumbel1}(object, \dots)
 \method{nobs}{fgumbel1}(object, \dots)
-\method{confint}{fgumbel1}(object, parm, level = 0.95, method = c("profile", "wald"), \dots)
+\method{confint}{fgumbel1}(object, parm, level = 0.95, method = c("profile", "wald", "exact"), \dots)
 \method{predict}{fgumbel1}(object, period = c(2, 10, 100, 1000),
         interval = c("none", "profile", "delta"), level = 0.95, \dots)
 \method{fitted}{fgumbel1}(object, position = c("gringorten", "weibull", "cunnane", "hazen", "blom"), \dots)
@@ -142,8 +142,11 @@ fgumbel1(x, method = c("mle", "lmom"), weights = NULL, na.action = stats::na.omi
   estimate \eqn{\pm z}{+- z} standard error with \eqn{z} the normal
   quantile of \eqn{(1 + \mathrm{level})/2}{(1 + level)/2}, from
   \code{coef} and the library's standard errors (the square roots of the
-  diagonal of \code{vcov}, finite also where \code{vcov} overflows).  An
-  L-moment fit has Wald intervals only.  Both come from the library and are
+  diagonal of \code{vcov}, finite also where \code{vcov} overflows).
+  \code{method = "exact"} gives the exact conditional intervals
+  (\code{kvt_fit_gumbel1_exact_interval}), of coverage \code{level} at
+  every sample size, for an unweighted fit by either method.  An
+  L-moment fit has no profile intervals.  All come from the library and are
   laid out as \code{\link{confint.default}} lays them out.
 
   \code{profile} traces the profile log-likelihood of each parameter

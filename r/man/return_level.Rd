@@ -10,14 +10,18 @@
 }
 \usage{
 return_level(object, period = c(2, 10, 100, 1000), level = 0.95,
-             interval = c("both", "delta", "profile", "none"), q = 1 / period)
+             interval = c("both", "delta", "profile", "exact", "all", "none"),
+             q = 1 / period)
 }
 \arguments{
   \item{object}{a fit from \code{\link{fgumbel1}} or \code{\link{fgev1}}.}
   \item{period}{return periods \eqn{T > 1}, in blocks (years for annual
     maxima).}
   \item{level}{confidence level of the intervals, in (0, 1).}
-  \item{interval}{which intervals to compute.}
+  \item{interval}{which intervals to compute: \code{"both"} (delta and
+    profile), one of them, \code{"exact"} (the exact conditional interval,
+    for an unweighted \code{fgumbel1} fit), \code{"all"} (the three) or
+    \code{"none"}.}
   \item{q}{exceedance probabilities per block, in (0, 1), in place of
     \code{period}: for periods beyond what \code{1 / period} resolves, or
     for probabilities that are not reciprocals of a period.  Give
@@ -32,7 +36,10 @@ return_level(object, period = c(2, 10, 100, 1000), level = 0.95,
   profile-likelihood interval is the set of levels whose profile
   log-likelihood lies within \eqn{\chi^2_1(\mathrm{level})/2}{qchisq(level, 1)/2}
   of the maximum, and is not symmetric: it reaches further up, where the
-  data say less.  Intervals not computed, and the profile interval of an
+  data say less.  The exact conditional interval
+  (\code{kvt_fit_gumbel1_exact_interval}) covers the true level with
+  probability \code{level} at every sample size, given the configuration of
+  the sample; a weighted fit refuses it with the library's message.  Intervals not computed, and the profile interval of an
   L-moment fit, are \code{NaN}.  A missing period or \code{q} gives a row of \code{NA},
   the others their levels; a period that is not greater than 1 stops with
   a message that names it.  A probability or level outside (0, 1),
@@ -43,8 +50,9 @@ return_level(object, period = c(2, 10, 100, 1000), level = 0.95,
 \value{
   A data frame with one row per period: \code{period}, \code{q},
   \code{level} (the return level), \code{se}, \code{delta.lower},
-  \code{delta.upper}, \code{profile.lower} and \code{profile.upper}, and
-  the attribute \code{conf.level}.
+  \code{delta.upper}, \code{profile.lower} and \code{profile.upper}, for
+  \code{"exact"} and \code{"all"} also \code{exact.lower} and
+  \code{exact.upper}, and the attribute \code{conf.level}.
 }
 \references{
   Coles, S. (2001). \emph{An Introduction to Statistical Modeling of Extreme

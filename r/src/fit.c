@@ -262,6 +262,89 @@ SEXP kvt_r_parameter_interval(SEXP sobject, SEXP sparameter, SEXP slevel, SEXP s
   return out;
 }
 
+/* Exact conditional intervals of the fit object: one row per entry of
+ * parameter (KVT_FIT_PARAMETER_MU, _BETA or _LEVEL) and of q (read for the
+ * level), the columns lower and upper. */
+SEXP kvt_r_exact_interval(SEXP sobject, SEXP sparameter, SEXP sq, SEXP slevel)
+{
+  int nprotect = 0;
+  kvt_fit_gumbel1 fit;
+  fit_from_object(sobject, &fit);
+  SEXP sx, sw;
+  object_sample(sobject, &sx, &sw, &nprotect);
+  sparameter = PROTECT(coerceVector(sparameter, INTSXP));
+  sq = PROTECT(coerceVector(sq, REALSXP));
+  nprotect += 2;
+  R_xlen_t m = XLENGTH(sparameter);
+  if (XLENGTH(sq) != m)
+    error("'parameter' and 'q' differ in length");
+  double level = asReal(slevel);
+  SEXP out = PROTECT(allocMatrix(REALSXP, (int)m, 2));
+  ++nprotect;
+  double *o = REAL(out);
+  const double *w = isNull(sw) ? NULL : REAL_RO(sw);
+  for (R_xlen_t i = 0; i < m; i++) {
+    double ends[2];
+    int status = kvt_fit_gumbel1_exact_interval(&fit, REAL_RO(sx), w, (size_t)XLENGTH(sx),
+                                                INTEGER_RO(sparameter)[i], REAL_RO(sq)[i], level, ends);
+    stop_on_status(status, &fit, R_NilValue);
+    o[i] = ends[0];
+    o[i + m] = ends[1];
+  }
+  UNPROTECT(nprotect);
+  return out;
+}
+
+/* How often the levels x are exceeded under the fit object within `blocks`
+ * blocks: one row per level, the columns ln q, period, the period's delta
+ * and exact bounds, risk, and the risk's delta and exact bounds (NaN where
+ * not computed). */
+SEXP kvt_r_exceedance(SEXP sobject, SEXP slevels, SEXP sblocks, SEXP slevel, SEXP sintervals)
+{
+  int nprotect = 0;
+  kvt_fit_gumbel1 fit;
+  fit_from_object(sobject, &fit);
+  SEXP sx, sw;
+  object_sample(sobject, &sx, &sw, &nprotect);
+  slevels = PROTECT(coerceVector(slevels, REALSXP));
+  ++nprotect;
+  double blocks = asReal(sblocks), level = asReal(slevel);
+  unsigned intervals = (unsigned)asInteger(sintervals);
+  R_xlen_t m = XLENGTH(slevels);
+  SEXP out = PROTECT(allocMatrix(REALSXP, (int)m, 11));
+  ++nprotect;
+  double *o = REAL(out);
+  const double *w = isNull(sw) ? NULL : REAL_RO(sw);
+  for (R_xlen_t i = 0; i < m; i++) {
+    kvt_fit_exceedance r;
+    int status = kvt_fit_gumbel1_exceedance(&fit, REAL_RO(sx), w, (size_t)XLENGTH(sx),
+                                            REAL_RO(slevels)[i], blocks, level, intervals, &r);
+    stop_on_status(status, &fit, R_NilValue);
+    double row[11] = {r.ln_q, r.period,
+                      exp(-r.delta_ln_q[1]), exp(-r.delta_ln_q[0]),
+                      exp(-r.exact_ln_q[1]), exp(-r.exact_ln_q[0]),
+                      r.risk, exp(r.delta_ln_risk[0]), exp(r.delta_ln_risk[1]),
+                      exp(r.exact_ln_risk[0]), exp(r.exact_ln_risk[1])};
+    for (int j = 0; j < 11; j++)
+      o[i + j * m] = row[j];
+  }
+  UNPROTECT(nprotect);
+  return out;
+}
+
+/* kvt_fit_design_probability over a vector of risks (NaN where refused). */
+SEXP kvt_r_design_probability(SEXP srisk, SEXP sblocks)
+{
+  srisk = PROTECT(coerceVector(srisk, REALSXP));
+  double blocks = asReal(sblocks);
+  R_xlen_t m = XLENGTH(srisk);
+  SEXP out = PROTECT(allocVector(REALSXP, m));
+  for (R_xlen_t i = 0; i < m; i++)
+    REAL(out)[i] = kvt_fit_design_probability(REAL_RO(srisk)[i], blocks);
+  UNPROTECT(2);
+  return out;
+}
+
 /* The library's goodness-of-fit tests of the fit object with `replicates`
  * simulated samples from `seed` (a double holding an integer below 2^53): a
  * matrix with one row per test (KVT_FIT_GOF_* order) and the columns
@@ -316,6 +399,9 @@ SEXP kvt_r_fit_constants(void)
     {"INTERVAL_NONE", 0}, {"INTERVAL_DELTA", KVT_FIT_INTERVAL_DELTA},
     {"INTERVAL_PROFILE", KVT_FIT_INTERVAL_PROFILE}, {"INTERVAL_BOTH", KVT_FIT_INTERVAL_BOTH},
     {"PARAMETER_MU", KVT_FIT_PARAMETER_MU}, {"PARAMETER_BETA", KVT_FIT_PARAMETER_BETA},
+    {"PARAMETER_LEVEL", KVT_FIT_PARAMETER_LEVEL}, {"INTERVAL_EXACT", KVT_FIT_INTERVAL_EXACT},
+    {"WEIGHTED", KVT_FIT_WEIGHTED}, {"BAD_BLOCKS", KVT_FIT_BAD_BLOCKS},
+    {"BAD_PROBABILITY", KVT_FIT_BAD_PROBABILITY},
     {"PLOT_WEIBULL", KVT_FIT_PLOT_WEIBULL}, {"PLOT_GRINGORTEN", KVT_FIT_PLOT_GRINGORTEN},
     {"PLOT_CUNNANE", KVT_FIT_PLOT_CUNNANE}, {"PLOT_HAZEN", KVT_FIT_PLOT_HAZEN},
     {"PLOT_BLOM", KVT_FIT_PLOT_BLOM},

@@ -400,3 +400,47 @@ local({
   expect_error(gof(fgumbel1(x, weights = rep(2, n)), replicates = 10), "unweighted")
   expect_error(gof(f, replicates = 0), "replicates")
 })
+
+# Exact conditional intervals, return periods and design levels: each
+# checked against a property that needs no stored value.
+xs <- x[1:12]
+for (m in c("mle", "lmom")) {
+  fs <- fgumbel1(xs, m)
+  all_ <- return_level(fs, c(10, 100), level = 0.9, interval = if (m == "mle") "all" else "exact")
+  expect_true(all(all_$exact.lower < all_$level & all_$level < all_$exact.upper))
+  # one block at risk 1/T is the T-block return level, its intervals too
+  d <- design_level(fs, risk = c(0.1, 0.01), blocks = 1, level = 0.9)
+  expect_equal(d$level, all_$level, tolerance = 1e-14)
+  expect_equal(c(d$exact.lower, d$exact.upper), c(all_$exact.lower, all_$exact.upper),
+               tolerance = 1e-12)
+  # the location is the level of q = 1 - 1/e: its exact interval is that level's
+  ce <- confint(fs, level = 0.8, method = "exact")
+  r1 <- return_level(fs, q = -expm1(-1), level = 0.8, interval = "exact")
+  expect_identical(unname(ce["loc", ]), c(r1$exact.lower, r1$exact.upper))
+  expect_true(all(ce[, 1] < coef(fs) & coef(fs) < ce[, 2]))
+}
+fs <- fgumbel1(xs)
+# the period of the T-block level is T, within its exact interval; the
+# period's interval ends are the levels' ends read back
+rl <- return_level(fs, c(10, 1000), level = 0.9, interval = "all")
+rp <- return_period(fs, rl$level, level = 0.9)
+expect_equal(rp$period, c(10, 1000), tolerance = 1e-12)
+expect_true(all(rp$exact.lower < rp$period & rp$period < rp$exact.upper))
+expect_true(all(rp$delta.lower < rp$period & rp$period < rp$delta.upper))
+expect_null(rp$risk)
+expect_equal(return_period(fs, rl$exact.upper, level = 0.9)$exact.lower, c(10, 1000),
+             tolerance = 1e-8)
+# the risk within L blocks is 1 - (1 - 1/T)^L, and the design level of that risk is the level
+rp50 <- return_period(fs, rl$level, blocks = 50, level = 0.9)
+expect_equal(rp50$risk, -expm1(50 * log1p(-1 / c(10, 1000))), tolerance = 1e-12)
+expect_true(all(rp50$risk.exact.lower < rp50$risk & rp50$risk < rp50$risk.exact.upper))
+expect_equal(design_level(fs, rp50$risk, 50, level = 0.9)$level, rl$level, tolerance = 1e-12)
+# the library's errors
+expect_error(design_level(fs, 0.1, 0.5), messages[kvt:::fit_constants("BAD_BLOCKS")], fixed = TRUE)
+expect_error(design_level(fs, 1, 10), messages[kvt:::fit_constants("BAD_PROBABILITY")], fixed = TRUE)
+fw <- fgumbel1(xs, weights = rep(1, 12))
+for (call in list(quote(return_level(fw, 10, interval = "exact")),
+                  quote(confint(fw, method = "exact")), quote(return_period(fw, 3000))))
+  expect_identical(tryCatch(eval(call), error = conditionMessage),
+                   messages[kvt:::fit_constants("WEIGHTED")])
+expect_error(return_level(fgev1(x), 10, interval = "exact"), "Gumbel fit")
