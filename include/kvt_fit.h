@@ -124,9 +124,15 @@ typedef enum kvt_fit_status {
                                      none): the goodness-of-fit tests (since 1.4) */
     KVT_FIT_FEW_DISTINCT = 17,    /* GEV fit: fewer than three distinct values of
                                      positive weight (since 1.4) */
-    KVT_FIT_END_AT_MAXIMUM = 18   /* GEV maximum likelihood: the likelihood keeps rising
+    KVT_FIT_END_AT_MAXIMUM = 18,  /* GEV maximum likelihood: the likelihood keeps rising
                                      as xi -> -1 with the upper end point closing on the
                                      sample maximum; no maximum with xi > -1 (since 1.4) */
+    KVT_FIT_COLLINEAR = 19,       /* nonstationary fit: covariates linearly dependent
+                                     with the constant (since 1.4) */
+    KVT_FIT_CONSTANT_COVARIATE = 20, /* nonstationary fit: a covariate takes one value
+                                     (since 1.4) */
+    KVT_FIT_UNBOUNDED = 21        /* nonstationary fit: the likelihood grows without bound
+                                     as a scale tends to 0 (since 1.4) */
 } kvt_fit_status;
 
 /* The message for a status code, a static string ("unknown status" for a
