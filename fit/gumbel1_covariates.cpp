@@ -54,8 +54,13 @@
  * Accuracy: against 50-digit mpmath references (tests/ns_fit_reference.h)
  * on a simulated sample with two covariates in the location and one in the
  * log-scale and on a trend in raw years 1897..1989, location-only and with
- * the scale trending too.  Worst measured (tested bounds in brackets): see
- * docs/fit.md.
+ * the scale trending too.  Worst measured, in units of the standard error
+ * (tested bounds in brackets): coefficients 2.0e-15 [1e-12], return levels
+ * 1.5e-14 [1e-12] and their standard errors 5.1e-16 [1e-12]; covariance
+ * 5.9e-16 of sqrt(cov_ii cov_jj) [1e-12]; log-likelihood 2.4e-16
+ * (|loglik| + W) [1e-14]; deviance 1.6e-15 relative [1e-13 (D + 1)];
+ * p-values 1.6e-14 relative [1e-12], the chi-square tail alone within
+ * 1e-13 relative for df 1..16 up to D = 1400.
  */
 #include "kvt_nonstationary.h"
 

@@ -32,11 +32,13 @@
  * of weight 0 takes no part (its value and covariates are still checked).
  *
  * Accuracy against 50-digit mpmath references (tests/ns_fit_reference.h,
- * written by tools/ns_fit_reference.py; worst measured in docs/fit.md):
- * coefficients within 1e-9 of their standard error, the log-likelihood
- * within 1e-12 (|loglik| + W), covariance within 1e-9 of
- * sqrt(cov_ii cov_jj), return levels and their standard errors within 1e-9
- * of the standard error, p-values within 1e-12 relative.
+ * written by tools/ns_fit_reference.py; a trend in raw years 1897..1989 and
+ * a simulated sample with three covariates; worst measured in docs/fit.md):
+ * coefficients, return levels and their standard errors within 1e-12 of
+ * the standard error, the covariance within 1e-12 of sqrt(cov_ii cov_jj),
+ * the log-likelihood within 1e-14 (|loglik| + W), the deviance within
+ * 1e-13 (deviance + 1), p-values within 1e-12 relative (of the chi-square
+ * tail alone: 1e-13 plus the deviance's rounding).
  *
  * Errors: every function returns a kvt_fit_status (kvt_fit.h); on anything
  * but KVT_FIT_OK every number of the output is NaN and, for a bad entry,

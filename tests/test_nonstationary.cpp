@@ -68,30 +68,30 @@ TEST(NonstationaryFit, MatchesReferences)
         const double W = (double)c.s->n;
         for (size_t a = 0; a < np; ++a) {
             const double se = std::sqrt(r.cov[a][a]);
-            EXPECT_NEAR(fit.coef[a], r.coef[a], 1e-9 * se) << a;
-            EXPECT_NEAR(fit.se[a], se, 1e-9 * se) << a;
+            EXPECT_NEAR(fit.coef[a], r.coef[a], 1e-12 * se) << a;
+            EXPECT_NEAR(fit.se[a], se, 1e-12 * se) << a;
             for (size_t b = 0; b < np; ++b) {
-                EXPECT_NEAR(fit.cov[a][b], r.cov[a][b], 1e-9 * se * std::sqrt(r.cov[b][b]))
+                EXPECT_NEAR(fit.cov[a][b], r.cov[a][b], 1e-12 * se * std::sqrt(r.cov[b][b]))
                     << a << "," << b;
             }
         }
         EXPECT_TRUE(std::isnan(fit.coef[np]));
-        EXPECT_NEAR(fit.loglik, r.loglik, 1e-12 * (std::fabs(r.loglik) + W));
+        EXPECT_NEAR(fit.loglik, r.loglik, 1e-14 * (std::fabs(r.loglik) + W));
         EXPECT_NEAR(fit.loglik_stationary, r.loglik_stationary,
-                    1e-12 * (std::fabs(r.loglik_stationary) + W));
-        EXPECT_NEAR(fit.deviance, r.deviance, 1e-10 * (r.deviance + 1.0));
-        EXPECT_NEAR(fit.p_value, r.p_value, 1e-9 * r.p_value);
-        EXPECT_NEAR(fit.aic, 2.0 * (double)np - 2.0 * r.loglik, 2e-12 * (std::fabs(r.loglik) + W));
+                    1e-14 * (std::fabs(r.loglik_stationary) + W));
+        EXPECT_NEAR(fit.deviance, r.deviance, 1e-13 * (r.deviance + 1.0));
+        EXPECT_NEAR(fit.p_value, r.p_value, 1e-12 * r.p_value);
+        EXPECT_NEAR(fit.aic, 2.0 * (double)np - 2.0 * r.loglik, 1e-13 * (std::fabs(r.loglik) + W));
         for (const NsLevelRef& l : r.levels) {
             kvt_fit_return_level out;
             ASSERT_EQ(kvt_fit_gumbel1_ns_return_level(&fit, l.zl, l.zs, l.q, 0.95,
                                                       KVT_FIT_INTERVAL_BOTH, &out),
                       KVT_FIT_OK);
-            EXPECT_NEAR(out.x, l.x, 1e-9 * l.se) << l.q;
-            EXPECT_NEAR(out.se, l.se, 1e-9 * l.se) << l.q;
+            EXPECT_NEAR(out.x, l.x, 1e-12 * l.se) << l.q;
+            EXPECT_NEAR(out.se, l.se, 1e-12 * l.se) << l.q;
             /* 1.959963984540054 = the normal quantile of 0.975 */
-            EXPECT_NEAR(out.delta[0], l.x - 1.959963984540054 * l.se, 1e-9 * l.se);
-            EXPECT_NEAR(out.delta[1], l.x + 1.959963984540054 * l.se, 1e-9 * l.se);
+            EXPECT_NEAR(out.delta[0], l.x - 1.959963984540054 * l.se, 1e-12 * l.se);
+            EXPECT_NEAR(out.delta[1], l.x + 1.959963984540054 * l.se, 1e-12 * l.se);
             EXPECT_EQ(out.intervals, KVT_FIT_INTERVAL_DELTA);
             EXPECT_TRUE(std::isnan(out.profile[0]));
         }
@@ -111,7 +111,7 @@ TEST(NonstationaryFit, MatchesReferences)
                 eta += (long double)r.coef[2 + r.kl + j] * zs[i * r.ks + j];
             }
             const double want = (double)((c.s->x[i] - mu) / std::exp(eta));
-            EXPECT_NEAR(res[i], want, 1e-8) << i;
+            EXPECT_NEAR(res[i], want, 1e-12) << i;
         }
     }
 }
@@ -127,8 +127,8 @@ TEST(NonstationaryFit, NestedTests)
         kvt_fit_ns_test t;
         ASSERT_EQ(kvt_fit_ns_compare(&a, &b, &t), KVT_FIT_OK);
         EXPECT_EQ(t.df, 1);
-        EXPECT_NEAR(t.deviance, nested_refs[k].deviance, 1e-9);
-        EXPECT_NEAR(t.p_value, nested_refs[k].p, 1e-8 * nested_refs[k].p);
+        EXPECT_NEAR(t.deviance, nested_refs[k].deviance, 1e-12);
+        EXPECT_NEAR(t.p_value, nested_refs[k].p, 1e-11 * nested_refs[k].p);
         EXPECT_EQ(t.aic_small, a.aic);
         EXPECT_EQ(t.aic_large, b.aic);
         /* the wrong way round, and two different samples */
