@@ -564,6 +564,7 @@ KVT_API int kvt_fit_gumbel1_ns_mle(const double* x, const double* w, size_t n,
     }
     for (size_t a = 0; a < np; ++a) {
         if (!std::isfinite(coef[a])) {
+            clear(fit);
             return KVT_FIT_OUT_OF_RANGE;
         }
         for (size_t b = 0; b < np; ++b) {
@@ -574,6 +575,14 @@ KVT_API int kvt_fit_gumbel1_ns_mle(const double* x, const double* w, size_t n,
                 }
             }
             fit->cov[a][b] = s;
+        }
+    }
+    for (size_t a = 0; a < np; ++a) {
+        for (size_t b = 0; b < np; ++b) {
+            if (!std::isfinite(fit->cov[a][b])) {
+                clear(fit);
+                return KVT_FIT_OUT_OF_RANGE; /* a spread near the end of the doubles */
+            }
         }
     }
     for (size_t a = 0; a < np; ++a) {

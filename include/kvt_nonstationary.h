@@ -120,6 +120,9 @@ typedef struct kvt_fit_ns {
  *                               exactly, or the search drove a scale beta_i
  *                               below 1e-6 of the stationary one (a subset of
  *                               the sample fitted exactly);
+ *   KVT_FIT_OUT_OF_RANGE        a coefficient or the covariance beyond the
+ *                               doubles (a spread near DBL_MAX), or a
+ *                               covariate's spread beyond them;
  *   KVT_FIT_NO_CONVERGENCE      the Newton iteration did not settle (a guard);
  *   the statuses of kvt_fit_gumbel1_mle (the stationary fit is the start).
  * Method: the values are taken as u = (x - mu0) / beta0 from the stationary
