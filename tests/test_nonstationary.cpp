@@ -179,7 +179,8 @@ TEST(NonstationaryFit, Statuses)
         pair[2 * i] = z[i];
         pair[2 * i + 1] = z2[i];
         collinear[2 * i] = z[i];
-        collinear[2 * i + 1] = 3.0 - 2.0 * z[i];
+        /* dependent but for 3e-6: 1 - R^2 near 1e-13 */
+        collinear[2 * i + 1] = 3.0 - 2.0 * z[i] + (i % 2 != 0 ? 3e-6 : 0.0);
         with_const[2 * i] = z[i];
         with_const[2 * i + 1] = zc[i];
         bad_z[i] = z[i];
