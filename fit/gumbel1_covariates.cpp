@@ -95,7 +95,10 @@ struct Sum {
         }
         s = t;
     }
-    double value() const { return s + c; }
+    double value() const
+    {
+        return s + c;
+    }
 };
 
 /* The sample and its frame. */
@@ -110,9 +113,18 @@ struct Model {
     size_t np;
     double mu0, beta0;
     double mean[2 * K], sd[2 * K]; /* location's in [0, kl), log-scale's from K */
-    double weight(size_t i) const { return w != nullptr ? w[i] : 1.0; }
-    double zlt(size_t i, size_t j) const { return (zl[i * kl + j] - mean[j]) / sd[j]; }
-    double zst(size_t i, size_t j) const { return (zs[i * ks + j] - mean[K + j]) / sd[K + j]; }
+    double weight(size_t i) const
+    {
+        return w != nullptr ? w[i] : 1.0;
+    }
+    double zlt(size_t i, size_t j) const
+    {
+        return (zl[i * kl + j] - mean[j]) / sd[j];
+    }
+    double zst(size_t i, size_t j) const
+    {
+        return (zs[i * ks + j] - mean[K + j]) / sd[K + j];
+    }
 };
 
 /* Log-likelihood in the frame at theta; the gradient and negative Hessian
@@ -334,8 +346,8 @@ void clear_level(kvt_fit_return_level* out)
 
 extern "C" {
 
-KVT_API int kvt_fit_gumbel1_ns_mle(const double* x, const double* w, size_t n,
-                                   const double* zl, size_t kl, const double* zs, size_t ks,
+KVT_API int kvt_fit_gumbel1_ns_mle(const double* x, const double* w, size_t n, const double* zl,
+                                   size_t kl, const double* zs, size_t ks,
                                    kvt_fit_ns* fit) KVT_NOEXCEPT
 {
     if (fit == nullptr) {
@@ -496,8 +508,8 @@ KVT_API int kvt_fit_gumbel1_ns_mle(const double* x, const double* w, size_t n,
         /* a shifted step along a direction of no curvature (the likelihood
          * rising linearly, as where a scale heads for 0): longer while it
          * still rises */
-        for (double longer = 2.0 * step; accepted && lambda > 0.0 && step == 1.0 &&
-                                         longer <= 0x1p30 && emin >= eta_floor;
+        for (double longer = 2.0 * step;
+             accepted && lambda > 0.0 && step == 1.0 && longer <= 0x1p30 && emin >= eta_floor;
              longer *= 2.0) {
             for (size_t a = 0; a < np; ++a) {
                 trial[a] = th[a] + (longer - longer / 2.0) * p[a];
@@ -719,9 +731,8 @@ KVT_API int kvt_fit_gumbel1_ns_return_level(const kvt_fit_ns* fit, const double*
     return KVT_FIT_OK;
 }
 
-KVT_API int kvt_fit_gumbel1_ns_residuals(const kvt_fit_ns* fit, const double* x,
-                                         const double* zl, const double* zs, size_t n,
-                                         double* r) KVT_NOEXCEPT
+KVT_API int kvt_fit_gumbel1_ns_residuals(const kvt_fit_ns* fit, const double* x, const double* zl,
+                                         const double* zs, size_t n, double* r) KVT_NOEXCEPT
 {
     if (fit == nullptr || (n > 0 && (x == nullptr || r == nullptr))) {
         return KVT_FIT_NULL_POINTER;

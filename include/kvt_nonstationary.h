@@ -72,21 +72,21 @@ extern "C" {
  * npar = 2 + kl + ks of them; cov and se follow the same order.  Entries
  * past npar are NaN. */
 typedef struct kvt_fit_ns {
-    int model;        /* KVT_FIT_NS_GUMBEL; 0 for no successful fit */
-    size_t n;         /* entries in the sample, weight-0 ones included */
-    double weight;    /* W, the sum of the weights */
-    size_t kl;        /* covariates of the location */
-    size_t ks;        /* covariates of the log-scale */
-    size_t npar;      /* number of coefficients, 2 + kl + ks */
+    int model;     /* KVT_FIT_NS_GUMBEL; 0 for no successful fit */
+    size_t n;      /* entries in the sample, weight-0 ones included */
+    double weight; /* W, the sum of the weights */
+    size_t kl;     /* covariates of the location */
+    size_t ks;     /* covariates of the log-scale */
+    size_t npar;   /* number of coefficients, 2 + kl + ks */
     double coef[KVT_FIT_NS_MAX_PARAMETERS];
     double se[KVT_FIT_NS_MAX_PARAMETERS];
     double cov[KVT_FIT_NS_MAX_PARAMETERS][KVT_FIT_NS_MAX_PARAMETERS];
-    double loglik;       /* maximum log-likelihood */
-    double aic;          /* 2 npar - 2 loglik */
+    double loglik;            /* maximum log-likelihood */
+    double aic;               /* 2 npar - 2 loglik */
     double loglik_stationary; /* that of the stationary fit (kvt_fit_gumbel1_mle) */
-    double deviance;     /* 2 (loglik - loglik_stationary), >= 0 */
-    double p_value;      /* P(chi-square(npar - 2) > deviance); NaN for kl = ks = 0 */
-    size_t index;        /* on KVT_FIT_BAD_VALUE or KVT_FIT_BAD_WEIGHT, the entry at fault */
+    double deviance;          /* 2 (loglik - loglik_stationary), >= 0 */
+    double p_value;           /* P(chi-square(npar - 2) > deviance); NaN for kl = ks = 0 */
+    size_t index;             /* on KVT_FIT_BAD_VALUE or KVT_FIT_BAD_WEIGHT, the entry at fault */
     /* The frame the fit was made in, used by the functions below.  Not for
      * callers: a copy kept bit for bit works, anything else is wrong. */
     double frame_[4 + 4 * KVT_FIT_NS_MAX_COVARIATES +
@@ -130,12 +130,13 @@ typedef struct kvt_fit_ns {
  * deviation; in that frame Newton steps on all coefficients start from the
  * stationary fit (coefficients 0), each step, where the Hessian is not
  * negative definite, shifted towards gradient ascent by a multiple of the
- * identity, and halved until the likelihood rises; the iteration stops when
- * the Newton decrement is below 1e-24.  The covariance is the inverse of
+ * identity, and halved until the likelihood does not fall (a shifted full
+ * step doubled while it keeps rising); below a Newton decrement of 1e-18 a
+ * last full step ends it.  The covariance is the inverse of
  * the observed information in the frame, mapped to the coefficients as
  * given.  Allocates nothing (the work arrays are on the stack). */
-KVT_API int kvt_fit_gumbel1_ns_mle(const double* x, const double* w, size_t n,
-                                   const double* zl, size_t kl, const double* zs, size_t ks,
+KVT_API int kvt_fit_gumbel1_ns_mle(const double* x, const double* w, size_t n, const double* zl,
+                                   size_t kl, const double* zs, size_t ks,
                                    kvt_fit_ns* fit) KVT_NOEXCEPT;
 
 /* The deviance test of a fit against a larger one that nests it. */
@@ -182,9 +183,8 @@ KVT_API int kvt_fit_gumbel1_ns_return_level(const kvt_fit_ns* fit, const double*
  * any sample works, the fit's or a new one).  Returns KVT_FIT_OK,
  * KVT_FIT_NULL_POINTER, KVT_FIT_BAD_FIT or KVT_FIT_BAD_VALUE (every r[i]
  * NaN then). */
-KVT_API int kvt_fit_gumbel1_ns_residuals(const kvt_fit_ns* fit, const double* x,
-                                         const double* zl, const double* zs, size_t n,
-                                         double* r) KVT_NOEXCEPT;
+KVT_API int kvt_fit_gumbel1_ns_residuals(const kvt_fit_ns* fit, const double* x, const double* zl,
+                                         const double* zs, size_t n, double* r) KVT_NOEXCEPT;
 
 #if defined(__cplusplus)
 }

@@ -45,8 +45,7 @@ int fit_case(const Case& c, kvt_fit_ns* fit)
     const NsModelRef& r = *c.ref;
     const std::vector<double> zl = columns(c.s->zl, c.zl_width, c.s->n, r.kl);
     const std::vector<double> zs = columns(c.s->zs, c.zs_width, c.s->n, r.ks);
-    return kvt_fit_gumbel1_ns_mle(c.s->x, nullptr, c.s->n, zl.data(), r.kl, zs.data(), r.ks,
-                                  fit);
+    return kvt_fit_gumbel1_ns_mle(c.s->x, nullptr, c.s->n, zl.data(), r.kl, zs.data(), r.ks, fit);
 }
 
 const Case kCases[] = {
@@ -99,9 +98,9 @@ TEST(NonstationaryFit, MatchesReferences)
         const std::vector<double> zl = columns(c.s->zl, c.zl_width, c.s->n, r.kl);
         const std::vector<double> zs = columns(c.s->zs, c.zs_width, c.s->n, r.ks);
         std::vector<double> res(c.s->n);
-        ASSERT_EQ(kvt_fit_gumbel1_ns_residuals(&fit, c.s->x, zl.data(), zs.data(), c.s->n,
-                                               res.data()),
-                  KVT_FIT_OK);
+        ASSERT_EQ(
+            kvt_fit_gumbel1_ns_residuals(&fit, c.s->x, zl.data(), zs.data(), c.s->n, res.data()),
+            KVT_FIT_OK);
         for (size_t i = 0; i < c.s->n; ++i) {
             long double mu = r.coef[0], eta = r.coef[1 + r.kl];
             for (size_t j = 0; j < r.kl; ++j) {
@@ -209,13 +208,12 @@ TEST(NonstationaryFit, Statuses)
         {"n < 2", x, nullptr, 1, z, 1, nullptr, 0, KVT_FIT_TOO_FEW, 0},
         {"no x", nullptr, nullptr, 8, z, 1, nullptr, 0, KVT_FIT_NULL_POINTER, 0},
         {"no covariates", x, nullptr, 8, nullptr, 1, nullptr, 0, KVT_FIT_NULL_POINTER, 0},
-        {"fewer entries than coefficients", x, nullptr, 3, pair, 2, nullptr, 0,
-         KVT_FIT_TOO_FEW, 0},
+        {"fewer entries than coefficients", x, nullptr, 3, pair, 2, nullptr, 0, KVT_FIT_TOO_FEW, 0},
         {"NaN covariate", x, nullptr, 8, z, 1, bad_z, 1, KVT_FIT_BAD_VALUE, 5},
         {"negative weight", x, bad_w, 8, z, 1, nullptr, 0, KVT_FIT_BAD_WEIGHT, 3},
         {"all equal", zc, nullptr, 8, z, 1, nullptr, 0, KVT_FIT_ALL_EQUAL, 0},
-        {"constant covariate", x, nullptr, 8, with_const, 2, nullptr, 0,
-         KVT_FIT_CONSTANT_COVARIATE, 1},
+        {"constant covariate", x, nullptr, 8, with_const, 2, nullptr, 0, KVT_FIT_CONSTANT_COVARIATE,
+         1},
         {"constant scale covariate", x, nullptr, 8, z, 1, zc, 1, KVT_FIT_CONSTANT_COVARIATE, 1},
         {"collinear", x, nullptr, 8, collinear, 2, nullptr, 0, KVT_FIT_COLLINEAR, 0},
         {"values on a line", line, nullptr, 8, z, 1, nullptr, 0, KVT_FIT_UNBOUNDED, 0},
@@ -278,9 +276,9 @@ TEST(NonstationaryFit, Equivariance)
     kvt_fit_ns fw, fr;
     ASSERT_EQ(kvt_fit_gumbel1_ns_mle(sim_x, w.data(), n, zl.data(), 2, zs.data(), 1, &fw),
               KVT_FIT_OK);
-    ASSERT_EQ(kvt_fit_gumbel1_ns_mle(xr.data(), nullptr, xr.size(), zlr.data(), 2, zsr.data(), 1,
-                                     &fr),
-              KVT_FIT_OK);
+    ASSERT_EQ(
+        kvt_fit_gumbel1_ns_mle(xr.data(), nullptr, xr.size(), zlr.data(), 2, zsr.data(), 1, &fr),
+        KVT_FIT_OK);
     EXPECT_EQ(fw.weight, (double)xr.size());
     for (size_t a = 0; a < 5; ++a) {
         EXPECT_NEAR(fw.coef[a], fr.coef[a], 1e-10 * fr.se[a]) << a;

@@ -714,6 +714,7 @@ GEV_FIT_MUTANTS = [
      False),
     ("no Newton polish", "    for (int it = 0; it < 40; ++it) {\n        double J[3][3], C[3][3];",
      "    for (int it = 0; it < 0; ++it) {\n        double J[3][3], C[3][3];", False),
+]
 # The trend fits, fit/gumbel1_covariates.cpp.
 NS_FIT_MUTANTS = [
     ("trend: a sign lost in the Hessian's mixed term", "lme = (E - 1.0 - t * E) * r", "lme = (1.0 - E - t * E) * r", False),
