@@ -185,6 +185,8 @@ TEST(NonstationaryFit, Statuses)
         bad_z[i] = z[i];
         bad_w[i] = 1.0;
     }
+    const double zero_at_5[] = {1.0, 1.0, 1.0, 1.0, 1.0, 0.0, 1.0, 1.0};
+    const double halves[] = {0.5, 0.5, 0.5};
     bad_z[5] = NAN;
     bad_w[3] = -1.0;
     /* two groups; the second's values all equal: its scale can shrink to 0 */
@@ -211,6 +213,8 @@ TEST(NonstationaryFit, Statuses)
         {"fewer entries than coefficients", x, nullptr, 3, pair, 2, nullptr, 0, KVT_FIT_TOO_FEW, 0},
         {"NaN covariate", x, nullptr, 8, z, 1, bad_z, 1, KVT_FIT_BAD_VALUE, 5},
         {"negative weight", x, bad_w, 8, z, 1, nullptr, 0, KVT_FIT_BAD_WEIGHT, 3},
+        {"NaN covariate of weight 0", x, zero_at_5, 8, z, 1, bad_z, 1, KVT_FIT_BAD_VALUE, 5},
+        {"weights summing to 1.5", x, halves, 3, z, 1, nullptr, 0, KVT_FIT_SMALL_WEIGHT, 0},
         {"all equal", zc, nullptr, 8, z, 1, nullptr, 0, KVT_FIT_ALL_EQUAL, 0},
         {"constant covariate", x, nullptr, 8, with_const, 2, nullptr, 0, KVT_FIT_CONSTANT_COVARIATE,
          1},
