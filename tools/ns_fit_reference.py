@@ -4,6 +4,9 @@
 nonstationary Gumbel fit (fit/gumbel1_covariates.cpp).
 
     /usr/bin/python3 tools/ns_fit_reference.py > tests/ns_fit_reference.h
+    /usr/bin/python3 tools/ns_fit_reference.py --csv > tests/data/trend_years.csv
+
+(--csv: the trend sample as year,level lines, for the kvt-fit tests.)
 
 The samples are simulated here with fixed seeds (no data are read):
   trend  a sea-level-like series of annual maxima for the years 1897..1989,
@@ -20,6 +23,7 @@ observed information; the p-values are the regularized upper incomplete
 gamma Q(df / 2, D / 2).
 """
 import random
+import sys
 
 import mpmath as mp
 
@@ -220,7 +224,21 @@ def emit_model(label, x, L, S, kl, ks, points, ll0):
     return ll
 
 
+def trend_sample():
+    rng = random.Random(1897)
+    years = list(range(1897, 1990))
+    mus = [mp.mpf("1.38") + mp.mpf("0.002") * (yr - 1897) for yr in years]
+    betas = [mp.mpf("0.12")] * len(years)
+    return years, gumbel_sample(rng, mus, betas, digits=3)
+
+
 def main():
+    if sys.argv[1:] == ["--csv"]:
+        years, x = trend_sample()
+        print("year,level")
+        for yr, v in zip(years, x):
+            print("%d,%r" % (yr, v))
+        return
     print("// SPDX-License-Identifier: MIT")
     print("// Written by tools/ns_fit_reference.py (mpmath, %d digits): do not edit." % mp.mp.dps)
     print("// Samples simulated there with fixed seeds; references: the maximum-likelihood")
@@ -241,11 +259,7 @@ def main():
     print("")
 
     # the trend in years
-    rng = random.Random(1897)
-    years = list(range(1897, 1990))
-    mus = [mp.mpf("1.38") + mp.mpf("0.002") * (yr - 1897) for yr in years]
-    betas = [mp.mpf("0.12")] * len(years)
-    x = gumbel_sample(rng, mus, betas, digits=3)
+    years, x = trend_sample()
     L = [[yr] for yr in years]
     emit_sample("trend", x, L, L)
     ll0 = fit(x, None, None)[2]
