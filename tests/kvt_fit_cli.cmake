@@ -697,6 +697,9 @@ run(trend_table 0 "location linear in 1 covariate, maximum likelihood to 93 valu
 run(trend_json_at 0 "\"at\": \\[2030\\].*\"T\": 1000, \"q\": 0\\.001, \"x\": 2\\.40083523756269[0-9]*, \"se\": 0\\.08183460224807[0-9]*, \"delta\": \\["
   "^$" "" --column level --covariate year --at 2030 --json ${TREND})
 run(trend_missing_covariate 0 "\"n\": 3, \"missing\": 1," "^$" "z,x\n1,1.5\n,2.5\n2,2.0\n3,4.5\n" --column x --covariate z --json)
+run(trend_json_members 0 "\"coefficients\": \\[{\"name\": \"mu\", \"estimate\": -1\\.32297857045512[0-9]*, \"se\": [^}]*}, {\"name\": \"c\\[year\\]\", [^}]*}, {\"name\": \"ln_beta\", [^}]*}\\], \"loglik\": 54\\.791690873406[0-9]*, \"aic\": [^,]*, \"loglik_stationary\": 49\\.797279893077[0-9]*, \"deviance\": 9\\.98882196065[0-9]*, \"df\": 1, \"p_value\": 0\\.00157493327016[0-9]*, \"at\": \\[1989\\]"
+  "^$" "" --column level --covariate year --json ${TREND})
+run(trend_profile 2 "^$" "--covariate: the return levels have delta intervals only\nTry" "" --column x --covariate z --intervals profile)
 run(trend_no_column 2 "^$" "--covariate needs --column\nTry" "" --covariate year)
 run(trend_at_count 2 "^$" "--at: 2 values for 1 covariates\nTry" "" --column x --covariate z --at 1,2)
 run(trend_gev 2 "^$" "--covariate needs the Gumbel law's maximum likelihood" "" --column x --covariate z --model gev)
