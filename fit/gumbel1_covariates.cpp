@@ -62,6 +62,8 @@
  * p-values 1.6e-14 relative [1e-12], the chi-square tail alone within
  * 1e-13 relative for df 1..16 up to D = 1400.
  */
+#include "../cdf/ieee_guard.h"
+
 #include "kvt_nonstationary.h"
 
 #include <cfloat>
@@ -250,7 +252,6 @@ bool design_ok(const Model& m, bool location, double W, double* rms)
     const size_t k = location ? m.kl : m.ks, d = k + 1;
     double G[(K + 1) * (K + 1)] = {0}, L[(K + 1) * (K + 1)], b[K + 1] = {0}, c[K + 1];
     double row[K + 1];
-    Sum uu;
     for (size_t i = 0; i < m.n; ++i) {
         const double wi = m.weight(i);
         if (wi == 0.0) {
@@ -261,7 +262,6 @@ bool design_ok(const Model& m, bool location, double W, double* rms)
             row[1 + j] = location ? m.zlt(i, j) : m.zst(i, j);
         }
         const double u = (m.x[i] - m.mu0) / m.beta0;
-        uu.add(wi * u * u);
         for (size_t a = 0; a < d; ++a) {
             b[a] += wi * row[a] * u / W;
             for (size_t bb = 0; bb < d; ++bb) {
@@ -274,12 +274,21 @@ bool design_ok(const Model& m, bool location, double W, double* rms)
         return false;
     }
     if (rms != nullptr) {
+        /* the residuals themselves, not sum u^2 - c.b, which cancels */
         solve(L, d, b, c);
-        double fitted = 0.0;
-        for (size_t a = 0; a < d; ++a) {
-            fitted += c[a] * b[a];
+        Sum rr;
+        for (size_t i = 0; i < m.n; ++i) {
+            const double wi = m.weight(i);
+            if (wi == 0.0) {
+                continue;
+            }
+            double r = (m.x[i] - m.mu0) / m.beta0 - c[0];
+            for (size_t j = 0; j < k; ++j) {
+                r -= c[1 + j] * (location ? m.zlt(i, j) : m.zst(i, j));
+            }
+            rr.add(wi * r * r);
         }
-        *rms = uu.value() / W - fitted;
+        *rms = rr.value() / W;
     }
     return true;
 }
