@@ -109,6 +109,7 @@
  *   positive double.  Worst measured: 8.6e-14 (|end| + beta) for a profile
  *   end (two values, q = 2^-1074); the rest in docs/fit.md.
  */
+#include "normal_quantile.h"
 #include "../cdf/ieee_guard.h"
 #include "../cdf/array_paths.h"
 #include "kvt_cdf.h"
@@ -541,19 +542,7 @@ Mle solve_mle(const Frame& f, double start) {
     }
 }
 
-// Normal quantile of the upper tail p in (0, 1/2]: z with Q(z) = p.
-double normal_upper_quantile(double p) {
-    const double t = std::sqrt(-2.0 * std::log(p));
-    double z = t - (2.515517 + t * (0.802853 + t * 0.010328)) /
-                       (1.0 + t * (1.432788 + t * (0.189269 + t * 0.001308)));
-    for (int i = 0; i < 3; ++i) {
-        const double g = 0.5 * std::erfc(z / std::sqrt(2.0)) - p;
-        const double phi = std::exp(-0.5 * z * z) / std::sqrt(2.0 * kPi);
-        const double u = g / phi;
-        z += u / (1.0 - 0.5 * z * u);
-    }
-    return z;
-}
+using kvt_fit_detail::normal_upper_quantile;
 
 // phi(r) = r - log1p(r) and psi(t) = expm1(t) - t without cancellation.
 double phi_of(double r) {
@@ -1265,6 +1254,13 @@ KVT_API const char* kvt_fit_status_message(int status) noexcept {
                "upper end point closing on the sample maximum";
     case KVT_FIT_BAD_BLOCKS:
         return "the number of blocks is not finite or below 1";
+    case KVT_FIT_COLLINEAR:
+        return "the covariates are linearly dependent, with the constant among them";
+    case KVT_FIT_CONSTANT_COVARIATE:
+        return "a covariate takes one value only: it repeats the constant";
+    case KVT_FIT_UNBOUNDED:
+        return "the likelihood grows without bound as a scale tends to 0: the covariates "
+               "fit the values, or some of them, exactly";
     default:
         return "unknown status";
     }

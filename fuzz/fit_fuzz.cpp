@@ -40,9 +40,16 @@
 // finite mu, log-likelihood and return level, sigma > 0 and xi > -1 (in
 // (-60, 1) for L-moments), and a maximum-likelihood log-likelihood not below the Gumbel
 // fit's by more than rounding (xi = 0 is inside the space searched).
+// The trend fits run on it too, the entry's index as the covariate of the
+// location, then of the log-scale as well: a documented status, and on
+// success finite coefficients and standard errors, a log-likelihood not
+// below the stationary fit's by more than rounding (the search starts there
+// and only climbs), a deviance >= 0 with a p-value in [0, 1], and a finite
+// return level at the last index or KVT_FIT_OUT_OF_RANGE.
 
 #include <kvt_fit.h>
 #include <kvt_gev_fit.h>
+#include <kvt_nonstationary.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -414,6 +421,43 @@ void check_gev(const std::vector<double>& x, const std::vector<double>& w, bool 
     }
 }
 
+void check_trend(const std::vector<double>& x, const std::vector<double>& w, bool weighted)
+{
+    const double* wp = weighted ? w.data() : nullptr;
+    std::vector<double> z(x.size());
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        z[i] = (double)i;
+    }
+    for (std::size_t ks = 0; ks < 2; ++ks) {
+        kvt_fit_ns fit;
+        const int s = kvt_fit_gumbel1_ns_mle(x.data(), wp, x.size(), z.data(), 1, z.data(), ks,
+                                             &fit);
+        require(s >= KVT_FIT_OK && s <= KVT_FIT_UNBOUNDED && s != KVT_FIT_NULL_POINTER &&
+                    s != KVT_FIT_BAD_PROBABILITY && s != KVT_FIT_BAD_LEVEL &&
+                    s != KVT_FIT_BAD_PARAMETER,
+                "trend status", s);
+        if (s != KVT_FIT_OK) {
+            require(std::isnan(fit.coef[0]) && std::isnan(fit.loglik), "trend: numbers on failure");
+            continue;
+        }
+        for (std::size_t a = 0; a < fit.npar; ++a) {
+            require(std::isfinite(fit.coef[a]) && std::isfinite(fit.se[a]), "trend: coefficient",
+                    fit.coef[a]);
+        }
+        require(fit.loglik >= fit.loglik_stationary -
+                                  1e-9 * (std::fabs(fit.loglik_stationary) + fit.weight),
+                "trend loglik below the stationary", fit.loglik - fit.loglik_stationary);
+        require(fit.deviance >= 0.0 && fit.p_value >= 0.0 && fit.p_value <= 1.0, "trend test",
+                fit.p_value);
+        kvt_fit_return_level r;
+        const double at = (double)(x.size() - 1);
+        const int sr = kvt_fit_gumbel1_ns_return_level(&fit, &at, &at, 0.01, 0.95,
+                                                       KVT_FIT_INTERVAL_DELTA, &r);
+        require(sr == KVT_FIT_OK || sr == KVT_FIT_OUT_OF_RANGE, "trend level status", sr);
+        require(sr != KVT_FIT_OK || std::isfinite(r.x), "trend level", r.x);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -448,5 +492,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_positions(x, w, weighted);
     check_band(x);
     check_gev(x, w, weighted);
+    check_trend(x, w, weighted);
     return 0;
 }

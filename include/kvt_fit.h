@@ -138,8 +138,14 @@ typedef enum kvt_fit_status {
     KVT_FIT_END_AT_MAXIMUM = 18,  /* GEV maximum likelihood: the likelihood keeps rising
                                      as xi -> -1 with the upper end point closing on the
                                      sample maximum; no maximum with xi > -1 (since 1.4) */
-    KVT_FIT_BAD_BLOCKS = 19       /* the number of blocks is not finite or below 1
+    KVT_FIT_BAD_BLOCKS = 19,      /* the number of blocks is not finite or below 1
                                      (since 1.4) */
+    KVT_FIT_COLLINEAR = 20,       /* nonstationary fit: covariates linearly dependent
+                                     with the constant (since 1.4) */
+    KVT_FIT_CONSTANT_COVARIATE = 21, /* nonstationary fit: a covariate takes one value
+                                     (since 1.4) */
+    KVT_FIT_UNBOUNDED = 22        /* nonstationary fit: the likelihood grows without bound
+                                     as a scale tends to 0 (since 1.4) */
 } kvt_fit_status;
 
 /* The message for a status code, a static string ("unknown status" for a

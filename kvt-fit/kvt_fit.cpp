@@ -6,6 +6,7 @@
 //   kvt-fit [--model gumbel|gev] [--method mle|lmom] [--return-periods 2,10,100,1000] [--level 0.95]
 //           [--intervals both|delta|profile|none] [--column NAME|N]
 //           [--weights NAME|N] [--delimiter comma|semicolon|tab|pipe] [--na skip|error]
+//           [--covariate NAME|N ... [--at VALUE,...]]
 //           [--digits N] [--json] [--time-column NAME|N [--block RULE [--min-coverage F]]]
 //           [--] [FILE|-]
 //
@@ -28,6 +29,7 @@
 
 #include <kvt_fit.h>
 #include <kvt_gev_fit.h>
+#include <kvt_nonstationary.h>
 
 #include "blocks.h"
 #include "iso8601.h"
@@ -79,6 +81,10 @@ const char kUsage[] =
     "                             column named NAME or the N-th column (from 1)\n"
     "  --weights NAME|N           frequency weights (>= 0, summing to at least 2)\n"
     "                             from the column named NAME or the N-th column\n"
+    "  --covariate NAME|N         a column in which the location is linear (repeat\n"
+    "                             for up to 8); maximum likelihood, delta intervals\n"
+    "  --at LIST                  the covariates' values of the return levels,\n"
+    "                             comma-separated (default: the last line's)\n"
     "  --delimiter D              the CSV delimiter: comma, semicolon, tab or pipe\n"
     "                             (or the character itself); by default the one\n"
     "                             of comma, semicolon and tab most frequent in the\n"
@@ -290,6 +296,8 @@ struct Options {
     std::size_t gof_replicates = KVT_FIT_GOF_DEFAULT_REPLICATES;
     bool replicates_given = false;
     std::string file = "-";
+    std::vector<std::string> covariates; // the location's covariate columns
+    std::vector<double> at;              // with --at, the covariates' values
 };
 
 Options parse_options(int argc, char** argv)
@@ -417,6 +425,21 @@ Options parse_options(int argc, char** argv)
                 usage_error("--delimiter: '" + d +
                             "' is not ',', ';', a tab, '|' or comma, semicolon, tab, pipe");
             }
+        } else if (arg == "--covariate") {
+            o.covariates.push_back(take());
+            if (o.covariates.back().empty()) {
+                usage_error("--covariate: empty name");
+            }
+        } else if (arg == "--at") {
+            const std::string list = take();
+            o.at.clear();
+            for (const std::string& field : split_csv(list)) {
+                double v = 0;
+                if (!parse_number(field, &v)) {
+                    usage_error("--at: '" + field + "' is not a finite number");
+                }
+                o.at.push_back(v);
+            }
         } else if (arg == "--weights") {
             o.weights = take();
             if (o.weights.empty()) {
@@ -541,6 +564,25 @@ Options parse_options(int argc, char** argv)
     }
     if (o.gof && !o.weights.empty()) {
         usage_error("--gof cannot go with --weights (the tests need an unweighted sample)");
+    }
+    if (!o.covariates.empty()) {
+        if (!o.csv) {
+            usage_error("--covariate needs --column");
+        }
+        if (o.covariates.size() > KVT_FIT_NS_MAX_COVARIATES) {
+            usage_error("--covariate: at most 8 covariates");
+        }
+        if (o.gev || o.method != KVT_FIT_METHOD_MLE || !o.time_column.empty()) {
+            usage_error("--covariate needs the Gumbel law's maximum likelihood, without "
+                        "--time-column");
+        }
+        if (o.intervals == KVT_FIT_INTERVAL_PROFILE) {
+            usage_error("--covariate: the return levels have delta intervals only");
+        }
+    }
+    if (!o.at.empty() && o.at.size() != o.covariates.size()) {
+        usage_error("--at: " + std::to_string(o.at.size()) + " values for " +
+                    std::to_string(o.covariates.size()) + " covariates");
     }
     return o;
 }
@@ -738,6 +780,7 @@ struct Sample {
     std::vector<unsigned long> lines; // with --weights or --time-column, the line of each value
     long weight_field = -1;           // with --weights, its index
     std::vector<double> t;            // with --time-column, the times (days), x NaN where missing
+    std::vector<double> z;            // with --covariate, each value's covariates in a row
     std::size_t missing = 0;          // rows skipped for a missing value or weight
 };
 
@@ -767,6 +810,7 @@ Sample read_values(const Options& o)
     values.reserve(text.size() / 8);
     long column = -1; // index into the fields, once the header is read
     long time_column = -1;
+    std::vector<long> covariate_columns;
     bool header_seen = false;
     char delimiter = o.delimiter;
     std::string quoted_field;
@@ -829,6 +873,12 @@ Sample read_values(const Options& o)
                     fail(where() + no_column(o.time_column, fields, delimiter, "time "));
                 }
             }
+            for (const std::string& c : o.covariates) {
+                covariate_columns.push_back(find_column(fields, c));
+                if (covariate_columns.back() < 0) {
+                    fail(where() + no_column(c, fields, delimiter, "covariate "));
+                }
+            }
             if (!o.weights.empty()) {
                 weight_column = find_column(fields, o.weights);
                 if (weight_column < 0) {
@@ -843,6 +893,14 @@ Sample read_values(const Options& o)
         }
         double v = 0;
         bool present = read(field, column, &v);
+        double zrow[KVT_FIT_NS_MAX_COVARIATES];
+        for (std::size_t k = 0; k < covariate_columns.size(); ++k) {
+            const long c = covariate_columns[k];
+            if (!field_at(raw, delimiter, c, &field, &quoted_field)) {
+                fail(where() + "no field " + std::to_string(c + 1));
+            }
+            present = read(field, c, &zrow[k]) && present; // a line missing one is skipped
+        }
         if (weight_column >= 0) {
             if (!field_at(raw, delimiter, weight_column, &field, &quoted_field)) {
                 fail(where() + "no field " + std::to_string(weight_column + 1));
@@ -875,6 +933,7 @@ Sample read_values(const Options& o)
         }
         if (present) {
             values.push_back(v);
+            sample.z.insert(sample.z.end(), zrow, zrow + covariate_columns.size());
         } else {
             ++sample.missing;
         }
@@ -1373,10 +1432,129 @@ int run_gev(const Options& o, const Sample& sample, const std::vector<double>& x
     return 0;
 }
 
+// The fit with the location linear in the covariates, and the return
+// levels at the covariates' values of --at or of the last line.
+int run_trend(const Options& o, const Sample& sample)
+{
+    const std::vector<double>& x = sample.x;
+    const double* const w = o.weights.empty() ? nullptr : sample.w.data();
+    const std::size_t k = o.covariates.size();
+    kvt_fit_ns fit;
+    const int status = kvt_fit_gumbel1_ns_mle(x.data(), w, x.size(), sample.z.data(), k, nullptr,
+                                              0, &fit);
+    if (status == KVT_FIT_BAD_WEIGHT && w != nullptr && fit.index < sample.lines.size()) {
+        fail(sample.name + ":" + std::to_string(sample.lines[fit.index]) + ": field " +
+             std::to_string(sample.weight_field + 1) + ": " + kvt_fit_status_message(status));
+    }
+    if (status != KVT_FIT_OK) {
+        fail(std::string("cannot fit ") + std::to_string(x.size()) + " values: " +
+             kvt_fit_status_message(status));
+    }
+    std::vector<double> at = o.at;
+    if (at.empty()) {
+        at.assign(sample.z.end() - static_cast<std::ptrdiff_t>(k), sample.z.end());
+    }
+    const unsigned bits = o.intervals & KVT_FIT_INTERVAL_DELTA;
+    std::vector<kvt_fit_return_level> levels(o.periods.size());
+    for (std::size_t i = 0; i < o.periods.size(); ++i) {
+        const int s = kvt_fit_gumbel1_ns_return_level(&fit, at.data(), nullptr,
+                                                      1.0 / o.periods[i], o.level, bits,
+                                                      &levels[i]);
+        if (s != KVT_FIT_OK) {
+            fail("return period " + number(o.periods[i], false) + ": " +
+                 kvt_fit_status_message(s));
+        }
+    }
+    std::vector<std::string> names{"mu"};
+    for (const std::string& c : o.covariates) {
+        names.push_back("c[" + c + "]");
+    }
+    names.push_back("ln_beta");
+    if (o.json) {
+        auto n = [](double v) { return number(v, true); };
+        auto quoted = [](const std::string& t) {
+            std::string q = "\"";
+            for (char c : t) {
+                if (c == '"' || c == '\\') {
+                    q += '\\';
+                }
+                if (static_cast<unsigned char>(c) >= 0x20) {
+                    q += c;
+                }
+            }
+            return q + "\"";
+        };
+        std::string s = "{\"model\": \"gumbel\", \"method\": \"mle\", \"n\": " +
+                        std::to_string(fit.n) + ", \"missing\": " +
+                        std::to_string(sample.missing) + ", \"weight\": " + n(fit.weight);
+        s += ", \"coefficients\": [";
+        for (std::size_t a = 0; a < fit.npar; ++a) {
+            s += (a ? ", {\"name\": " : "{\"name\": ") + quoted(names[a]) +
+                 ", \"estimate\": " + n(fit.coef[a]) + ", \"se\": " + n(fit.se[a]) + "}";
+        }
+        s += "], \"loglik\": " + n(fit.loglik) + ", \"aic\": " + n(fit.aic) +
+             ", \"loglik_stationary\": " + n(fit.loglik_stationary) +
+             ", \"deviance\": " + n(fit.deviance) + ", \"df\": " + std::to_string(k) +
+             ", \"p_value\": " + n(fit.p_value) + ", \"at\": [";
+        for (std::size_t j = 0; j < k; ++j) {
+            s += (j ? ", " : "") + n(at[j]);
+        }
+        s += "], \"return_levels\": [";
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const kvt_fit_return_level& r = levels[i];
+            s += i ? ", " : "";
+            s += "{\"T\": " + n(o.periods[i]) + ", \"q\": " + n(r.q) + ", \"x\": " + n(r.x) +
+                 ", \"se\": " + n(r.se) + ", \"delta\": " +
+                 (bits ? "[" + n(r.delta[0]) + ", " + n(r.delta[1]) + "]" : std::string("null")) +
+                 "}";
+        }
+        s += "]}\n";
+        std::fputs(s.c_str(), stdout);
+    } else {
+        auto n = [&](double v) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.*g", o.digits, v);
+            return std::string(buf);
+        };
+        std::printf("Gumbel law, location linear in %zu covariate%s, maximum likelihood to %zu "
+                    "values\n",
+                    k, k == 1 ? "" : "s", x.size());
+        for (std::size_t a = 0; a < fit.npar; ++a) {
+            std::printf("  %-16s %16s  se %s\n", names[a].c_str(), n(fit.coef[a]).c_str(),
+                        n(fit.se[a]).c_str());
+        }
+        std::printf("  log-likelihood %s, AIC %s\n", n(fit.loglik).c_str(), n(fit.aic).c_str());
+        std::printf("  against the stationary fit: deviance %s, df %zu, p-value %s\n",
+                    n(fit.deviance).c_str(), k, n(fit.p_value).c_str());
+        std::string where;
+        for (std::size_t j = 0; j < k; ++j) {
+            where += (j ? ", " : "") + o.covariates[j] + " = " + n(at[j]);
+        }
+        std::printf("Return levels at %s (level %s)\n", where.c_str(), n(o.level).c_str());
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const kvt_fit_return_level& r = levels[i];
+            std::printf("  T %-8s x %-14s se %-14s", n(o.periods[i]).c_str(), n(r.x).c_str(),
+                        n(r.se).c_str());
+            if (bits) {
+                std::printf(" delta [%s, %s]", n(r.delta[0]).c_str(), n(r.delta[1]).c_str());
+            }
+            std::printf("\n");
+        }
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kvt-fit: write error\n");
+        return 2;
+    }
+    return 0;
+}
+
 int run(int argc, char** argv)
 {
     const Options o = parse_options(argc, argv);
     const Sample sample = read_values(o);
+    if (!o.covariates.empty()) {
+        return run_trend(o, sample);
+    }
     kvt_fit_cli::BlockReport report;
     const kvt_fit_cli::BlockReport* blocks = nullptr;
     std::vector<double> x = sample.x;

@@ -5,6 +5,7 @@
 #include <kvt_fit.h>
 #include <kvt_blocks.h>
 #include <kvt_gev_fit.h>
+#include <kvt_nonstationary.h>
 #include <kvt_gev.h>
 
 #include <math.h>
@@ -40,6 +41,8 @@ int main(void)
         /* the GEV fit links from C and refuses a missing result */
         const double x[3] = {1.0, 2.0, 4.0};
         check("GEV fit without a result", kvt_fit_gev_mle(x, NULL, 3, NULL) == KVT_FIT_NULL_POINTER);
+        check("nonstationary fit without a result",
+              kvt_fit_gumbel1_ns_mle(x, NULL, 3, x, 1, NULL, 0, NULL) == KVT_FIT_NULL_POINTER);
     }
     check("Pinv(1) is +inf", isinf(pinv(1.0, 1.0, 1.0)) && pinv(1.0, 1.0, 1.0) > 0);
     check("Qinv(1) is -inf", isinf(qinv(1.0, 1.0, 1.0)) && qinv(1.0, 1.0, 1.0) < 0);

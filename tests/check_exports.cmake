@@ -154,7 +154,11 @@ set(expected_exports
   kvt_cdf_gev_lnQinv_array_ab@@KVT_1.4
   kvt_fit_gumbel1_exact_interval@@KVT_1.4
   kvt_fit_gumbel1_exceedance@@KVT_1.4
-  kvt_fit_design_probability@@KVT_1.4)
+  kvt_fit_design_probability@@KVT_1.4
+  kvt_fit_gumbel1_ns_mle@@KVT_1.4
+  kvt_fit_ns_compare@@KVT_1.4
+  kvt_fit_gumbel1_ns_return_level@@KVT_1.4
+  kvt_fit_gumbel1_ns_residuals@@KVT_1.4)
 set(expected_nodes KVT_1.0 KVT_1.1<KVT_1.0 KVT_1.2<KVT_1.1 KVT_1.3<KVT_1.2 KVT_1.4<KVT_1.3)
 
 # Runs readelf with the given options on a file and puts its output in

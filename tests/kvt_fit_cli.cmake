@@ -725,6 +725,24 @@ run(blocks_raw_warning 0 "to 75 values \\(11 missing, skipped\\)" "^kvt-fit: war
   "${record}" --column flow --time-column date)
 run(blocks_annual_no_warning 0 "to 3 values" "^$" "t,x\n2001-03-01,1\n2002-02-11,5\n2003-04-20,2\n" --column x --time-column t)
 
+# A trend in years (TREND, tools/ns_fit_reference.py): the coefficients and
+# return levels of its 50-digit references (tests/ns_fit_reference.h) to the
+# digits printed, at the last year and at --at; a line without its covariate
+# is skipped; the usage errors.
+run(trend_table 0 "location linear in 1 covariate, maximum likelihood to 93 values\n  mu +-1\\.322979 .*c\\[year\\] +0\\.001439478 +se 0\\.0004432795.*ln_beta +-2\\.153626 .*deviance 9\\.988822, df 1, p-value 0\\.001574933\nReturn levels at year = 1989 .*T 100 +x 2\\.074048 +se 0\\.05387144"
+  "^$" "" --column level --covariate year --return-periods 100 ${TREND})
+run(trend_json_at 0 "\"at\": \\[2030\\].*\"T\": 1000, \"q\": 0\\.001, \"x\": 2\\.40083523756269[0-9]*, \"se\": 0\\.08183460224807[0-9]*, \"delta\": \\["
+  "^$" "" --column level --covariate year --at 2030 --json ${TREND})
+run(trend_missing_covariate 0 "\"n\": 3, \"missing\": 1," "^$" "z,x\n1,1.5\n,2.5\n2,2.0\n3,4.5\n" --column x --covariate z --json)
+run(trend_json_members 0 "\"coefficients\": \\[{\"name\": \"mu\", \"estimate\": -1\\.32297857045512[0-9]*, \"se\": [^}]*}, {\"name\": \"c\\[year\\]\", [^}]*}, {\"name\": \"ln_beta\", [^}]*}\\], \"loglik\": 54\\.791690873406[0-9]*, \"aic\": [^,]*, \"loglik_stationary\": 49\\.797279893077[0-9]*, \"deviance\": 9\\.98882196065[0-9]*, \"df\": 1, \"p_value\": 0\\.00157493327016[0-9]*, \"at\": \\[1989\\]"
+  "^$" "" --column level --covariate year --json ${TREND})
+run(trend_profile 2 "^$" "--covariate: the return levels have delta intervals only\nTry" "" --column x --covariate z --intervals profile)
+run(trend_no_column 2 "^$" "--covariate needs --column\nTry" "" --covariate year)
+run(trend_at_count 2 "^$" "--at: 2 values for 1 covariates\nTry" "" --column x --covariate z --at 1,2)
+run(trend_gev 2 "^$" "--covariate needs the Gumbel law's maximum likelihood" "" --column x --covariate z --model gev)
+run(trend_unknown 2 "^$" "no covariate column 'when' in the header" "z,x\n1,1.5\n" --column x --covariate when)
+run(trend_collinear 2 "^$" "cannot fit 4 values: the covariates are linearly dependent" "z,v,x\n1,2,1.5\n2,4,2.5\n3,6,2.0\n4,8,4.5\n" --column x --covariate z --covariate v)
+
 if(failures)
   message(FATAL_ERROR "kvt-fit:${failures}")
 endif()

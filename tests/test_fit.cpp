@@ -749,14 +749,14 @@ TEST(FitErrors, ReturnLevel)
 TEST(FitErrors, Messages)
 {
     std::vector<std::string> seen;
-    for (int s = KVT_FIT_OK; s <= KVT_FIT_BAD_BLOCKS; ++s) {
+    for (int s = KVT_FIT_OK; s <= KVT_FIT_UNBOUNDED; ++s) {
         const std::string m = kvt_fit_status_message(s);
         EXPECT_FALSE(m.empty());
         EXPECT_EQ(std::count(seen.begin(), seen.end(), m), 0) << m;
         seen.push_back(m);
     }
     EXPECT_STREQ(kvt_fit_status_message(-1), "unknown status");
-    EXPECT_STREQ(kvt_fit_status_message(KVT_FIT_BAD_BLOCKS + 1), "unknown status");
+    EXPECT_STREQ(kvt_fit_status_message(KVT_FIT_UNBOUNDED + 1), "unknown status");
 }
 
 // ---------------------------------------------------------------------------

@@ -9,8 +9,8 @@ then for each mutant below edits its module (cdf/gumbel1_inverse.cpp,
 cdf/gumbel1.cpp, cdf/vector_math.h, cdf/array_kernels.h, cdf/gumbel1_ls.cpp,
 cdf/gumbel1_moments.cpp, cdf/gev_core.h, cdf/gev.cpp, cdf/gev_array.cpp,
 fit/gumbel1_fit.cpp, fit/plotting_positions.cpp, fit/gumbel1_gof.cpp,
-fit/gumbel1_conditional.cpp, fit/order_statistic_band.cpp, fit/gev_fit.cpp, blocks/blocks.cpp,
-fit/sort.h or kvt-fit/number_parser.h,
+fit/gumbel1_conditional.cpp, fit/order_statistic_band.cpp, fit/gev_fit.cpp,
+fit/gumbel1_covariates.cpp, blocks/blocks.cpp, fit/sort.h or kvt-fit/number_parser.h,
 or the bindings: the Python package's python/src/ufuncs.c, python/src/fit.c and python/src/plot.c,
 judged by its pytest suite alone, and the R package's r/src/distribution.c and
 r/src/fit.c and r/src/plot.c, judged by its R CMD check alone),
@@ -756,6 +756,17 @@ GEV_FIT_MUTANTS = [
      "    for (int it = 0; it < 0; ++it) {\n        double J[3][3], C[3][3];", False),
 ]
 
+# The trend fits, fit/gumbel1_covariates.cpp.
+NS_FIT_MUTANTS = [
+    ("trend: a sign lost in the Hessian's mixed term", "lme = (E - 1.0 - t * E) * r", "lme = (1.0 - E - t * E) * r", False),
+    ("trend: the one-sided chi-square tail of odd df", "p = std::erfc(std::sqrt(x));", "p = 0.5 * std::erfc(std::sqrt(x));", False),
+    ("trend: the chi-square tail's last term dropped", "while (a < 0.5 * df - 0.25) {", "while (a < 0.5 * df - 1.25) {", False),
+    ("trend: no collinearity check", "if (!cholesky(G, d, L, 1e-12)) {", "if (!cholesky(G, d, L, 0.0)) {", False),
+    ("trend: Newton stopped early", "if (lambda == 0.0 && dec < 1e-18) {", "if (lambda == 0.0 && dec < 1e-2) {", False),
+    ("trend: the level's scale gradient without beta", "    gr[1 + kl] = by;", "    gr[1 + kl] = y;", False),
+    ("trend: residuals times the scale", "r[i] = ((x[i] - f[kMu0]) / f[kBeta0] - mi) * std::exp(-ei);", "r[i] = ((x[i] - f[kMu0]) / f[kBeta0] - mi) * std::exp(ei);", False),
+    ("trend: no long steps towards a vanishing scale", "longer <= 0x1p30 && emin >= eta_floor;", "longer <= 0.0 && emin >= eta_floor;", False),
+]
 # The GEV module (cdf/gev.cpp) and its shared reduced variable (cdf/gev_core.h).
 GEV_MUTANTS = [
     ("GEV: y = z below |xi z| < 2^-20 (a switch to the Gumbel)",
@@ -820,6 +831,7 @@ MODULES = [("cdf/gumbel1_inverse.cpp", MUTANTS, LIBRARY_TESTS),
            ("cdf/gumbel1_ls.cpp", LS_MUTANTS, LIBRARY_TESTS),
            ("cdf/gumbel1_moments.cpp", MOMENT_MUTANTS, LIBRARY_TESTS),
            ("fit/gev_fit.cpp", GEV_FIT_MUTANTS, LIBRARY_TESTS),
+           ("fit/gumbel1_covariates.cpp", NS_FIT_MUTANTS, LIBRARY_TESTS),
            ("fit/sort.h", SORT_MUTANTS, LIBRARY_TESTS),
            ("kvt-fit/number_parser.h", NUMBER_MUTANTS, LIBRARY_TESTS),
            ("fit/gumbel1_conditional.cpp", CONDITIONAL_MUTANTS, LIBRARY_TESTS),

@@ -619,6 +619,9 @@ PyMODINIT_FUNC PyInit__fit(void)
         {"FEW_DISTINCT", KVT_FIT_FEW_DISTINCT},
         {"END_AT_MAXIMUM", KVT_FIT_END_AT_MAXIMUM},
         {"BAD_BLOCKS", KVT_FIT_BAD_BLOCKS},
+        {"COLLINEAR", KVT_FIT_COLLINEAR},
+        {"CONSTANT_COVARIATE", KVT_FIT_CONSTANT_COVARIATE},
+        {"UNBOUNDED", KVT_FIT_UNBOUNDED},
     };
     static const struct { const char *name; long value; } constants[] = {
         {"METHOD_NONE", KVT_FIT_METHOD_NONE},
