@@ -714,6 +714,8 @@ GEV_FIT_MUTANTS = [
      False),
     ("no Newton polish", "    for (int it = 0; it < 40; ++it) {\n        double J[3][3], C[3][3];",
      "    for (int it = 0; it < 0; ++it) {\n        double J[3][3], C[3][3];", False),
+]
+
 # The GEV module (cdf/gev.cpp) and its shared reduced variable (cdf/gev_core.h).
 GEV_MUTANTS = [
     ("GEV: y = z below |xi z| < 2^-20 (a switch to the Gumbel)",
