@@ -1233,7 +1233,13 @@ const std::vector<Edge>& edges()
              return std::vector<Point>{{p, 1.25, 0.8}, {p, -0.5, 3.0}};
          }},
         {"b = DBL_MIN, the lowest b of the quantiles' vector steps", quantiles, ranges::kQuantileB.lo, kGateB,
-         true, [](double b, int n) { return at_t(-0.97, -0.53, n, 1.25, b); }, true},
+         true,
+         [](double b, int n) {
+             // |t| below 1/2 keeps the exponents of b and t within 1021 of
+             // each other for the subnormal b below DBL_MIN too
+             return join(at_t(-0.97, -0.53, n / 2, 1.25, b), at_t(-0.47, -0.03, n / 2, 1.25, b));
+         },
+         true},
         {"b = DBL_MAX, the highest b of the quantiles' vector steps", quantiles, ranges::kQuantileB.hi, kGateB,
          false, [](double b, int n) { return at_t(-7.9, -4.1, n, 1.25, b); }, true},
         {"|a| = 2^-1000, the lowest |a| of the quantiles' vector steps", quantiles, ranges::kQuantileA.lo,
@@ -1527,8 +1533,9 @@ class PathEdgesInArrays : public testing::TestWithParam<ArrayRoute> {};
 
 // The points of an edge at v for family f that the array checks take: from
 // the pool, the first few and those whose vector steps (on the route's
-// path) give other bits than the scalar function, up to a number of them:
-// only those show which of the two an element got.
+// path) give other bits than the scalar function and whose other range
+// tests admit them, up to a number of them: only those show which side of
+// the edge's test an element was taken to.
 std::vector<Expected> array_points(const ArrayRoute& route, const Edge& e, double v, F f,
                                    long& telling)
 {
@@ -1544,7 +1551,10 @@ std::vector<Expected> array_points(const ArrayRoute& route, const Edge& e, doubl
     for (std::size_t i = 0; i < pool.size() && told < 6; ++i) {
         volatile double v0 = pool[i][0], va = pool[i][1], vb = pool[i][2];
         const double scalar = scalar_of(f)(v0, va, vb);
-        const bool tells = steps[i].known && !same_double(steps[i].value, scalar);
+        // an element outside another of the vector steps' ranges goes to the
+        // scalar function whichever side of this edge it lies on
+        const bool others_admit = e.gate == 0 || (steps[i].passed | e.gate) == kAllGates;
+        const bool tells = steps[i].known && others_admit && !same_double(steps[i].value, scalar);
         if (tells || i < 2) {
             told += tells;
             chosen.push_back(expect(route, f, pool[i]));
