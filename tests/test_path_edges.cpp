@@ -788,7 +788,9 @@ std::vector<Vector> vector_steps(Path path, F f, const std::vector<Point>& ps)
 // scalar function (the only elements that can show which of the two an
 // element got).  vector_points(path, v, n), where set, adds points for the
 // array checks that put a value of the path's own steps (w = b exp(-a x)
-// with the path's exp) exactly at v.
+// with the path's exp) exactly at v, or where the path's steps and the
+// scalar function differ (a t made into the family's first argument, as
+// for points).
 struct Edge {
     const char* name;
     std::vector<F> families;
@@ -1023,6 +1025,28 @@ std::vector<Point> at_t(double lo, double hi, int n, double a, double b)
     return all;
 }
 
+// Up to n quantile points (t, a, b), t in [lo, hi], where the path's log of
+// u = -b / t and the platform's round differently: there the tail step,
+// and with it each quantile, differs between the vector steps and the
+// scalar function.
+std::vector<Point> quotient_differs(Path path, double b, double lo, double hi, int n)
+{
+    constexpr double a = 1.25;
+    const Values ts = spread(lo, hi, 1 << 17);
+    Values us(ts.size());
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+        us[i] = minus_quotient(b, ts[i]);
+    }
+    const Values logs = elementary(path, kvt_detail::Elementary::log_normal, us);
+    std::vector<Point> all;
+    for (std::size_t i = 0; i < ts.size() && static_cast<int>(all.size()) < n; ++i) {
+        if (!same_double(logs[i] / a, std::log(us[i]) / a)) {
+            all.push_back({ts[i], a, b});
+        }
+    }
+    return all;
+}
+
 // The first argument with n multipliers in [lo, hi].
 std::vector<Point> with_multipliers(double first, double a, double lo, double hi, int n)
 {
@@ -1239,7 +1263,7 @@ const std::vector<Edge>& edges()
              // each other for the subnormal b below DBL_MIN too
              return join(at_t(-0.97, -0.53, n / 2, 1.25, b), at_t(-0.47, -0.03, n / 2, 1.25, b));
          },
-         true},
+         true, [](Path path, double b, int n) { return quotient_differs(path, b, -0.47, -0.03, n / 16); }},
         {"b = DBL_MAX, the highest b of the quantiles' vector steps", quantiles, ranges::kQuantileB.hi, kGateB,
          false, [](double b, int n) { return at_t(-7.9, -4.1, n, 1.25, b); }, true},
         {"|a| = 2^-1000, the lowest |a| of the quantiles' vector steps", quantiles, ranges::kQuantileA.lo,
@@ -1541,7 +1565,13 @@ std::vector<Expected> array_points(const ArrayRoute& route, const Edge& e, doubl
 {
     std::vector<Point> pool = points_of(e, v, f, kPoolPoints);
     if (e.vector_points != nullptr && route.model != Path::scalar) {
-        pool = join(pool, e.vector_points(route.model, v, kPoolPoints));
+        std::vector<Point> more = e.vector_points(route.model, v, kPoolPoints);
+        if (e.first_is_t) {
+            for (Point& p : more) {
+                p[0] = first_of_t(f, p[0]);
+            }
+        }
+        pool = join(pool, more);
     }
     const std::vector<Vector> steps = route.model != Path::scalar
                                           ? vector_steps(route.model, f, pool)
