@@ -698,6 +698,16 @@ std::vector<Vector> vector_steps(Path path, F f, const std::vector<Point>& ps)
             r = ev(E::expm1_nonpositive, minus_w);
         } else if (f == F::lnQ) {
             r = log_one_minus_exp(path, minus_w, false, known);
+            // for a normal w below 2^-800 the parts of expm1(-w) are -w and 0
+            // (w^2 / 2 is below the smallest subnormal), so ln(1 - e^-w) is
+            // the log of w with no correction
+            const Values log_w = ev(E::log_normal, w);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (w[i] >= DBL_MIN && w[i] < 0x1p-800) {
+                    r[i] = log_w[i];
+                    known[i] = true;
+                }
+            }
         } else if (f == F::lnpdf) {
             r = ev(E::log_normal, w);
             u = ev(E::log_normal, a);
@@ -1047,6 +1057,27 @@ std::vector<Point> quotient_differs(Path path, double b, double lo, double hi, i
     return all;
 }
 
+// Up to n points (v, 1, b), a x = v exactly, for b in [2^-100, 2^100]
+// where the log of w = b exp(-v) on the path's steps and the scalar lnQ
+// round differently (a w below 2^-800, for v near 638).
+std::vector<Point> log_w_differs(Path path, double v, int n)
+{
+    const Values bs = log_spread(0x1p-100, 0x1p100, 1 << 16);
+    const double e = elementary(path, kvt_detail::Elementary::exp_ordinary, {-v})[0];
+    Values ws(bs.size());
+    for (std::size_t i = 0; i < bs.size(); ++i) {
+        ws[i] = bs[i] * e;
+    }
+    const Values logs = elementary(path, kvt_detail::Elementary::log_normal, ws);
+    std::vector<Point> all;
+    for (std::size_t i = 0; i < bs.size() && static_cast<int>(all.size()) < n; ++i) {
+        if (ws[i] < 0x1p-800 && !same_double(logs[i], kvt_cdf_gumbel1_lnQ(v, 1.0, bs[i]))) {
+            all.push_back({v, 1.0, bs[i]});
+        }
+    }
+    return all;
+}
+
 // The first argument with n multipliers in [lo, hi].
 std::vector<Point> with_multipliers(double first, double a, double lo, double hi, int n)
 {
@@ -1162,7 +1193,10 @@ const std::vector<Edge>& edges()
              const Values more = log_spread(0x1p-99, 0x1p100, 61);
              bs.insert(bs.end(), more.begin(), more.end());
              return exact_product(v, n, bs);
-         }},
+         },
+         false,
+         // lnQ of a tiny w: on the guarded steps (w below 2^-60) at a x = 638
+         [](Path path, double v, int n) { return log_w_differs(path, v, n / 16); }},
         // w exactly on the edge: w = b (x = 2^-56), or w = b exp(y) for y
         // away from 0 where the formulas on either side round differently
         {"w = 708: P, lnQ and the density on the vector steps, the density's common path",
@@ -1556,10 +1590,11 @@ bool element_as_expected(F f, const Expected& e, double got, std::string& why)
 class PathEdgesInArrays : public testing::TestWithParam<ArrayRoute> {};
 
 // The points of an edge at v for family f that the array checks take: from
-// the pool, the first few and those whose vector steps (on the route's
-// path) give other bits than the scalar function and whose other range
-// tests admit them, up to a number of them: only those show which side of
-// the edge's test an element was taken to.
+// the pool, the first few, the first six whose vector steps (on the route's
+// path) give other bits than the scalar function (only those show which of
+// the two an element got), and the first six of those that every other
+// range test of the vector steps admits (there the edge's own test decides
+// which of the two it gets).
 std::vector<Expected> array_points(const ArrayRoute& route, const Edge& e, double v, F f,
                                    long& telling)
 {
@@ -1577,20 +1612,22 @@ std::vector<Expected> array_points(const ArrayRoute& route, const Edge& e, doubl
                                           ? vector_steps(route.model, f, pool)
                                           : std::vector<Vector>(pool.size());
     std::vector<Expected> chosen;
-    int told = 0;
-    for (std::size_t i = 0; i < pool.size() && told < 6; ++i) {
+    int told = 0, told_here = 0;
+    for (std::size_t i = 0; i < pool.size() && (told < 6 || told_here < 6); ++i) {
         volatile double v0 = pool[i][0], va = pool[i][1], vb = pool[i][2];
         const double scalar = scalar_of(f)(v0, va, vb);
+        const bool differs = steps[i].known && !same_double(steps[i].value, scalar);
         // an element outside another of the vector steps' ranges goes to the
         // scalar function whichever side of this edge it lies on
         const bool others_admit = e.gate == 0 || (steps[i].passed | e.gate) == kAllGates;
-        const bool tells = steps[i].known && others_admit && !same_double(steps[i].value, scalar);
-        if (tells || i < 2) {
-            told += tells;
+        const bool any = differs && told < 6, here = differs && others_admit && told_here < 6;
+        if (any || here || i < 2) {
+            told += any;
+            told_here += here;
             chosen.push_back(expect(route, f, pool[i]));
         }
     }
-    telling += told;
+    telling += told + told_here;
     return chosen;
 }
 

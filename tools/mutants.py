@@ -689,6 +689,10 @@ LS_MUTANTS = [
      "std::feclearexcept(kResultFlags);", False),
     ("ls: per-element parameters from the first element", "            f.array_ab(z, a, b, y, m);",
      "            f.array(z, y, m, a[0], 1.0);", False),
+    ("ls: P = +inf through the native formula (-inf)", "X(Pinv, Kind::quantile, 0.5, HUGE_VAL)",
+     "X(Pinv, Kind::quantile, 0.5, NAN)", False),
+    ("ls: an infinite probability beside ordinary ones through the native array",
+     "out[i + j] = p == f.improper ? not_a_probability(p) : mu + y[j];", "out[i + j] = mu + y[j];", False),
 ]
 MOMENT_MUTANTS = [
     ("moments: the mean without the constant's low part", "return shifted(mu, beta, kEulerGamma, kEulerGammaLo);",
