@@ -27,14 +27,15 @@
 //     bit where they leave it to the scalar function, and where they keep
 //     it, the same steps composed from the path's own elementary functions
 //     (checked against MPFR in test_vector_math.cpp) bit for bit, or, for
-//     ln(1 - e^-w) below w = 32 (whose parts the path does not export), the
-//     documented bound; and the call's flags and errno against those of the
-//     scalar calls on its elements together.  The path's functions give the
-//     scalar results' bits for all but about 0.1% (exp) to 0.01% (log) of
-//     their arguments, so an element shows which of the two it got only
-//     where they differ: the points are taken from a pool of thousands, the
-//     first few and those where the vector steps and the scalar function
-//     give other bits.
+//     ln(1 - e^-w) from w = 2^-800 to 32 (whose parts the path does not
+//     export), the documented bound; and the call's flags and errno
+//     against those of the scalar calls on its elements together.  The
+//     path's functions give the scalar results' bits for all but about 0.1%
+//     (exp) to 0.01% (log) of their arguments, so an element shows which of
+//     the two it got only where they differ: the points are taken from a
+//     pool of thousands, the first few and those where the vector steps and
+//     the scalar function give other bits, some of them among the points
+//     that every other range test admits, where the edge's own test decides.
 
 #include "oracle.h"
 #include "support.h"
