@@ -750,10 +750,10 @@ GEV_MODULE_MUTANTS = [
      "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_P_ls(x, mu, sigma); /* the Gumbel law */\n    }\n", "",
      False),
     ("GEV: an infinite probability at xi = 0 handed to the Gumbel",
-     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n"
-     "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_Pinv_ls(P, mu, sigma); /* the Gumbel law */\n    }\n",
-     "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_Pinv_ls(P, mu, sigma); /* the Gumbel law */\n    }\n"
-     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n", False),
+     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n",
+     "    if (xi == 0.0 && std::isinf(P)) {\n        return kvt_cdf_gumbel1_Pinv_ls(P, mu, sigma);\n    }\n"
+     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n",
+     "Pinv_ls(+-inf) is NaN with invalid alone, the bits and flags of the shape's own test of P"),
 ]
 
 GEV_ARRAY_MUTANTS = [
