@@ -854,7 +854,12 @@ def main():
         if os.path.islink(os.path.join(root, f)):
             os.symlink(os.readlink(os.path.join(root, f)), dst)
         elif os.path.isfile(os.path.join(root, f)):
-            shutil.copy2(os.path.join(root, f), dst)
+            # a kept tree's file copied only where it differs, with a new
+            # time: a module a stopped run left mutated is then rebuilt
+            with open(os.path.join(root, f), "rb") as a:
+                same = os.path.isfile(dst) and open(dst, "rb").read() == a.read()
+            if not same:
+                shutil.copy(os.path.join(root, f), dst)
     r = run(f"cmake -S {src} -B {build} -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVT_PYTHON_TESTS=ON "
             f"-DKVT_R_CHECK=ON "
             f"&& cmake --build {build}", scratch)
