@@ -54,7 +54,10 @@
  *
  * Special cases: x = +-inf and NaN levels and probabilities are the native
  * functions' (so are the end points of the quantiles, for valid
- * parameters); invalid parameters give NaN in every function and moment.
+ * parameters), but for P = +inf and Q = -inf, which the native Pinv and
+ * Qinv take through their formula to -inf: no probability, they give NaN
+ * with invalid here, as every other probability outside [0, 1]; invalid
+ * parameters give NaN in every function and moment.
  *
  * Floating-point flags: invalid is left as the native functions leave it
  * (a probability outside [0, 1], for example), and raised for invalid
@@ -119,22 +122,27 @@ struct Function {
     ArrayAb array_ab;
     Kind kind;
     double pad;
+    double improper; // the infinite first argument that is no probability: NaN with invalid
 };
 
-// The table: one line per function, F, its kind and its pad.  A new
-// function of the native form is one more line here (and its declarations).
-#define KVT_LS_FUNCTIONS(X)               \
-    X(P, Kind::distribution, 0.5)         \
-    X(Q, Kind::distribution, 0.5)         \
-    X(lnP, Kind::distribution, 0.5)       \
-    X(lnQ, Kind::distribution, 0.5)       \
-    X(pdf, Kind::density, 0.5)            \
-    X(lnpdf, Kind::log_density, 0.5)      \
-    X(hazard, Kind::density, 0.5)         \
-    X(Pinv, Kind::quantile, 0.5)          \
-    X(Qinv, Kind::quantile, 0.5)          \
-    X(lnPinv, Kind::quantile, -1.0)       \
-    X(lnQinv, Kind::quantile, -1.0)
+// The table: one line per function, F, its kind, its pad and the infinite
+// first argument that the native function takes through its formula but
+// that is no probability (Pinv(+inf) and Qinv(-inf) are -inf there; here
+// they are NaN with invalid, as every other probability outside [0, 1];
+// NaN for none).  A new function of the native form is one more line here
+// (and its declarations).
+#define KVT_LS_FUNCTIONS(X)                  \
+    X(P, Kind::distribution, 0.5, NAN)       \
+    X(Q, Kind::distribution, 0.5, NAN)       \
+    X(lnP, Kind::distribution, 0.5, NAN)     \
+    X(lnQ, Kind::distribution, 0.5, NAN)     \
+    X(pdf, Kind::density, 0.5, NAN)          \
+    X(lnpdf, Kind::log_density, 0.5, NAN)    \
+    X(hazard, Kind::density, 0.5, NAN)       \
+    X(Pinv, Kind::quantile, 0.5, HUGE_VAL)   \
+    X(Qinv, Kind::quantile, 0.5, -HUGE_VAL)  \
+    X(lnPinv, Kind::quantile, -1.0, NAN)     \
+    X(lnQinv, Kind::quantile, -1.0, NAN)
 
 
 // Step 3: a beta at or below kTinyScale is taken 2^kTinyShift times larger.
@@ -172,6 +180,13 @@ bool raises_invalid(double mu, double beta) noexcept
 void raise_invalid() noexcept
 {
     std::feraiseexcept(FE_INVALID);
+}
+
+// NaN, raising invalid, for an infinite p that is no probability.
+double not_a_probability(double p) noexcept
+{
+    volatile double r = p - p;
+    return r;
 }
 
 // Clears the flags of kResultFlags raised since `before` that no result in
@@ -340,6 +355,9 @@ double scalar_ls(Function f, double x, double mu, double beta) noexcept
         }
         return NAN;
     }
+    if (x == f.improper) {
+        return not_a_probability(x);
+    }
     volatile double r = evaluate(f, x, mu, beta);
     const double result = r;
     keep_shown_flags(before, &result, 1);
@@ -347,7 +365,7 @@ double scalar_ls(Function f, double x, double mu, double beta) noexcept
 }
 
 // How an element of the per-element form is evaluated.
-enum Element : unsigned char { ordinary, invalid, tiny, halves };
+enum Element : unsigned char { ordinary, invalid, improper, tiny, halves };
 
 // 1 / beta, kept while beta repeats.
 struct Reciprocal {
@@ -376,6 +394,8 @@ bool evaluate_block(Function f, const double* x, const double* mu, const double*
         if (!valid(mi, si)) {
             what[j] = invalid;
             invalid_raised |= raises_invalid(mi, si);
+        } else if (xi == f.improper) {
+            what[j] = improper;
         } else if (si <= kTinyScale) {
             what[j] = tiny;
         } else {
@@ -410,6 +430,9 @@ bool evaluate_block(Function f, const double* x, const double* mu, const double*
             break;
         case invalid:
             out[j] = NAN;
+            break;
+        case improper:
+            out[j] = not_a_probability(xs[j]);
             break;
         case tiny:
             out[j] = tiny_scale(f, true, xs[j], ms[j], bs[j]);
@@ -450,8 +473,23 @@ void array_ls(Function f, const double* x, double* out, size_t n, double mu, dou
         for (size_t i = 0; i < n; i += kCommonBlock) {
             const size_t m = n - i < kCommonBlock ? n - i : kCommonBlock;
             if (quantile) {
+                // the probabilities that are none (P = +inf, Q = -inf) found before
+                // the results overwrite them (out may be x)
+                bool bad[kCommonBlock];
+                bool any = false;
+                for (size_t j = 0; j < m; j++) {
+                    bad[j] = x[i + j] == f.improper;
+                    any |= bad[j];
+                }
                 f.array(x + i, out + i, m, a, 1.0);
                 shift(out + i, out + i, m, mu, true);
+                if (any) {
+                    for (size_t j = 0; j < m; j++) {
+                        if (bad[j]) {
+                            out[i + j] = not_a_probability(f.improper);
+                        }
+                    }
+                }
             } else {
                 shift(x + i, out + i, m, mu, false);
                 f.array(out + i, out + i, m, a, 1.0);
@@ -484,23 +522,24 @@ void array_ab_ls(Function f, const double* x, const double* mu, const double* be
 
 } // namespace
 
-#define KVT_LS_FUNCTION(F, kind, pad) \
-    Function{kvt_cdf_gumbel1_##F, kvt_cdf_gumbel1_##F##_array, kvt_cdf_gumbel1_##F##_array_ab, kind, pad}
-#define KVT_LS_DEFINE(F, kind, pad)                                                                        \
+#define KVT_LS_FUNCTION(F, kind, pad, improper)                                                     \
+    Function{kvt_cdf_gumbel1_##F, kvt_cdf_gumbel1_##F##_array, kvt_cdf_gumbel1_##F##_array_ab, kind, pad, \
+             improper}
+#define KVT_LS_DEFINE(F, kind, pad, improper)                                                                      \
     extern "C" KVT_API double kvt_cdf_gumbel1_##F##_ls(double x, double mu, double beta) noexcept          \
     {                                                                                                      \
-        return scalar_ls(KVT_LS_FUNCTION(F, kind, pad), x, mu, beta);                                                       \
+        return scalar_ls(KVT_LS_FUNCTION(F, kind, pad, improper), x, mu, beta);                                                       \
     }                                                                                                      \
     extern "C" KVT_API void kvt_cdf_gumbel1_##F##_ls_array(const double* x, double* out, size_t n,         \
                                                            double mu, double beta) noexcept                \
     {                                                                                                      \
-        array_ls(KVT_LS_FUNCTION(F, kind, pad), x, out, n, mu, beta);                                                       \
+        array_ls(KVT_LS_FUNCTION(F, kind, pad, improper), x, out, n, mu, beta);                                                       \
     }                                                                                                      \
     extern "C" KVT_API void kvt_cdf_gumbel1_##F##_ls_array_ab(const double* x, const double* mu,           \
                                                               const double* beta, double* out,             \
                                                               size_t n) noexcept                           \
     {                                                                                                      \
-        array_ab_ls(KVT_LS_FUNCTION(F, kind, pad), x, mu, beta, out, n);                                                    \
+        array_ab_ls(KVT_LS_FUNCTION(F, kind, pad, improper), x, mu, beta, out, n);                                                    \
     }
 KVT_LS_FUNCTIONS(KVT_LS_DEFINE)
 #undef KVT_LS_DEFINE

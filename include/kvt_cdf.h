@@ -536,8 +536,10 @@ KVT_API void kvt_cdf_gumbel1_lnQinv_array_ab(const double *lq, const double *a, 
  *   invalid (mu, beta) NaN for every function and every x              invalid unless mu or beta is NaN
  *
  * and lnPinv(+-0) = +inf, lnPinv(-inf) = -inf, lnQinv(-inf) = +inf,
- * lnQinv(+-0) = -inf; a probability outside [0, 1] (log-probability above
- * 0) gives NaN with invalid, as the native quantiles do.
+ * lnQinv(+-0) = -inf; a probability outside [0, 1], +-inf included
+ * (log-probability above 0, +inf included), gives NaN with invalid in every
+ * form.  Unlike the native Pinv(+inf, a, b) and Qinv(-inf, a, b), which are
+ * -inf, Pinv_ls(+inf, mu, beta) and Qinv_ls(-inf, mu, beta) are NaN.
  *
  * Accuracy, in round-to-nearest: a distribution function, density or log
  * density is within the native bound taken at z = (x - mu) / beta (the

@@ -362,9 +362,6 @@ TEST(GevSpecialValues, ZeroShapeIsTheGumbelBitForBit)
     for (size_t f = 0; f < gev_functions().size(); ++f) {
         for (const auto& pr : params) {
             for (double v : args) {
-                if (std::isinf(v) && (gev_functions()[f].f == Gev::Pinv || gev_functions()[f].f == Gev::Qinv)) {
-                    continue; // Pinv(+-inf), Qinv(+-inf): NaN, invalid at every shape (QuantileEndPoints)
-                }
                 for (double xi : {0.0, -0.0}) {
                     Flags gev{}, gumbel{};
                     const double got = call_flags(gev_functions()[f].fn, v, pr[0], pr[1], xi, &gev);

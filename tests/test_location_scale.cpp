@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -330,6 +331,50 @@ TEST(LocationScale, ValidityRule)
     }
     for (const auto& p : bad) {
         EXPECT_EQ(kvt_cdf_gumbel1_valid_ls(p.mu, p.beta), 0);
+    }
+}
+
+// A first argument that is no probability or log-probability gives NaN
+// with invalid for valid parameters, in every form and on every path of the
+// parameters (ordinary, a subnormal beta, halves): P or Q outside [0, 1],
+// +-inf included (the native Pinv(+inf) and Qinv(-inf) are -inf), lp or lq
+// above 0.
+TEST(LocationScale, NoProbabilityGivesNaNWithInvalid)
+{
+    const double probabilities[] = {INFINITY, -INFINITY, 1.5, -0x1p-1074};
+    const double log_probabilities[] = {INFINITY, 0x1p-1074};
+    const struct {
+        double mu, beta;
+    } params[] = {{0.0, 1.0}, {-3.0, 1e-310}, {1.7e308, 1e300}};
+    for (const Entry& e : kEntries) {
+        if (e.kind != Kind::quantile) {
+            continue;
+        }
+        const bool log_form = e.which == Which::lnPinv || e.which == Which::lnQinv;
+        for (const double x : log_form ? std::vector<double>(std::begin(log_probabilities), std::end(log_probabilities))
+                                       : std::vector<double>(std::begin(probabilities), std::end(probabilities))) {
+            for (const auto& p : params) {
+                for (int form = 0; form < 3; form++) {
+                    // an ordinary element beside it, which must keep its value
+                    const double in[2] = {x, log_form ? -0.5 : 0.5};
+                    double r[2] = {0.0, 0.0};
+                    const double mus[2] = {p.mu, p.mu}, betas[2] = {p.beta, p.beta};
+                    std::feclearexcept(FE_ALL_EXCEPT);
+                    if (form == 0) {
+                        r[0] = e.ls(in[0], p.mu, p.beta);
+                        r[1] = e.ls(in[1], p.mu, p.beta);
+                    } else if (form == 1) {
+                        e.ls_array(in, r, 2, p.mu, p.beta);
+                    } else {
+                        e.ls_array_ab(in, mus, betas, r, 2);
+                    }
+                    const bool invalid = std::fetestexcept(FE_INVALID) != 0;
+                    EXPECT_TRUE(std::isnan(r[0]) && invalid)
+                        << e.name << " form " << form << " of " << hex(x) << " mu=" << hex(p.mu) << ": " << hex(r[0]);
+                    EXPECT_TRUE(std::isfinite(r[1])) << e.name << " form " << form << " mu=" << hex(p.mu);
+                }
+            }
+        }
     }
 }
 

@@ -27,14 +27,15 @@
 //     bit where they leave it to the scalar function, and where they keep
 //     it, the same steps composed from the path's own elementary functions
 //     (checked against MPFR in test_vector_math.cpp) bit for bit, or, for
-//     ln(1 - e^-w) below w = 32 (whose parts the path does not export), the
-//     documented bound; and the call's flags and errno against those of the
-//     scalar calls on its elements together.  The path's functions give the
-//     scalar results' bits for all but about 0.1% (exp) to 0.01% (log) of
-//     their arguments, so an element shows which of the two it got only
-//     where they differ: the points are taken from a pool of thousands, the
-//     first few and those where the vector steps and the scalar function
-//     give other bits.
+//     ln(1 - e^-w) from w = 2^-800 to 32 (whose parts the path does not
+//     export), the documented bound; and the call's flags and errno
+//     against those of the scalar calls on its elements together.  The
+//     path's functions give the scalar results' bits for all but about 0.1%
+//     (exp) to 0.01% (log) of their arguments, so an element shows which of
+//     the two it got only where they differ: the points are taken from a
+//     pool of thousands, the first few and those where the vector steps and
+//     the scalar function give other bits, some of them among the points
+//     that every other range test admits, where the edge's own test decides.
 
 #include "oracle.h"
 #include "support.h"
@@ -698,6 +699,16 @@ std::vector<Vector> vector_steps(Path path, F f, const std::vector<Point>& ps)
             r = ev(E::expm1_nonpositive, minus_w);
         } else if (f == F::lnQ) {
             r = log_one_minus_exp(path, minus_w, false, known);
+            // for a normal w below 2^-800 the parts of expm1(-w) are -w and 0
+            // (w^2 / 2 is below the smallest subnormal), so ln(1 - e^-w) is
+            // the log of w with no correction
+            const Values log_w = ev(E::log_normal, w);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (w[i] >= DBL_MIN && w[i] < 0x1p-800) {
+                    r[i] = log_w[i];
+                    known[i] = true;
+                }
+            }
         } else if (f == F::lnpdf) {
             r = ev(E::log_normal, w);
             u = ev(E::log_normal, a);
@@ -788,7 +799,9 @@ std::vector<Vector> vector_steps(Path path, F f, const std::vector<Point>& ps)
 // scalar function (the only elements that can show which of the two an
 // element got).  vector_points(path, v, n), where set, adds points for the
 // array checks that put a value of the path's own steps (w = b exp(-a x)
-// with the path's exp) exactly at v.
+// with the path's exp) exactly at v, or where the path's steps and the
+// scalar function differ (a t made into the family's first argument, as
+// for points).
 struct Edge {
     const char* name;
     std::vector<F> families;
@@ -1023,6 +1036,49 @@ std::vector<Point> at_t(double lo, double hi, int n, double a, double b)
     return all;
 }
 
+// Up to n quantile points (t, a, b), t in [lo, hi], where the path's log of
+// u = -b / t and the platform's round differently: there the tail step,
+// and with it each quantile, differs between the vector steps and the
+// scalar function.
+std::vector<Point> quotient_differs(Path path, double b, double lo, double hi, int n)
+{
+    constexpr double a = 1.25;
+    const Values ts = spread(lo, hi, 1 << 17);
+    Values us(ts.size());
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+        us[i] = minus_quotient(b, ts[i]);
+    }
+    const Values logs = elementary(path, kvt_detail::Elementary::log_normal, us);
+    std::vector<Point> all;
+    for (std::size_t i = 0; i < ts.size() && static_cast<int>(all.size()) < n; ++i) {
+        if (!same_double(logs[i] / a, std::log(us[i]) / a)) {
+            all.push_back({ts[i], a, b});
+        }
+    }
+    return all;
+}
+
+// Up to n points (v, 1, b), a x = v exactly, for b in [2^-100, 2^100]
+// where the log of w = b exp(-v) on the path's steps and the scalar lnQ
+// round differently (a w below 2^-800, for v near 638).
+std::vector<Point> log_w_differs(Path path, double v, int n)
+{
+    const Values bs = log_spread(0x1p-100, 0x1p100, 1 << 16);
+    const double e = elementary(path, kvt_detail::Elementary::exp_ordinary, {-v})[0];
+    Values ws(bs.size());
+    for (std::size_t i = 0; i < bs.size(); ++i) {
+        ws[i] = bs[i] * e;
+    }
+    const Values logs = elementary(path, kvt_detail::Elementary::log_normal, ws);
+    std::vector<Point> all;
+    for (std::size_t i = 0; i < bs.size() && static_cast<int>(all.size()) < n; ++i) {
+        if (ws[i] < 0x1p-800 && !same_double(logs[i], kvt_cdf_gumbel1_lnQ(v, 1.0, bs[i]))) {
+            all.push_back({v, 1.0, bs[i]});
+        }
+    }
+    return all;
+}
+
 // The first argument with n multipliers in [lo, hi].
 std::vector<Point> with_multipliers(double first, double a, double lo, double hi, int n)
 {
@@ -1138,7 +1194,10 @@ const std::vector<Edge>& edges()
              const Values more = log_spread(0x1p-99, 0x1p100, 61);
              bs.insert(bs.end(), more.begin(), more.end());
              return exact_product(v, n, bs);
-         }},
+         },
+         false,
+         // lnQ of a tiny w: on the guarded steps (w below 2^-60) at a x = 638
+         [](Path path, double v, int n) { return log_w_differs(path, v, n / 16); }},
         // w exactly on the edge: w = b (x = 2^-56), or w = b exp(y) for y
         // away from 0 where the formulas on either side round differently
         {"w = 708: P, lnQ and the density on the vector steps, the density's common path",
@@ -1233,7 +1292,13 @@ const std::vector<Edge>& edges()
              return std::vector<Point>{{p, 1.25, 0.8}, {p, -0.5, 3.0}};
          }},
         {"b = DBL_MIN, the lowest b of the quantiles' vector steps", quantiles, ranges::kQuantileB.lo, kGateB,
-         true, [](double b, int n) { return at_t(-0.97, -0.53, n, 1.25, b); }, true},
+         true,
+         [](double b, int n) {
+             // |t| below 1/2 keeps the exponents of b and t within 1021 of
+             // each other for the subnormal b below DBL_MIN too
+             return join(at_t(-0.97, -0.53, n / 2, 1.25, b), at_t(-0.47, -0.03, n / 2, 1.25, b));
+         },
+         true, [](Path path, double b, int n) { return quotient_differs(path, b, -0.47, -0.03, n / 16); }},
         {"b = DBL_MAX, the highest b of the quantiles' vector steps", quantiles, ranges::kQuantileB.hi, kGateB,
          false, [](double b, int n) { return at_t(-7.9, -4.1, n, 1.25, b); }, true},
         {"|a| = 2^-1000, the lowest |a| of the quantiles' vector steps", quantiles, ranges::kQuantileA.lo,
@@ -1526,31 +1591,44 @@ bool element_as_expected(F f, const Expected& e, double got, std::string& why)
 class PathEdgesInArrays : public testing::TestWithParam<ArrayRoute> {};
 
 // The points of an edge at v for family f that the array checks take: from
-// the pool, the first few and those whose vector steps (on the route's
-// path) give other bits than the scalar function, up to a number of them:
-// only those show which of the two an element got.
+// the pool, the first few, the first six whose vector steps (on the route's
+// path) give other bits than the scalar function (only those show which of
+// the two an element got), and the first six of those that every other
+// range test of the vector steps admits (there the edge's own test decides
+// which of the two it gets).
 std::vector<Expected> array_points(const ArrayRoute& route, const Edge& e, double v, F f,
                                    long& telling)
 {
     std::vector<Point> pool = points_of(e, v, f, kPoolPoints);
     if (e.vector_points != nullptr && route.model != Path::scalar) {
-        pool = join(pool, e.vector_points(route.model, v, kPoolPoints));
+        std::vector<Point> more = e.vector_points(route.model, v, kPoolPoints);
+        if (e.first_is_t) {
+            for (Point& p : more) {
+                p[0] = first_of_t(f, p[0]);
+            }
+        }
+        pool = join(pool, more);
     }
     const std::vector<Vector> steps = route.model != Path::scalar
                                           ? vector_steps(route.model, f, pool)
                                           : std::vector<Vector>(pool.size());
     std::vector<Expected> chosen;
-    int told = 0;
-    for (std::size_t i = 0; i < pool.size() && told < 6; ++i) {
+    int told = 0, told_here = 0;
+    for (std::size_t i = 0; i < pool.size() && (told < 6 || told_here < 6); ++i) {
         volatile double v0 = pool[i][0], va = pool[i][1], vb = pool[i][2];
         const double scalar = scalar_of(f)(v0, va, vb);
-        const bool tells = steps[i].known && !same_double(steps[i].value, scalar);
-        if (tells || i < 2) {
-            told += tells;
+        const bool differs = steps[i].known && !same_double(steps[i].value, scalar);
+        // an element outside another of the vector steps' ranges goes to the
+        // scalar function whichever side of this edge it lies on
+        const bool others_admit = e.gate == 0 || (steps[i].passed | e.gate) == kAllGates;
+        const bool any = differs && told < 6, here = differs && others_admit && told_here < 6;
+        if (any || here || i < 2) {
+            told += any;
+            told_here += here;
             chosen.push_back(expect(route, f, pool[i]));
         }
     }
-    telling += told;
+    telling += told + told_here;
     return chosen;
 }
 

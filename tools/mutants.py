@@ -524,6 +524,10 @@ VECTOR_STEPS = (
 ARRAY_MUTANTS += VECTOR_STEPS
 
 # The fits, fit/gumbel1_fit.cpp.
+# the deviance's target of the return level's profile (the scale's has its own)
+LEVEL_TARGET = ("const double target = std::ldexp(0.5 * z * z, -st.wexp);\n"
+                "    const kvt_fit_detail::LineMoments moments = line_moments(f, 1.0 / st.b_u, st.mu_u, st.g);\n"
+                "    const Profile p{")
 START = ("    double b = start;\n    if (!(b > lo && b < hi)) {\n        b = 0.5 * hi;\n    }\n")
 FIT_MUTANTS = [
     ("solver from a fixed guess, no bracket", START,
@@ -533,17 +537,17 @@ FIT_MUTANTS = [
     ("no centring", "    f->origin = lo;\n", "    f->origin = 0.0;\n", False),
     ("expected instead of observed information", "const double g = (d - m.b) / m.b;",
      "const double g = kEulerGamma - 1.0;", False),
-    ("profile from the 95% chi-square quantile", "const double target = 0.5 * z * z;",
-     "const double target = 0.5 * 3.841458820694124;", False),
-    ("profile from the chi-square quantile of 2 degrees", "const double target = 0.5 * z * z;",
-     "const double target = -std::log(1.0 - level);", False),
+    ("profile from the 95% chi-square quantile", LEVEL_TARGET,
+     LEVEL_TARGET.replace("0.5 * z * z", "0.5 * 3.841458820694124"), False),
+    ("profile from the chi-square quantile of 2 degrees", LEVEL_TARGET,
+     LEVEL_TARGET.replace("0.5 * z * z", "-std::log(std::erfc(z * 0x1.6a09e667f3bcdp-1))"), False),
     ("a plain sum", "total[j].add(block[j]);", "total[j].sum += block[j];", False),
     ("delta interval from the 1-sided quantile", "normal_upper_quantile(0.5 * (1.0 - level))",
      "normal_upper_quantile(1.0 - level)", False),
-    ("L-moment scale from the biased moment", "(f.weight * (f.weight - 1.0))",
+    ("L-moment scale from the biased moment", "(f.weight * (f.weight - std::ldexp(1.0, -f.wexp)))",
      "(f.weight * f.weight)", False),
-    ("zero weights not skipped", "                if (wi == 0.0) {\n                    continue;\n"
-     "                }\n", "", False),
+    ("zero weights not skipped", "f.w[i + j] == 0.0) {\n                continue;",
+     "f.w[i + j] < 0.0) {\n                continue;", False),
 ]
 
 FIT_MUTANTS += [
@@ -608,7 +612,7 @@ UFUNC_MUTANTS = [
      '{"std", kvt_cdf_gumbel1_variance_ls_array_ab}', False),
 ]
 FIT_BINDING_MUTANTS = [
-    ("NaN omitted under every policy", "if (!(omit && v != v)) {", "if (!(v != v)) {", False),
+    ("NaN omitted under every policy", "!(omit && v != v)", "!(v != v)", False),
     ("covariance entries swapped", "*(double *)p[FA_VAR_BETA] = fit.cov[1][1];",
      "*(double *)p[FA_VAR_BETA] = fit.cov[0][0];", False),
     ("pickle: the scale's exponent lost", "    s->scale_exp = (int)scale_exp;", "    s->scale_exp = 0;", False),
@@ -639,8 +643,8 @@ R_MUTANTS = [
 ]
 
 R_FIT_MUTANTS = [
-    ("R: index of a bad value from 0", "(double)fit->index + 1.0);\n  if (status == KVT_FIT_BAD_WEIGHT)",
-     "(double)fit->index);\n  if (status == KVT_FIT_BAD_WEIGHT)", False),
+    ("R: index of a bad value from 0", "      i = REAL_RO(sindex)[fit->index];",
+     "      i = REAL_RO(sindex)[fit->index] - 1.0;", False),
     ("R: weights dropped from the fit", "  const double *w = isNull(sw) ? NULL : REAL_RO(sw);\n  int status;",
      "  const double *w = NULL;\n  int status;", False),
     ("R: the state's mean read from its weight", "  s->mean_u = st[7];", "  s->mean_u = st[8];", False),
@@ -725,6 +729,11 @@ LS_MUTANTS = [
      "std::feclearexcept(kResultFlags);", False),
     ("ls: per-element parameters from the first element", "            f.array_ab(z, a, b, y, m);",
      "            f.array(z, y, m, a[0], 1.0);", False),
+    ("ls: P = +inf through the native formula (-inf)", "X(Pinv, Kind::quantile, 0.5, HUGE_VAL)",
+     "X(Pinv, Kind::quantile, 0.5, NAN)", False),
+    ("ls: an infinite probability beside ordinary ones through the native array",
+     "                if (any) {\n                    for (size_t j = 0; j < m; j++) {",
+     "                if (false) {\n                    for (size_t j = 0; j < m; j++) {", False),
 ]
 MOMENT_MUTANTS = [
     ("moments: the mean without the constant's low part", "return shifted(mu, beta, kEulerGamma, kEulerGammaLo);",
@@ -793,10 +802,10 @@ GEV_MODULE_MUTANTS = [
      "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_P_ls(x, mu, sigma); /* the Gumbel law */\n    }\n", "",
      False),
     ("GEV: an infinite probability at xi = 0 handed to the Gumbel",
-     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n"
-     "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_Pinv_ls(P, mu, sigma); /* the Gumbel law */\n    }\n",
-     "    if (xi == 0.0) {\n        return kvt_cdf_gumbel1_Pinv_ls(P, mu, sigma); /* the Gumbel law */\n    }\n"
-     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n", False),
+     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n",
+     "    if (xi == 0.0 && std::isinf(P)) {\n        return kvt_cdf_gumbel1_Pinv_ls(P, mu, sigma);\n    }\n"
+     "    if (outside_unit_interval(P, &r)) {\n        return r; /* +-inf too, at every shape */\n    }\n",
+     "Pinv_ls(+-inf) is NaN with invalid alone, the bits and flags of the shape's own test of P"),
 ]
 
 GEV_ARRAY_MUTANTS = [
@@ -902,7 +911,12 @@ def main():
         if os.path.islink(os.path.join(root, f)):
             os.symlink(os.readlink(os.path.join(root, f)), dst)
         elif os.path.isfile(os.path.join(root, f)):
-            shutil.copy2(os.path.join(root, f), dst)
+            # a kept tree's file copied only where it differs, with a new
+            # time: a module a stopped run left mutated is then rebuilt
+            with open(os.path.join(root, f), "rb") as a:
+                same = os.path.isfile(dst) and open(dst, "rb").read() == a.read()
+            if not same:
+                shutil.copy(os.path.join(root, f), dst)
     r = run(f"cmake -S {src} -B {build} -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVT_PYTHON_TESTS=ON "
             f"-DKVT_R_CHECK=ON "
             f"&& cmake --build {build}", scratch)
