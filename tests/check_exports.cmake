@@ -280,7 +280,7 @@ foreach(object IN LISTS OBJECTS)
     # The one exception: the array functions' choice of path, a single
     # pointer written once (atomically) at their first call.
     if(object MATCHES "gumbel1_array\\.cpp\\.o$" AND name STREQUAL ".bss" AND flags STREQUAL "WA"
-       AND size MATCHES "^0*8$")
+       AND size MATCHES "^0*[48]$") # a pointer, 4 bytes on 32-bit targets
       continue()
     endif()
     if(flags MATCHES "[WT]" AND NOT size MATCHES "^0+$")
