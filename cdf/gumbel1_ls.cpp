@@ -270,7 +270,7 @@ Shift shift_pass() noexcept
 
 // The native function at (z, a, 1): the scalar form or a one-element array
 // call, as the caller's form does.
-double native(Function f, bool array, double z, double a) noexcept
+double native(const Function& f, bool array, double z, double a) noexcept
 {
     if (!array) {
         return f.scalar(z, a, 1.0);
@@ -281,7 +281,7 @@ double native(Function f, bool array, double z, double a) noexcept
 }
 
 // Step 3: f at (x, mu, beta) for a valid beta <= kTinyScale.
-double tiny_scale(Function f, bool array, double x, double mu, double beta) noexcept
+double tiny_scale(const Function& f, bool array, double x, double mu, double beta) noexcept
 {
     const double a = 1.0 / std::ldexp(beta, kTinyShift);
     if (f.kind == Kind::quantile) {
@@ -304,7 +304,7 @@ double tiny_scale(Function f, bool array, double x, double mu, double beta) noex
 // at a = 2 (1 / beta).  A density is then half the native one, ln 2 is
 // taken from a log density.  a z is the product of the first form, so a
 // distribution function is what it would be if x - mu had a double.
-double halved(Function f, bool array, double x, double mu, double beta) noexcept
+double halved(const Function& f, bool array, double x, double mu, double beta) noexcept
 {
     const double a = 2.0 * (1.0 / beta);
     if (f.kind == Kind::quantile) {
@@ -323,7 +323,7 @@ double halved(Function f, bool array, double x, double mu, double beta) noexcept
 
 // Steps 2 to 4 for one element of valid parameters through the scalar
 // native function.
-double evaluate(Function f, double x, double mu, double beta) noexcept
+double evaluate(const Function& f, double x, double mu, double beta) noexcept
 {
     if (beta <= kTinyScale) {
         return tiny_scale(f, false, x, mu, beta);
@@ -340,7 +340,7 @@ double evaluate(Function f, double x, double mu, double beta) noexcept
     return f.scalar(z, a, 1.0);
 }
 
-double scalar_ls(Function f, double x, double mu, double beta) noexcept
+double scalar_ls(const Function& f, double x, double mu, double beta) noexcept
 {
     // The arguments pass through memory, so that no arithmetic on them is
     // done before the flags are read.
@@ -376,7 +376,7 @@ struct Reciprocal {
 // one location and scale (the native one-pair form), 1 for one per element.
 // The arguments are copied before out is written, so out may be any of the
 // arrays.  Returns whether an element raises invalid for its parameters.
-bool evaluate_block(Function f, const double* x, const double* mu, const double* beta, size_t step,
+bool evaluate_block(const Function& f, const double* x, const double* mu, const double* beta, size_t step,
                     double* out, size_t m, Reciprocal& r) noexcept
 {
     double z[kBlock], a[kBlock], b[kBlock], y[kBlock], xs[kBlock], ms[kBlock], bs[kBlock];
@@ -445,7 +445,7 @@ bool evaluate_block(Function f, const double* x, const double* mu, const double*
     return invalid_raised;
 }
 
-void array_ls(Function f, const double* x, double* out, size_t n, double mu, double beta) noexcept
+void array_ls(const Function& f, const double* x, double* out, size_t n, double mu, double beta) noexcept
 {
     volatile double parameters[2] = {mu, beta};
     const int before = kvt_detail::result_flags_raised();
@@ -504,7 +504,7 @@ void array_ls(Function f, const double* x, double* out, size_t n, double mu, dou
     keep_shown_flags(before, out, n);
 }
 
-void array_ab_ls(Function f, const double* x, const double* mu, const double* beta, double* out,
+void array_ab_ls(const Function& f, const double* x, const double* mu, const double* beta, double* out,
                  size_t n) noexcept
 {
     const int before = kvt_detail::result_flags_raised();
@@ -525,21 +525,26 @@ void array_ab_ls(Function f, const double* x, const double* mu, const double* be
 #define KVT_LS_FUNCTION(F, kind, pad, improper)                                                     \
     Function{kvt_cdf_gumbel1_##F, kvt_cdf_gumbel1_##F##_array, kvt_cdf_gumbel1_##F##_array_ab, kind, pad, \
              improper}
-#define KVT_LS_DEFINE(F, kind, pad, improper)                                                                      \
-    extern "C" KVT_API double kvt_cdf_gumbel1_##F##_ls(double x, double mu, double beta) noexcept          \
-    {                                                                                                      \
-        return scalar_ls(KVT_LS_FUNCTION(F, kind, pad, improper), x, mu, beta);                                                       \
-    }                                                                                                      \
-    extern "C" KVT_API void kvt_cdf_gumbel1_##F##_ls_array(const double* x, double* out, size_t n,         \
-                                                           double mu, double beta) noexcept                \
-    {                                                                                                      \
-        array_ls(KVT_LS_FUNCTION(F, kind, pad, improper), x, out, n, mu, beta);                                                       \
-    }                                                                                                      \
-    extern "C" KVT_API void kvt_cdf_gumbel1_##F##_ls_array_ab(const double* x, const double* mu,           \
-                                                              const double* beta, double* out,             \
-                                                              size_t n) noexcept                           \
-    {                                                                                                      \
-        array_ab_ls(KVT_LS_FUNCTION(F, kind, pad, improper), x, mu, beta, out, n);                                                    \
+// Each function's entry is a constant object of its own (in read-only
+// memory after relocation), passed by reference.
+#define KVT_LS_DEFINE(F, kind, pad, improper)                                                      \
+    namespace {                                                                                     \
+    constexpr Function kEntry_##F = KVT_LS_FUNCTION(F, kind, pad, improper);                       \
+    }                                                                                               \
+    extern "C" KVT_API double kvt_cdf_gumbel1_##F##_ls(double x, double mu, double beta) noexcept   \
+    {                                                                                               \
+        return scalar_ls(kEntry_##F, x, mu, beta);                                                  \
+    }                                                                                               \
+    extern "C" KVT_API void kvt_cdf_gumbel1_##F##_ls_array(const double* x, double* out, size_t n,  \
+                                                           double mu, double beta) noexcept         \
+    {                                                                                               \
+        array_ls(kEntry_##F, x, out, n, mu, beta);                                                  \
+    }                                                                                               \
+    extern "C" KVT_API void kvt_cdf_gumbel1_##F##_ls_array_ab(const double* x, const double* mu,    \
+                                                              const double* beta, double* out,      \
+                                                              size_t n) noexcept                    \
+    {                                                                                               \
+        array_ab_ls(kEntry_##F, x, mu, beta, out, n);                                               \
     }
 KVT_LS_FUNCTIONS(KVT_LS_DEFINE)
 #undef KVT_LS_DEFINE

@@ -101,6 +101,15 @@ void check(const Entry& e, double x, double mu, double beta)
     if (std::isnormal(s) && (flags & kOtherFlags) != 0) {
         fail("an ordinary result raises only inexact", e.name, x, mu, beta, s);
     }
+    // P = +inf and Q = -inf are no probabilities: NaN with invalid (the native
+    // functions give -inf there)
+    if ((std::strcmp(e.name, "Pinv") == 0 && x == HUGE_VAL) ||
+        (std::strcmp(e.name, "Qinv") == 0 && x == -HUGE_VAL)) {
+        if (!std::isnan(s) || !std::isnan(a) || (flags & FE_INVALID) == 0) {
+            fail("no probability gives NaN with invalid", e.name, x, mu, beta, s);
+        }
+        return;
+    }
     const double inv = 1.0 / beta;
     if (std::isnormal(inv) && beta > 0x1p-1024) {
         if (e.quantile) {
