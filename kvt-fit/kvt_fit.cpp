@@ -700,19 +700,19 @@ std::string delimiter_name(char d)
     return d == '\t' ? std::string("tab") : "'" + std::string(1, d) + "'";
 }
 
-// The index of the column `spec` (a name in the header, or else a number
+// The index of the column `wanted` (a name in the header, or else a number
 // from 1) among the header's fields, or -1.
-long find_column(const std::vector<std::string>& fields, const std::string& spec)
+long find_column(const std::vector<std::string>& fields, const std::string& wanted)
 {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (trim(fields[i]) == spec) {
+        if (trim(fields[i]) == wanted) {
             return static_cast<long>(i);
         }
     }
-    if (spec.find_first_not_of("0123456789") == std::string::npos) {
+    if (wanted.find_first_not_of("0123456789") == std::string::npos) {
         char* endp = nullptr;
         errno = 0;
-        const long n = std::strtol(spec.c_str(), &endp, 10);
+        const long n = std::strtol(wanted.c_str(), &endp, 10);
         if (errno == 0 && *endp == '\0' && n >= 1 && static_cast<std::size_t>(n) <= fields.size()) {
             return n - 1;
         }
@@ -722,10 +722,10 @@ long find_column(const std::vector<std::string>& fields, const std::string& spec
 
 // The message for a column not in the header: the columns as read, so that
 // a wrong delimiter or a name spelt otherwise shows.
-std::string no_column(const std::string& spec, const std::vector<std::string>& fields, char d,
+std::string no_column(const std::string& wanted, const std::vector<std::string>& fields, char d,
                       const char* what)
 {
-    std::string m = "no " + std::string(what) + "column '" + spec + "' in the header, which has " +
+    std::string m = "no " + std::string(what) + "column '" + wanted + "' in the header, which has " +
                     std::to_string(fields.size()) +
                     (fields.size() == 1 ? " column" : " columns") + " split at " +
                     delimiter_name(d) + ":";
